@@ -1,0 +1,89 @@
+#pragma once
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace vantry {
+
+class Connection;
+class ResultSet;
+
+// A statement of text lines over the tables of one database directory, with a
+// current row. The row count is known from the moment the query opens; rows are
+// read as they are shown.
+class Query : public QObject {
+    Q_OBJECT
+public:
+    explicit Query(QObject* parent = nullptr);
+    ~Query() override;
+
+    void setDatabaseDir(const QString& dir);
+    QString databaseDir() const { return databaseDir_; }
+
+    // The statement. Changing it closes the query.
+    const QStringList& sql() const { return sql_; }
+    void clearSql();
+    void addSql(const QString& line);
+    void setSql(const QStringList& lines);
+
+    // Runs the statement and stands on its first row; raises Error on failure.
+    void open();
+    // Closing a closed query does nothing.
+    void close();
+    bool isOpen() const { return result_ != nullptr; }
+
+    // Moving past either end stays on the end row. Each raises Error when the
+    // engine fails while reading.
+    void first();
+    void prior();
+    void next();
+    void last();
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+
+    int rowCount() const;
+    // 0-based index of the current row; -1 when there is none.
+    int currentIndex() const;
+
+    // Fields of the current row by name, without regard to case. An empty
+    // result or an empty field reads as 0 or the empty text.
+    bool hasField(const QString& name) const;
+    QVariant fieldValue(const QString& name) const;
+    std::int32_t fieldInt(const QString& name) const;
+    QString fieldText(const QString& name) const;
+    QByteArray fieldBytes(const QString& name) const;
+    QStringList fieldNames() const;
+
+    // A field of any row, for views that show the whole result.
+    QVariant valueAt(int row, const QString& name) const;
+
+    // A field computed from the other fields of each row it presents.
+    using Calculation = std::function<QVariant(const Query&)>;
+    void addCalculatedField(const QString& name, Calculation calc);
+
+signals:
+    void currentRowChanged();
+    void resultChanged(); // opened or closed
+
+private:
+    void moveTo(int index);
+    int columnOf(const QString& name) const;
+
+    QString databaseDir_ = QStringLiteral(".");
+    QStringList sql_;
+    std::shared_ptr<Connection> connection_;
+    std::unique_ptr<ResultSet> result_;
+    int current_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+    QList<QPair<QString, Calculation>> calculated_;
+};
+
+// 1-based position of the query's current row; 0 when it cannot be told. Never fails.
+std::int32_t RecordPosition(const Query* query) noexcept;
+
+} // namespace vantry

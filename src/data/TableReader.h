@@ -1,0 +1,54 @@
+#pragma once
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <memory>
+
+struct sqlite3_stmt;
+
+namespace vantry {
+
+class Connection;
+
+// Reads one table file ("AUTHOR.DB") of a database directory row by row, in
+// the table's key order.
+class TableReader {
+public:
+    TableReader();
+    ~TableReader();
+    TableReader(const TableReader&) = delete;
+    TableReader& operator=(const TableReader&) = delete;
+
+    void setDatabaseDir(const QString& dir) { databaseDir_ = dir; }
+    void setTableName(const QString& fileName) { tableName_ = fileName; }
+    // Every table is opened read-only on this system; kept for callers that ask.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+
+    // Opens the table and stands on its first row. Raises Error.
+    void open();
+    void first();
+    void next();
+    bool eof() const { return eof_; }
+    // Releases the table; closing a closed reader does nothing.
+    void close();
+    bool isOpen() const { return stmt_ != nullptr; }
+
+    bool hasField(const QString& name) const;
+    std::int32_t fieldInt(const QString& name) const;
+    QString fieldText(const QString& name) const;
+    QByteArray fieldBytes(const QString& name) const;
+
+private:
+    void step();
+    int columnOf(const QString& name) const;
+
+    QString databaseDir_ = QStringLiteral(".");
+    QString tableName_;
+    bool readOnly_ = false;
+    std::shared_ptr<Connection> connection_;
+    sqlite3_stmt* stmt_ = nullptr;
+    bool eof_ = true;
+};
+
+} // namespace vantry

@@ -1,0 +1,26 @@
+#pragma once
+#include <QFont>
+#include <QString>
+#include <optional>
+
+class QWidget;
+class QPrinter;
+
+namespace vantry {
+
+// The platform's choice dialogs: directory, font, printer.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // The chosen directory, or an empty string when cancelled. A typed directory
+    // that does not exist is offered for creation.
+    virtual QString chooseDirectory(QWidget* parent, const QString& caption, int helpContext) = 0;
+    virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
+    // True when the user pressed OK; the printer is then set up as chosen.
+    virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
+
+    static Dialogs& current();
+    static void install(Dialogs* dialogs); // nullptr: the real ones
+};
+
+} // namespace vantry

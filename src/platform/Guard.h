@@ -1,0 +1,33 @@
+#pragma once
+#include "platform/Error.h"
+#include "platform/MessageBoxes.h"
+
+#include <QObject>
+#include <utility>
+
+namespace vantry {
+
+// Runs f; whatever escapes it goes to the default error report. Nothing may be
+// thrown through Qt's event loop.
+template <class F>
+void guarded(F&& f) noexcept
+{
+    try {
+        std::forward<F>(f)();
+    } catch (const std::exception& e) {
+        reportError(e);
+    } catch (...) {
+        reportError(Error(kind::General, QStringLiteral("Unknown error")));
+    }
+}
+
+// Connects a signal to a handler through the guard.
+template <class Sender, class Signal, class F>
+QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QObject* context, F handler)
+{
+    return QObject::connect(sender, signal, context, [handler](auto&&... args) mutable {
+        guarded([&] { handler(std::forward<decltype(args)>(args)...); });
+    });
+}
+
+} // namespace vantry

@@ -1,0 +1,9 @@
+#include "collection/CollectionTool.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    return vantry::runCollectionTool(app.arguments().mid(1));
+}
