@@ -1,0 +1,85 @@
+#include "app/Settings.h"
+#include "app/IniFile.h"
+#include "app/ProgramValues.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <limits>
+
+namespace vantry {
+namespace {
+
+// Values arrive through a buffer of 256 bytes.
+constexpr qsizetype kMaxValueLength = 255;
+
+QString readSetting(const QString& file, const QString& key, const QString& defaultValue)
+{
+    return readProfileString(file, kSettingsSection, key, defaultValue).left(kMaxValueLength);
+}
+
+bool allDigits(QStringView s, int base)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s) {
+        const bool digit = c >= u'0' && c <= u'9';
+        const bool hexLetter = (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!digit && !(base == 16 && hexLetter))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString settingsFilePath(const QString& programDir)
+{
+    return QDir(programDir).filePath(kSettingsFileName);
+}
+
+bool settingsFilePresent(const QString& programDir)
+{
+    return QFileInfo(settingsFilePath(programDir)).isFile();
+}
+
+std::int32_t convertLastIssue(const QString& text)
+{
+    QStringView digits(text);
+    int base = 10;
+    bool negative = false;
+    if (digits.startsWith(u"0x", Qt::CaseInsensitive)) {
+        digits = digits.sliced(2);
+        base = 16;
+    } else if (digits.startsWith(u'$')) {
+        digits = digits.sliced(1);
+        base = 16;
+    } else if (digits.startsWith(u'+') || digits.startsWith(u'-')) {
+        negative = digits.front() == u'-';
+        digits = digits.sliced(1);
+    }
+    if (!allDigits(digits, base))
+        return kDefaultLastIssue;
+    bool ok = false;
+    qlonglong value = digits.toLongLong(&ok, base);
+    if (!ok)
+        return kDefaultLastIssue;
+    if (negative)
+        value = -value;
+    if (value < std::numeric_limits<std::int32_t>::min()
+        || value > std::numeric_limits<std::int32_t>::max())
+        return kDefaultLastIssue;
+    return static_cast<std::int32_t>(value);
+}
+
+void ReadSettings(const QString& programDir)
+{
+    const QString file = settingsFilePath(programDir);
+    ProgramValues& values = programValues();
+    values.acrobat = readSetting(file, QStringLiteral("Acrobat"), kDefaultAcrobat);
+    values.pdfFiles = readSetting(file, QStringLiteral("PdfFiles"), kDefaultPdfFiles);
+    values.sourceFiles = readSetting(file, QStringLiteral("SourceFiles"), kDefaultSourceFiles);
+    // An empty value is no number: it converts to the default like any other bad one.
+    values.lastIssue = convertLastIssue(readSetting(file, QStringLiteral("LastIssue"), QString()));
+}
+
+} // namespace vantry
