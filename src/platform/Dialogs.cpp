@@ -1,18 +1,72 @@
 #include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "platform/HelpViewer.h"
+#include "platform/MessageBoxes.h"
 
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 namespace vantry {
 namespace {
 
+// Directory choice in which a directory that does not exist may be typed: OK then
+// offers to create it; declining returns to the dialog.
+class DirectoryChoice final : public QFileDialog {
+public:
+    DirectoryChoice(QWidget* parent, const QString& caption, int helpContext)
+        : QFileDialog(parent, caption)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setOption(QFileDialog::ShowDirsOnly);
+        setFileMode(QFileDialog::Directory);
+        setAcceptMode(QFileDialog::AcceptOpen);
+        // The caller may name where the choice starts; otherwise the current directory.
+        const QString start = parent ? parent->property("startDirectory").toString() : QString();
+        setDirectory(start.isEmpty() ? QDir::currentPath() : start);
+        if (helpContext > 0) {
+            if (auto* buttons = findChild<QDialogButtonBox*>()) {
+                QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
+                help->setObjectName(QStringLiteral("helpButton"));
+                connectGuarded(buttons, &QDialogButtonBox::helpRequested, this,
+                               [helpContext] { showHelp(helpContext); });
+            }
+            auto* f1 = new QAction(this);
+            f1->setShortcut(QKeySequence(Qt::Key_F1));
+            addAction(f1);
+            connectGuarded(f1, &QAction::triggered, this, [helpContext](bool) { showHelp(helpContext); });
+        }
+    }
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (!chosen.isEmpty() && !QFileInfo::exists(chosen.first())) {
+            if (!confirm(QStringLiteral("The specified directory does not exist. Create it?")))
+                return;
+            if (!QDir().mkpath(chosen.first())) {
+                showErrorBox(QStringLiteral("Cannot create directory ") + chosen.first());
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
+
 class RealDialogs final : public Dialogs {
 public:
-    QString chooseDirectory(QWidget* parent, const QString& caption, int) override
+    QString chooseDirectory(QWidget* parent, const QString& caption, int helpContext) override
     {
-        return QFileDialog::getExistingDirectory(parent, caption);
+        DirectoryChoice dialog(parent, caption, helpContext);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().first();
     }
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override
     {
@@ -25,6 +79,7 @@ public:
     bool choosePrinter(QWidget* parent, QPrinter& printer) override
     {
         QPrintDialog dialog(&printer, parent);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
         return dialog.exec() == QDialog::Accepted;
     }
 };

@@ -1,0 +1,221 @@
+#include "diskfiles/CopyOneFile.h"
+#include "platform/Error.h"
+
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vantry {
+namespace {
+
+qint64 failAfterBytes = -1;
+constexpr size_t ChunkSize = 1024 * 1024;
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    // Closes and reports whether the close succeeded (a late write error shows here).
+    bool close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+QString reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+[[noreturn]] void fail(const QString& format, const QString& name)
+{
+    throw Error(kind::File, format.arg(name));
+}
+
+[[noreturn]] void failWithReason(const QString& format, const QString& name, int err)
+{
+    throw Error(kind::File, format.arg(name) + QStringLiteral(" (") + reason(err) + QLatin1Char(')'));
+}
+
+// Removes the temporary file unless the copy got to the rename.
+class TemporaryName {
+public:
+    explicit TemporaryName(QByteArray path) : path_(std::move(path)) {}
+    ~TemporaryName()
+    {
+        if (!path_.isEmpty())
+            ::unlink(path_.constData());
+    }
+    const QByteArray& path() const { return path_; }
+    void release() { path_.clear(); }
+
+private:
+    QByteArray path_;
+};
+
+bool writeAll(int fd, const char* data, size_t size, qint64& written)
+{
+    while (size > 0) {
+        size_t part = size;
+        if (failAfterBytes >= 0) {
+            if (written >= failAfterBytes) {
+                errno = EIO;
+                return false;
+            }
+            part = std::min<size_t>(part, size_t(failAfterBytes - written));
+        }
+        const ssize_t n = ::write(fd, data, part);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+        written += n;
+    }
+    return true;
+}
+
+// In-kernel copy where the file systems allow it; false (nothing copied) when the
+// caller has to fall back to read and write.
+bool copyInKernel(int in, int out, const QString& source, const QString& target)
+{
+    if (failAfterBytes >= 0)
+        return false;
+    bool any = false;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, ChunkSize, 0);
+        if (n == 0)
+            return true;
+        if (n > 0) {
+            any = true;
+            continue;
+        }
+        if (errno == EINTR)
+            continue;
+        if (!any && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP
+                     || errno == EPERM || errno == EBADF))
+            return false;
+        const int err = errno;
+        if (err == EIO)
+            failWithReason(QStringLiteral("Cannot read file %1"), source, err);
+        failWithReason(QStringLiteral("Cannot write file %1"), target, err);
+    }
+}
+
+void copyByReadWrite(int in, int out, const QString& source, const QString& target)
+{
+    std::vector<char> buffer(ChunkSize);
+    qint64 written = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n == 0)
+            return;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            failWithReason(QStringLiteral("Cannot read file %1"), source, errno);
+        }
+        if (!writeAll(out, buffer.data(), size_t(n), written))
+            failWithReason(QStringLiteral("Cannot write file %1"), target, errno);
+    }
+}
+
+// The file the copy really replaces: a symbolic link is written through, as an
+// ordinary create would.
+QString finalTarget(const QString& target, bool exists)
+{
+    if (!exists)
+        return target;
+    const QString canonical = QFileInfo(target).canonicalFilePath();
+    return canonical.isEmpty() ? target : canonical;
+}
+
+void syncDirectory(const QByteArray& dir)
+{
+    Fd fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.valid())
+        ::fsync(fd.get());
+}
+
+} // namespace
+
+void CopyOneFile(const QString& source, const QString& target)
+{
+    const QByteArray sourcePath = QFile::encodeName(source);
+    Fd in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat sourceStat {};
+    if (!in.valid() || ::fstat(in.get(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode))
+        fail(QStringLiteral("Cannot open file %1"), source);
+
+    struct stat targetStat {};
+    const bool targetExists = ::stat(QFile::encodeName(target).constData(), &targetStat) == 0;
+    if (targetExists
+        && ((targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino)
+            || !S_ISREG(targetStat.st_mode)))
+        fail(QStringLiteral("Cannot create file %1"), target);
+
+    const QFileInfo finalInfo(finalTarget(target, targetExists));
+    const QByteArray finalPath = QFile::encodeName(finalInfo.absoluteFilePath());
+    const QByteArray dirPath = QFile::encodeName(finalInfo.absolutePath());
+
+    // A new copy gets the source's permissions less the umask but stays writable for its
+    // owner (files from a read-only disc are meant to be edited); a replaced one keeps its own.
+    const mode_t mode = targetExists ? (targetStat.st_mode & 0777) : (sourceStat.st_mode & 0777);
+    Fd out;
+    QByteArray tempPath;
+    for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
+        tempPath = dirPath + "/." + QFile::encodeName(finalInfo.fileName()) + '.'
+                   + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+        out.reset(::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode | S_IWUSR));
+        if (!out.valid() && errno != EEXIST)
+            break;
+    }
+    if (!out.valid())
+        fail(QStringLiteral("Cannot create file %1"), target);
+    TemporaryName temporary(tempPath);
+
+    if (!copyInKernel(in.get(), out.get(), source, target)) {
+        if (::lseek(in.get(), 0, SEEK_SET) != 0 || ::lseek(out.get(), 0, SEEK_SET) != 0
+            || ::ftruncate(out.get(), 0) != 0)
+            failWithReason(QStringLiteral("Cannot write file %1"), target, errno);
+        copyByReadWrite(in.get(), out.get(), source, target);
+    }
+
+    if (targetExists)
+        ::fchmod(out.get(), mode);
+    const struct timespec times[2] = {{0, UTIME_NOW}, sourceStat.st_mtim};
+    if (::futimens(out.get(), times) != 0)
+        failWithReason(QStringLiteral("Cannot set the date of file %1"), target, errno);
+    if (::fsync(out.get()) != 0 || !out.close())
+        failWithReason(QStringLiteral("Cannot write file %1"), target, errno);
+    if (::rename(tempPath.constData(), finalPath.constData()) != 0)
+        failWithReason(QStringLiteral("Cannot create file %1"), target, errno);
+    temporary.release();
+    syncDirectory(dirPath);
+}
+
+namespace copytesting {
+void failWritesAfter(qint64 bytes) { failAfterBytes = bytes; }
+}
+
+} // namespace vantry

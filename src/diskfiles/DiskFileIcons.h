@@ -1,0 +1,13 @@
+#pragma once
+#include <QIcon>
+
+namespace vantry::diskfileicons {
+
+// Pictures of the viewer's tool bar and the browser's buttons, drawn in code.
+QIcon font();
+QIcon print();
+QIcon copy();
+QIcon next();
+QIcon view();
+
+} // namespace vantry::diskfileicons

@@ -1,0 +1,299 @@
+#include "diskfiles/Selfileu.h"
+#include "app/ProgramValues.h"
+#include "diskfiles/CopyOneFile.h"
+#include "diskfiles/DiskFileIcons.h"
+#include "diskfiles/DiskFileList.h"
+#include "diskfiles/ViewU.h"
+#include "diskfiles/WindowPlacement.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "platform/HelpViewer.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ProgramCursor.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFrame>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace vantry {
+namespace {
+
+constexpr int HelpContext = 340;
+constexpr int SelectDirectoryHelpContext = 500;
+
+QPushButton* button(QWidget* panel, const char* name, const QString& caption, const QIcon& icon, int top)
+{
+    auto* b = new QPushButton(icon, caption, panel);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(16, top, 89, 33);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QFrame* panel(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* p = new QFrame(parent);
+    p->setObjectName(QLatin1String(name));
+    p->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    p->setGeometry(geometry);
+    return p;
+}
+
+QString cleanDirectory(const QString& directory)
+{
+    return QDir::cleanPath(QFileInfo(directory).absoluteFilePath());
+}
+
+} // namespace
+
+TSelFileForm::TSelFileForm(TViewerForm* viewer, QWidget* parent) : QDialog(parent), viewer_(viewer)
+{
+    setObjectName(QStringLiteral("SelFileForm"));
+    setWindowTitle(QStringLiteral("Source and  Example Files"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QFont formFont(QStringLiteral("MS Sans Serif"), 10, QFont::Bold);
+    formFont.setStyleHint(QFont::SansSerif);
+    setFont(formFont);
+    setFixedSize(575, 449);
+
+    Panel1 = panel(this, "Panel1", {0, 0, 457, 449});
+    directories_ = new QFileSystemModel(this);
+    directories_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    directories_->setReadOnly(true);
+    DirectoryOutline1 = new QTreeView(Panel1);
+    DirectoryOutline1->setObjectName(QStringLiteral("DirectoryOutline1"));
+    DirectoryOutline1->setGeometry(8, 16, 281, 385);
+    DirectoryOutline1->setModel(directories_);
+    for (int column = 1; column < directories_->columnCount(); ++column)
+        DirectoryOutline1->hideColumn(column);
+    DirectoryOutline1->setHeaderHidden(true);
+    DirectoryOutline1->setUniformRowHeights(true);
+    DirectoryOutline1->setIconSize(QSize(16, 16));
+    DirectoryOutline1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DirectoryOutline1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    DirectoryOutline1->header()->setStretchLastSection(false);
+
+    FileListBox1 = new QListWidget(Panel1);
+    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    FileListBox1->setGeometry(298, 16, 146, 418);
+    FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FileListBox1->setUniformItemSizes(true);
+    FileListBox1->setIconSize(QSize(16, 16));
+
+    DriveComboBox1 = new QComboBox(Panel1);
+    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    DriveComboBox1->setGeometry(8, 411, 281, 22);
+
+    Panel2 = panel(this, "Panel2", {457, 0, 118, 449});
+    BitBtn2 = button(Panel2, "BitBtn2", QStringLiteral("&View"), diskfileicons::view(), 16);
+    BitBtn2->setToolTip(QStringLiteral("View selected file(s)"));
+    BtnCopy = button(Panel2, "BtnCopy", QStringLiteral("&Copy"), diskfileicons::copy(), 56);
+    BtnCopy->setToolTip(QStringLiteral("Copy selected file(s)"));
+    btnHelp = button(Panel2, "btnHelp", QStringLiteral("&Help"), style()->standardIcon(QStyle::SP_DialogHelpButton), 96);
+    BitBtn3 = button(Panel2, "BitBtn3", QStringLiteral("E&xit"), style()->standardIcon(QStyle::SP_DialogCloseButton), 136);
+    BitBtn3->setToolTip(QStringLiteral("Return to Vantry main form"));
+
+    auto* help = new QAction(this);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutContext(Qt::WindowShortcut);
+    addAction(help);
+    connectGuarded(help, &QAction::triggered, this, [](bool) { showHelp(HelpContext); });
+
+    connectGuarded(DirectoryOutline1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                   [this](const QModelIndex&, const QModelIndex&) { DirectoryOutline1Change(); });
+    connectGuarded(directories_, &QFileSystemModel::rowsInserted, this,
+                   [this](const QModelIndex& parent, int, int) {
+                       if (parent == treeRoot_)
+                           hideOtherVolumes();
+                   });
+    connectGuarded(DriveComboBox1, &QComboBox::currentIndexChanged, this, [this](int) { DriveComboBox1Change(); });
+    connectGuarded(FileListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { ViewButtonClick(); });
+    connectGuarded(BitBtn2, &QPushButton::clicked, this, [this](bool) { ViewButtonClick(); });
+    connectGuarded(BtnCopy, &QPushButton::clicked, this, [this](bool) { btnCopyClick(); });
+    connectGuarded(btnHelp, &QPushButton::clicked, this, [](bool) { showHelp(HelpContext); });
+    connectGuarded(BitBtn3, &QPushButton::clicked, this, [this](bool) { ExitButtonClick(); });
+
+    fillDrives();
+}
+
+void TSelFileForm::fillDrives()
+{
+    QStringList roots;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady() && QFileInfo(volume.rootPath()).isDir())
+            roots.append(volume.rootPath());
+    }
+    roots.removeDuplicates();
+    std::sort(roots.begin(), roots.end());
+    const QSignalBlocker blocker(DriveComboBox1);
+    for (const QString& root : roots)
+        DriveComboBox1->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), root, root);
+}
+
+int TSelFileForm::driveRow(const QString& root)
+{
+    int row = DriveComboBox1->findData(root);
+    if (row < 0) {
+        const QSignalBlocker blocker(DriveComboBox1);
+        DriveComboBox1->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), root, root);
+        row = DriveComboBox1->count() - 1;
+    }
+    return row;
+}
+
+void TSelFileForm::showDrive(const QString& root)
+{
+    driveRoot_ = cleanDirectory(root);
+    directories_->setRootPath(driveRoot_);
+    // The tree shows the volume's root as its one top node.
+    treeRoot_ = directories_->index(driveRoot_).parent();
+    DirectoryOutline1->setRootIndex(treeRoot_);
+    hideOtherVolumes();
+    DirectoryOutline1->expand(directories_->index(driveRoot_));
+}
+
+void TSelFileForm::hideOtherVolumes()
+{
+    const QModelIndex rootNode = directories_->index(driveRoot_);
+    for (int row = 0; row < directories_->rowCount(treeRoot_); ++row)
+        DirectoryOutline1->setRowHidden(row, treeRoot_, directories_->index(row, 0, treeRoot_) != rootNode);
+}
+
+void TSelFileForm::showDirectory(const QString& directory)
+{
+    const QString clean = cleanDirectory(directory);
+    QString root = QStorageInfo(clean).rootPath();
+    if (root.isEmpty())
+        root = QDir::rootPath();
+    {
+        const QSignalBlocker blocker(DriveComboBox1);
+        DriveComboBox1->setCurrentIndex(driveRow(root));
+    }
+    showDrive(root);
+    const QModelIndex node = directories_->index(clean);
+    DirectoryOutline1->setCurrentIndex(node);
+    DirectoryOutline1->scrollTo(node);
+    DirectoryOutline1->expand(node);
+    DirectoryOutline1Change();
+}
+
+void TSelFileForm::DirectoryOutline1Change()
+{
+    const QModelIndex current = DirectoryOutline1->currentIndex();
+    currentDirectory_ = current.isValid() ? directories_->filePath(current) : driveRoot_;
+    FileListBox1->clear();
+    for (const QFileInfo& info : ordinaryFiles(currentDirectory_))
+        new QListWidgetItem(iconFor(info), info.fileName(), FileListBox1);
+}
+
+void TSelFileForm::DriveComboBox1Change()
+{
+    const QString root = DriveComboBox1->currentData().toString();
+    if (root.isEmpty())
+        return;
+    showDrive(root);
+    DirectoryOutline1->setCurrentIndex(directories_->index(driveRoot_));
+    DirectoryOutline1Change();
+}
+
+QIcon TSelFileForm::iconFor(const QFileInfo& info)
+{
+    // One look-up per file type keeps a large directory quick to list.
+    const QString suffix = info.suffix().toLower();
+    auto found = iconsBySuffix_.constFind(suffix);
+    if (found != iconsBySuffix_.cend())
+        return *found;
+    static const QFileIconProvider provider;
+    const QIcon icon = provider.icon(info);
+    iconsBySuffix_.insert(suffix, icon);
+    return icon;
+}
+
+QStringList TSelFileForm::selectedFullNames() const
+{
+    QStringList names;
+    for (int row = 0; row < FileListBox1->count(); ++row) {
+        const QListWidgetItem* item = FileListBox1->item(row);
+        if (item->isSelected())
+            names.append(joinDirectory(currentDirectory_, item->text()));
+    }
+    return names;
+}
+
+void TSelFileForm::ViewButtonClick()
+{
+    const QStringList names = selectedFullNames();
+    if (names.isEmpty()) {
+        showErrorBox(QStringLiteral("No file selected"));
+        return;
+    }
+    ProgramValues& values = programValues();
+    values.viewFileList = names;
+    const auto discardList = qScopeGuard([&values] { values.viewFileList.clear(); });
+    try {
+        viewer_->loadFile(names.first());
+        const QListWidgetItem* current = FileListBox1->currentItem();
+        QString caption = QStringLiteral("Source Viewer: ");
+        if (current && current->isSelected())
+            caption += joinDirectory(currentDirectory_, current->text());
+        viewer_->setWindowTitle(caption);
+        viewer_->setNextHint(names.size() > 1 ? QStringLiteral("View next file") : QStringLiteral("Return to file list"));
+        values.filesRemaining = std::int16_t(std::min<qsizetype>(names.size() - 1, INT16_MAX));
+        values.nextFileIndex = 1;
+        viewer_->exec();
+    } catch (const std::exception& e) {
+        showErrorBox(messageOf(e));
+    }
+}
+
+void TSelFileForm::btnCopyClick()
+{
+    // The directory choice opens on the directory this window shows.
+    setProperty("startDirectory", currentDirectory_);
+    const QString target = Dialogs::current().chooseDirectory(this, QStringLiteral("Select Directory"),
+                                                              SelectDirectoryHelpContext);
+    if (target.isEmpty())
+        return;
+    setProgramCursor(CursorSetting::HourGlass);
+    auto restoreCursor = qScopeGuard([] { setProgramCursor(CursorSetting::Default); });
+    int count = 0;
+    for (int row = 0; row < FileListBox1->count(); ++row) {
+        const QListWidgetItem* item = FileListBox1->item(row);
+        if (!item->isSelected())
+            continue;
+        CopyOneFile(joinDirectory(currentDirectory_, item->text()), joinDirectory(target, item->text()));
+        ++count;
+    }
+    restoreCursor.dismiss();
+    setProgramCursor(CursorSetting::Default);
+    showInformation(QString::number(count) + QStringLiteral(" files copied"));
+}
+
+void TSelFileForm::ExitButtonClick() { close(); }
+
+void TSelFileForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FileListBox1->setFocus();
+    if (!placed_) {
+        placed_ = true;
+        centreOnScreen(this);
+    }
+}
+
+} // namespace vantry

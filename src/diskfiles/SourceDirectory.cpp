@@ -1,0 +1,60 @@
+#include "diskfiles/SourceDirectory.h"
+#include "app/PadLeftZeros.h"
+#include "app/ProgramValues.h"
+#include "diskfiles/Selfileu.h"
+#include "diskfiles/ViewU.h"
+#include "platform/MessageBoxes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace vantry {
+
+QString sourceDirectoryFor(const QString& articleType, qint32 issue, const QString& directory,
+                           const QString& sourceFiles)
+{
+    const QChar sep = QDir::separator();
+    const QString issueDir = sourceFiles + QStringLiteral("ISSUE") + PadLeftZeros(issue, 2) + sep;
+    if (articleType == QLatin1String("Clinic"))
+        return issueDir + QStringLiteral("CLINIC") + sep;
+    if (articleType == QLatin1String("Tip"))
+        return issueDir + QStringLiteral("TIPTRIX") + sep;
+    if (!directory.isEmpty())
+        return issueDir + directory + sep;
+    return {};
+}
+
+QString sourceDirectoryToBrowse(const QString& articleType, qint32 issue, const QString& directory)
+{
+    const ProgramValues& values = programValues();
+    QString d = sourceDirectoryFor(articleType, issue, directory, values.sourceFiles);
+    if (d.isEmpty()) {
+        if (!confirm(QStringLiteral("Sorry, no source or example files available for this article. "
+                                    "Would you like to browse the companion disk files anyway?")))
+            return {};
+        d = values.sourceFiles;
+    }
+    if (!QFileInfo(d).isDir()) {
+        if (!confirm(QStringLiteral("Sorry, the requested directory ") + d + QStringLiteral(" does not exist. ")
+                     + QStringLiteral("Would you like to browse disk files anyway?")))
+            return {};
+        d = QFileInfo(values.sourceFiles).isDir() ? values.sourceFiles : values.programDir;
+        if (d.isEmpty())
+            d = QDir::currentPath();
+    }
+    return d;
+}
+
+void openSourceBrowser(QWidget* parent, const QString& articleType, qint32 issue, const QString& directory)
+{
+    // Both windows exist for the whole command, also when nothing is shown.
+    TViewerForm viewerForm(parent);
+    TSelFileForm selFileForm(&viewerForm, parent);
+    const QString d = sourceDirectoryToBrowse(articleType, issue, directory);
+    if (d.isEmpty())
+        return;
+    selFileForm.showDirectory(d);
+    selFileForm.exec();
+}
+
+} // namespace vantry

@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+namespace vantry {
+
+// The companion-disk directory of an article below sourceFiles, with a trailing
+// separator; empty when the article has none (another type with no directory).
+QString sourceDirectoryFor(const QString& articleType, qint32 issue, const QString& directory,
+                           const QString& sourceFiles);
+
+// What the Source command opens for an article: the directory the browser shows,
+// or empty when the user declined to browse. Asks the two fall-back questions.
+QString sourceDirectoryToBrowse(const QString& articleType, qint32 issue, const QString& directory);
+
+// The Source command: creates the disk file browser and the source viewer, points
+// the browser at the article's directory (after the fall-back questions), shows it
+// modally and discards both windows when it closes.
+void openSourceBrowser(QWidget* parent, const QString& articleType, qint32 issue, const QString& directory);
+
+} // namespace vantry
