@@ -1,0 +1,81 @@
+#pragma once
+#include "data/AuthorDirectory.h"
+#include "query/QueryStatement.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStringListModel;
+
+namespace vantry {
+
+class AuthorNameBox;
+class NumberBox;
+
+// The criteria dialog of the Query command. Created once, it keeps its ticks,
+// selections, texts, height and statement between showings.
+class TQueryDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TQueryDlg(const AuthorList& authors, QWidget* parent = nullptr);
+
+    // The statement composed by the last run of BtnSQLClick, one entry per line.
+    QStringList statementLines() const;
+    // Unticks the five boxes in order; each box's click handler clears its input.
+    void clearCriteria();
+    QueryCriteria criteria() const;
+
+    void FormCreate(const AuthorList& authors);
+    void FormShow();
+    void BtnSQLClick(QObject* sender);
+
+    void CheckArticleTypeClick();
+    void ArticleTypeChange();
+    void CheckIssueNumberClick();
+    void IssueNumberChange();
+    void CheckAuthorNameClick();
+    void AuthorNameChange();
+    void CheckKeywordClick();
+    void KeywordChange();
+    void CheckKeySearchClick();
+    void KeywordSearchChange();
+
+    static constexpr int HelpContext = 330;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void setOuterHeight(int heightAt96Dpi);
+    int screenDpi() const;
+    void listCheckClicked(QCheckBox* check, QComboBox* list);
+    void listChanged(QCheckBox* check, QComboBox* list);
+    void setKeywords(const QStringList& keywords);
+
+    QCheckBox* CheckArticleType = nullptr;
+    QComboBox* ArticleType = nullptr;
+    QCheckBox* CheckIssueNumber = nullptr;
+    NumberBox* IssueNumber = nullptr;
+    QCheckBox* CheckAuthorName = nullptr;
+    AuthorNameBox* AuthorName = nullptr;
+    QCheckBox* CheckKeyword = nullptr;
+    QComboBox* Keyword = nullptr;
+    QStringListModel* keywordModel_ = nullptr;
+    QCheckBox* CheckKeySearch = nullptr;
+    QLineEdit* KeywordSearch = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* HelpBtn = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QStringList statement_;
+    int heightAt96Dpi_ = 0;
+};
+
+} // namespace vantry

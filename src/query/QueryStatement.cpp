@@ -1,0 +1,118 @@
+#include "query/QueryStatement.h"
+
+#include <QRegularExpression>
+
+namespace vantry {
+namespace {
+
+const QString OrderLine = QStringLiteral(R"(ORDER BY ARTICLE."Issue #", ARTICLE."Page Number")");
+const QString JoinCondition = QStringLiteral(R"( (ARTICLE."Article ID" = KEYWORD."Article ID"))");
+const QString AndLine = QStringLiteral("  AND");
+
+bool isWholeNumberText(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(\A[+-]?[0-9]+\z)"));
+    return number.match(text).hasMatch();
+}
+
+// The issue as written: the box's own text when it is a whole number, which the
+// dialog guarantees while the tick is set; anything else could not be SQL.
+QString issueOf(const QString& issueText)
+{
+    return isWholeNumberText(issueText) ? issueText : QString::number(wholeNumberOf(issueText));
+}
+
+QString likeCondition(const QString& search)
+{
+    return QStringLiteral(R"( (KEYWORD."Keyword" LIKE "%)") + quotedValueText(search) + QStringLiteral(R"(%"))");
+}
+
+} // namespace
+
+QString quotedValueText(const QString& value)
+{
+    QString text = value;
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return text;
+}
+
+int wholeNumberOf(const QString& text)
+{
+    if (!isWholeNumberText(text))
+        return 0;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString authorIdOfItem(const QString& authorItem)
+{
+    const QString id = authorItem.mid(64, 10);
+    static const QRegularExpression number(QStringLiteral(R"(\A-?[0-9]+\z)"));
+    if (number.match(id).hasMatch())
+        return id;
+    static const QRegularExpression trailing(QStringLiteral(R"([0-9]+\z)"));
+    const QRegularExpressionMatch m = trailing.match(authorItem);
+    return m.hasMatch() ? m.captured(0).right(10) : QStringLiteral("0");
+}
+
+BuiltStatement buildQueryStatement(const QueryCriteria& c)
+{
+    BuiltStatement out;
+    QStringList& lines = out.lines;
+    const QString type = quotedValueText(c.typeText);
+    const QString issue = issueOf(c.issueText);
+
+    if (c.keyword || c.search) {
+        lines << QStringLiteral("SELECT ARTICLE.* ") << QStringLiteral("FROM ARTICLE, KEYWORD");
+    } else {
+        lines << QStringLiteral("SELECT * ") << QStringLiteral("FROM ARTICLE");
+    }
+
+    if (c.author) {
+        out.flag = true;
+        const QString id = authorIdOfItem(c.authorItem);
+        for (int i = 1; i <= 3; ++i) {
+            lines << (i == 1 ? QStringLiteral("WHERE (") : QStringLiteral(") OR ("));
+            lines << QStringLiteral(R"( (ARTICLE."Author %1" = %2))").arg(i).arg(id);
+            if (c.type)
+                lines << AndLine << QStringLiteral(R"( (ARTICLE."Article Type" = "%1"))").arg(type);
+            if (c.issue)
+                lines << AndLine << QStringLiteral(R"( (ARTICLE."Issue #" = %1))").arg(issue);
+            if (c.search)
+                lines << AndLine << JoinCondition << AndLine << likeCondition(c.searchText);
+            else if (c.keyword)
+                lines << AndLine << JoinCondition << AndLine
+                      << QStringLiteral(R"( (KEYWORD."Keyword" = ")") + quotedValueText(c.keywordText) + QStringLiteral(R"("))");
+        }
+        lines << QStringLiteral(")");
+    } else {
+        out.flag = false;
+        if (c.search) {
+            lines << QStringLiteral(R"(WHERE (ARTICLE."Article ID" = KEYWORD."Article ID"))") << AndLine
+                  << likeCondition(c.searchText);
+            out.flag = true;
+        } else if (c.keyword) {
+            lines << QStringLiteral(R"(WHERE (ARTICLE."Article ID" =)")
+                  << QStringLiteral(R"(       KEYWORD."Article ID") )")
+                  << QStringLiteral(R"(  AND (KEYWORD."Keyword" = ")") + quotedValueText(c.keywordText) + QStringLiteral(R"("))");
+            out.flag = true;
+        }
+        // One addition of CR LF separated conditions: a line each, then one empty line.
+        auto connective = [&out] {
+            const QString word = out.flag ? QStringLiteral("  AND ") : QStringLiteral("WHERE ");
+            out.flag = true;
+            return word;
+        };
+        if (c.type)
+            lines << connective() + QStringLiteral(R"((ARTICLE."Article Type" = "%1"))").arg(type);
+        if (c.issue)
+            lines << connective() + QStringLiteral(R"((ARTICLE."Issue #" = %1))").arg(issue);
+        lines << QString();
+    }
+
+    lines << OrderLine;
+    return out;
+}
+
+} // namespace vantry
