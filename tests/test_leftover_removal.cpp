@@ -1,0 +1,407 @@
+#include "app/LeftoverRemoval.h"
+#include "platform/Error.h"
+#include "platform/ProgramCursor.h"
+#include "FakeMessageBoxes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+using namespace vantry;
+using vantry::testing::FakeMessageBoxes;
+
+namespace {
+
+void makeFile(const QString& path, const QByteArray& content = "data")
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write(content);
+}
+
+void makeDirs(const QString& path) { QVERIFY2(QDir().mkpath(path), qPrintable(path)); }
+
+void makeLink(const QString& target, const QString& link)
+{
+    QVERIFY2(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0,
+             qPrintable(link));
+}
+
+bool present(const QString& path) { return QFileInfo(path).exists() || QFileInfo(path).isSymLink(); }
+
+// Entries of a directory in the order the system's directory search returns them.
+QStringList searchOrder(const QString& dir)
+{
+    QStringList names;
+    DIR* d = ::opendir(QFile::encodeName(dir).constData());
+    if (!d)
+        return names;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (name != "." && name != "..")
+            names << QFile::decodeName(name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+// Every file below `dir`, relative to it, with its content: what must survive untouched.
+QMap<QString, QByteArray> snapshot(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    QDir base(dir);
+    const QStringList all = base.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : all) {
+        const QString path = base.filePath(name);
+        if (QFileInfo(path).isDir()) {
+            const auto below = snapshot(path);
+            files.insert(name + QLatin1Char('/'), {});
+            for (auto it = below.begin(); it != below.end(); ++it)
+                files.insert(name + QLatin1Char('/') + it.key(), it.value());
+        } else {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                files.insert(name, f.readAll());
+        }
+    }
+    return files;
+}
+
+// A file that even root cannot delete: the immutable flag where the file
+// system has it; for any other user, a directory without write permission.
+class UndeletableFile {
+public:
+    explicit UndeletableFile(const QString& path) : path_(path)
+    {
+        makeFile(path);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        if (!immutable_ && ::geteuid() != 0) {
+            holder_ = QFileInfo(path).absolutePath();
+            QFile::setPermissions(holder_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+    }
+    ~UndeletableFile()
+    {
+        if (immutable_) {
+            const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        if (!holder_.isEmpty())
+            QFile::setPermissions(holder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    bool works() const { return immutable_ || !holder_.isEmpty(); }
+
+private:
+    QString path_;
+    QString holder_;
+    bool immutable_ = false;
+};
+
+} // namespace
+
+class TestLeftoverRemoval : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir* root_ = nullptr;
+    QString programDir_; // with a trailing separator, as start-up passes it
+    QString leftover_;
+    QString outside_;
+    QString savedCwd_;
+
+    QString expectedWarning() const
+    {
+        return QStringLiteral("Could not delete temporary directory ") + programDir_
+            + QStringLiteral("$$TEMP\r left over from Vantry installation. We advise you do this manually"
+                             " to remove unnecessary files");
+    }
+
+private slots:
+    void init()
+    {
+        savedCwd_ = QDir::currentPath();
+        root_ = new QTemporaryDir;
+        QVERIFY(root_->isValid());
+        programDir_ = root_->filePath("prog") + QLatin1Char('/');
+        leftover_ = programDir_ + QStringLiteral("$$TEMP");
+        outside_ = root_->filePath("outside");
+        makeDirs(programDir_);
+        makeFile(programDir_ + "vantrycd.ini", "[Vantry]\n");
+        makeDirs(outside_ + "/dir/deeper");
+        makeFile(outside_ + "/dir/keep.txt", "keep");
+        makeFile(outside_ + "/dir/deeper/keep2.txt", "keep2");
+        makeFile(outside_ + "/file.txt", "outside file");
+        setProgramCursor(CursorSetting::Arrow);
+    }
+    void cleanup()
+    {
+        QDir::setCurrent(savedCwd_);
+        delete root_;
+        root_ = nullptr;
+        setProgramCursor(CursorSetting::Default);
+    }
+
+    void noLeftoverDoesNothing()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        removeLeftoverAtStartup(programDir_);
+        QVERIFY(QFileInfo::exists(programDir_ + "vantrycd.ini"));
+        QCOMPARE(programCursor(), CursorSetting::Arrow);
+    }
+
+    void leftoverThatIsAFileIsLeftAlone()
+    {
+        makeFile(leftover_);
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        removeLeftoverAtStartup(programDir_);
+        QVERIFY(QFileInfo(leftover_).isFile());
+    }
+
+    void emptyLeftoverIsRemoved()
+    {
+        makeDirs(leftover_);
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        removeLeftoverAtStartup(programDir_);
+        QVERIFY(!present(leftover_));
+        QVERIFY(QFileInfo::exists(programDir_ + "vantrycd.ini"));
+    }
+
+    void programDirWithoutTrailingSeparator()
+    {
+        makeDirs(leftover_ + "/sub");
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        QString dir = programDir_;
+        dir.chop(1);
+        removeLeftoverAtStartup(dir);
+        QVERIFY(!present(leftover_));
+    }
+
+    void threeLevelsWithFilesEverywhere()
+    {
+        makeDirs(leftover_ + "/SETUP/DISK1/DATA");
+        makeDirs(leftover_ + "/EMPTY");
+        makeFile(leftover_ + "/INSTALL.LOG");
+        makeFile(leftover_ + "/.hidden");
+        makeFile(leftover_ + "/SETUP/SETUP.INF");
+        makeFile(leftover_ + "/SETUP/readonly.dat");
+        QFile::setPermissions(leftover_ + "/SETUP/readonly.dat", QFileDevice::ReadOwner);
+        makeFile(leftover_ + "/SETUP/DISK1/A.CAB");
+        makeFile(leftover_ + "/SETUP/DISK1/DATA/B.CAB");
+        makeFile(programDir_ + "ARTICLE.DB");
+
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        removeLeftoverAtStartup(programDir_);
+        QVERIFY(!present(leftover_));
+        QVERIFY(QFileInfo::exists(programDir_ + "ARTICLE.DB"));
+        QVERIFY(QFileInfo::exists(programDir_ + "vantrycd.ini"));
+        QCOMPARE(programCursor(), CursorSetting::Arrow);
+    }
+
+    void hourGlassWhileRemovingAndPendingEventsHandled()
+    {
+        makeDirs(leftover_ + "/sub");
+        CursorSetting seen = CursorSetting::Default;
+        bool ran = false;
+        QTimer::singleShot(0, this, [&] {
+            ran = true;
+            seen = programCursor();
+        });
+        RemoveLeftoverDirectory(leftover_);
+        QVERIFY2(ran, "events waiting before the removal are handled first");
+        QCOMPARE(seen, CursorSetting::HourGlass);
+        QCOMPARE(programCursor(), CursorSetting::Arrow);
+        QVERIFY(!present(leftover_));
+    }
+
+    void undeletableFileStopsWhereItIs()
+    {
+        // $$TEMP: a, b, c, d1/{x, d2/{z}}, holder/{p, q, r, LOCKED, s}, e, f
+        makeDirs(leftover_);
+        for (const char* name : {"a", "b", "c", "e", "f"})
+            makeFile(leftover_ + "/" + name);
+        makeDirs(leftover_ + "/d1/d2");
+        makeFile(leftover_ + "/d1/x");
+        makeFile(leftover_ + "/d1/d2/z");
+        makeDirs(leftover_ + "/holder");
+        for (const char* name : {"p", "q", "r", "s"})
+            makeFile(leftover_ + "/holder/" + name);
+        const QStringList topOrder = searchOrder(leftover_);
+        UndeletableFile locked(leftover_ + "/holder/LOCKED");
+        if (!locked.works())
+            QSKIP("no way to make a file undeletable here");
+        const QStringList holderOrder = searchOrder(leftover_ + "/holder");
+
+        FakeMessageBoxes boxes;
+        removeLeftoverAtStartup(programDir_);
+
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, BoxKind::Warning);
+        QCOMPARE(boxes.last().text, expectedWarning());
+        QCOMPARE(programCursor(), CursorSetting::Arrow);
+
+        // What the search reached before the locked file is gone; the rest stays.
+        QVERIFY(present(leftover_));
+        bool reached = true;
+        for (const QString& name : topOrder) {
+            if (name == QLatin1String("holder")) {
+                reached = false;
+                QVERIFY(present(leftover_ + "/holder"));
+                continue;
+            }
+            QVERIFY2(present(leftover_ + "/" + name) != reached, qPrintable(name));
+        }
+        reached = true;
+        for (const QString& name : holderOrder) {
+            if (name == QLatin1String("LOCKED")) {
+                reached = false;
+                QVERIFY(present(leftover_ + "/holder/LOCKED"));
+                continue;
+            }
+            QVERIFY2(present(leftover_ + "/holder/" + name) != reached, qPrintable(name));
+        }
+        if (!topOrder.mid(0, topOrder.indexOf("holder")).contains("d1"))
+            QVERIFY(QFileInfo::exists(leftover_ + "/d1/d2/z")); // not reached: whole
+    }
+
+    void removalErrorsCarryKindAndPath()
+    {
+        try {
+            RemoveLeftoverDirectory(leftover_);
+            QFAIL("a missing directory cannot be removed");
+        } catch (const Error& e) {
+            QCOMPARE(e.kind(), kind::File);
+            QVERIFY2(e.message().contains(leftover_), qPrintable(e.message()));
+        }
+        QCOMPARE(programCursor(), CursorSetting::Arrow);
+
+        makeFile(leftover_);
+        QVERIFY_THROWS_EXCEPTION(Error, RemoveLeftoverDirectory(leftover_));
+        QVERIFY(QFileInfo(leftover_).isFile());
+    }
+
+    void currentDirectoryInsideIsLeftForTheParent_data()
+    {
+        QTest::addColumn<QString>("below");
+        QTest::newRow("the leftover directory") << QString();
+        QTest::newRow("two levels down") << QStringLiteral("/A/B");
+    }
+    void currentDirectoryInsideIsLeftForTheParent()
+    {
+        QFETCH(QString, below);
+        makeDirs(leftover_ + "/A/B");
+        makeFile(leftover_ + "/A/B/f");
+        makeFile(leftover_ + "/g");
+        QVERIFY(QDir::setCurrent(leftover_ + below));
+
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        removeLeftoverAtStartup(programDir_);
+        QVERIFY(!present(leftover_));
+        QCOMPARE(QDir::currentPath(), QDir(programDir_).canonicalPath());
+    }
+
+    void currentDirectoryElsewhereStays()
+    {
+        makeDirs(leftover_ + "/A");
+        QVERIFY(QDir::setCurrent(outside_));
+        RemoveLeftoverDirectory(leftover_);
+        QCOMPARE(QDir::currentPath(), QDir(outside_).canonicalPath());
+    }
+
+    void linksAreRemovedNotFollowed()
+    {
+        const auto before = snapshot(outside_);
+        makeDirs(leftover_ + "/sub");
+        makeLink(outside_ + "/dir", leftover_ + "/todir");
+        makeLink(outside_ + "/file.txt", leftover_ + "/tofile");
+        makeLink(outside_ + "/dir", leftover_ + "/sub/todir");
+        makeLink(outside_, leftover_ + "/sub/toall");
+        makeLink(root_->filePath("nowhere"), leftover_ + "/dangling");
+        makeLink("..", leftover_ + "/sub/up");
+
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        removeLeftoverAtStartup(programDir_);
+        QVERIFY(!present(leftover_));
+        QCOMPARE(snapshot(outside_), before);
+        QVERIFY(QFileInfo::exists(programDir_ + "vantrycd.ini"));
+    }
+
+    void leftoverThatIsALinkIsRemovedAsALink()
+    {
+        const auto before = snapshot(outside_);
+        makeLink(outside_ + "/dir", leftover_);
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        removeLeftoverAtStartup(programDir_);
+        QVERIFY(!present(leftover_));
+        QCOMPARE(snapshot(outside_), before);
+    }
+
+    void treeChangingDuringRemovalNeverReachesOutside()
+    {
+        // Directories are swapped for links to the outside while the removal runs.
+        const auto before = snapshot(outside_);
+        FakeMessageBoxes boxes;
+        for (int round = 0; round < 30; ++round) {
+            for (int i = 0; i < 20; ++i) {
+                const QString sub = leftover_ + QStringLiteral("/s%1").arg(i);
+                makeDirs(sub);
+                makeFile(sub + "/f1");
+                makeFile(sub + "/f2");
+            }
+            std::atomic<bool> stop = false;
+            const QByteArray base = QFile::encodeName(leftover_);
+            const QByteArray target = QFile::encodeName(outside_ + "/dir");
+            std::thread swapper([&] {
+                while (!stop) {
+                    for (int i = 0; i < 20 && !stop; ++i) {
+                        const QByteArray sub = base + "/s" + QByteArray::number(i);
+                        if (::rename(sub.constData(), (sub + "x").constData()) == 0)
+                            ::symlink(target.constData(), sub.constData());
+                    }
+                }
+            });
+            removeLeftoverAtStartup(programDir_);
+            stop = true;
+            swapper.join();
+            QCOMPARE(snapshot(outside_), before);
+            if (present(leftover_))
+                RemoveLeftoverDirectory(leftover_); // the swapper has stopped: this clears it
+        }
+        QCOMPARE(programCursor(), CursorSetting::Arrow);
+    }
+};
+
+QTEST_MAIN(TestLeftoverRemoval)
+#include "test_leftover_removal.moc"
