@@ -117,7 +117,7 @@ TSelFileForm::TSelFileForm(TViewerForm* viewer, QWidget* parent) : QDialog(paren
     connectGuarded(DirectoryOutline1->selectionModel(), &QItemSelectionModel::currentChanged, this,
                    [this](const QModelIndex&, const QModelIndex&) { DirectoryOutline1Change(); });
     connectGuarded(directories_, &QFileSystemModel::rowsInserted, this,
-                   [this](const QModelIndex& parent, int, int) {
+                   [this](const QModelIndex& parent, auto&&...) {
                        if (parent == treeRoot_)
                            hideOtherVolumes();
                    });

@@ -5,6 +5,7 @@
 #include <QPersistentModelIndex>
 
 class QComboBox;
+class QFileInfo;
 class QFileSystemModel;
 class QFrame;
 class QListWidget;
@@ -44,7 +45,7 @@ private:
     void showDrive(const QString& root);
     void hideOtherVolumes();
     QStringList selectedFullNames() const;
-    QIcon iconFor(const class QFileInfo& info);
+    QIcon iconFor(const QFileInfo& info);
 
     TViewerForm* viewer_;
     QFrame* Panel1;

@@ -1,0 +1,42 @@
+#include "FakeDialogs.h"
+
+#include <QTest>
+#include <QWidget>
+
+namespace vantry::testing {
+
+FakeDialogs::FakeDialogs() { Dialogs::install(this); }
+FakeDialogs::~FakeDialogs() { Dialogs::install(nullptr); }
+
+QString FakeDialogs::chooseDirectory(QWidget* parent, const QString& caption, int helpContext)
+{
+    directoryRequests_.append(
+        {caption, helpContext, parent ? parent->property("startDirectory").toString() : QString()});
+    if (directories_.isEmpty()) {
+        QTest::qFail("unexpected directory choice", __FILE__, __LINE__);
+        return {};
+    }
+    return directories_.takeFirst();
+}
+
+std::optional<QFont> FakeDialogs::chooseFont(QWidget*, const QFont& initial)
+{
+    fontRequests_.append(initial);
+    if (fonts_.isEmpty()) {
+        QTest::qFail("unexpected font dialog", __FILE__, __LINE__);
+        return std::nullopt;
+    }
+    return fonts_.takeFirst();
+}
+
+bool FakeDialogs::choosePrinter(QWidget*, QPrinter& printer)
+{
+    ++printerRequests_;
+    if (printers_.isEmpty()) {
+        QTest::qFail("unexpected print dialog", __FILE__, __LINE__);
+        return false;
+    }
+    return printers_.takeFirst()(printer);
+}
+
+} // namespace vantry::testing

@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/Dialogs.h"
+
+#include <QList>
+#include <functional>
+
+namespace vantry::testing {
+
+// Stands in for the directory, font and print dialogs: records each request and
+// answers from a queue. A request without a queued answer fails the running test
+// and is answered as cancelled. Installs itself on construction, removes itself on destruction.
+class FakeDialogs final : public Dialogs {
+public:
+    struct DirectoryRequest {
+        QString caption;
+        int helpContext;
+        QString startDirectory; // the parent's "startDirectory" property
+    };
+    // Sets up the printer as a user would and returns whether OK was pressed.
+    using PrinterAnswer = std::function<bool(QPrinter&)>;
+
+    FakeDialogs();
+    ~FakeDialogs() override;
+
+    QString chooseDirectory(QWidget* parent, const QString& caption, int helpContext) override;
+    std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+
+    void queueDirectory(const QString& directory) { directories_.append(directory); } // empty: Cancel
+    void queueFont(std::optional<QFont> font) { fonts_.append(font); }                // nullopt: Cancel
+    void queuePrinter(PrinterAnswer answer) { printers_.append(std::move(answer)); }
+
+    const QList<DirectoryRequest>& directoryRequests() const { return directoryRequests_; }
+    const QList<QFont>& fontRequests() const { return fontRequests_; }
+    int printerRequests() const { return printerRequests_; }
+
+private:
+    QList<QString> directories_;
+    QList<std::optional<QFont>> fonts_;
+    QList<PrinterAnswer> printers_;
+    QList<DirectoryRequest> directoryRequests_;
+    QList<QFont> fontRequests_;
+    int printerRequests_ = 0;
+};
+
+} // namespace vantry::testing

@@ -1,0 +1,215 @@
+#include "diskfiles/CopyOneFile.h"
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vantry;
+
+namespace {
+
+QByteArray readAll(const QString& name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+struct timespec mtimeOf(const QString& name)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(name).constData(), &st);
+    return st.st_mtim;
+}
+
+void setMtime(const QString& name, time_t seconds, long nanoseconds)
+{
+    const struct timespec times[2] = {{seconds, nanoseconds}, {seconds, nanoseconds}};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), times, 0), 0);
+}
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+QString errorOf(const QString& source, const QString& target)
+{
+    try {
+        CopyOneFile(source, target);
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestCopyFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString src_, dst_;
+
+    QString in(const QString& sub, const QString& name) const { return dir_.path() + '/' + sub + '/' + name; }
+    // Every file in the target directory: a temporary file left behind shows here.
+    QStringList targetEntries() const
+    {
+        return QDir(dir_.path() + "/dst").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir_.isValid());
+        QDir(dir_.path()).removeRecursively();
+        QVERIFY(QDir().mkpath(dir_.path() + "/src"));
+        QVERIFY(QDir().mkpath(dir_.path() + "/dst"));
+        src_ = in("src", "GRID.PAS");
+        dst_ = in("dst", "GRID.PAS");
+        copytesting::failWritesAfter(-1);
+    }
+    void cleanup() { copytesting::failWritesAfter(-1); }
+
+    void copiesContentAndTime_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("readWriteOnly");
+        QTest::newRow("empty") << 0 << false;
+        QTest::newRow("small") << 100 << false;
+        QTest::newRow("several chunks") << 3 * 1024 * 1024 + 17 << false;
+        QTest::newRow("several chunks, read and write") << 3 * 1024 * 1024 + 17 << true;
+    }
+    void copiesContentAndTime()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, readWriteOnly);
+        const QByteArray content = pattern(size);
+        write(src_, content);
+        setMtime(src_, 1000000000, 123456789);
+        if (readWriteOnly)
+            copytesting::failWritesAfter(qint64(size) + 1); // forces the plain path, never reached
+
+        CopyOneFile(src_, dst_);
+
+        QCOMPARE(readAll(dst_), content);
+        QCOMPARE(mtimeOf(dst_).tv_sec, time_t(1000000000));
+        QCOMPARE(mtimeOf(dst_).tv_nsec, 123456789L);
+        QCOMPARE(targetEntries(), QStringList{"GRID.PAS"});
+    }
+
+    void overwritesAnExistingTarget()
+    {
+        write(src_, "new content");
+        write(dst_, "an older and longer content of the target");
+        CopyOneFile(src_, dst_);
+        QCOMPARE(readAll(dst_), QByteArray("new content"));
+        QCOMPARE(targetEntries(), QStringList{"GRID.PAS"});
+    }
+
+    void writesThroughASymbolicLinkTarget()
+    {
+        write(src_, "new");
+        const QString other = in("dst", "OTHER.PAS");
+        write(other, "old");
+        QVERIFY(QFile::link(other, dst_));
+        CopyOneFile(src_, dst_);
+        QCOMPARE(readAll(other), QByteArray("new"));
+        QVERIFY(QFileInfo(dst_).isSymLink());
+    }
+
+    void refusesTheSourceItself_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("same name") << "same";
+        QTest::newRow("other spelling") << "spelling";
+        QTest::newRow("hard link") << "hard";
+        QTest::newRow("symbolic link") << "symbolic";
+        QTest::newRow("symbolic link to the directory") << "dirlink";
+    }
+    void refusesTheSourceItself()
+    {
+        QFETCH(QString, how);
+        const QByteArray content = pattern(5000);
+        write(src_, content);
+        setMtime(src_, 1234567890, 5);
+        QString target;
+        if (how == "same") {
+            target = src_;
+        } else if (how == "spelling") {
+            target = dir_.path() + "/dst/../src/./GRID.PAS";
+        } else if (how == "hard") {
+            target = dst_;
+            QCOMPARE(::link(QFile::encodeName(src_).constData(), QFile::encodeName(dst_).constData()), 0);
+        } else if (how == "symbolic") {
+            target = dst_;
+            QVERIFY(QFile::link(src_, dst_));
+        } else {
+            QVERIFY(QFile::link(dir_.path() + "/src", dir_.path() + "/dst/alias"));
+            target = dir_.path() + "/dst/alias/GRID.PAS";
+        }
+
+        QCOMPARE(errorOf(src_, target), "Cannot create file " + target);
+        QCOMPARE(readAll(src_), content);
+        QCOMPARE(mtimeOf(src_).tv_sec, time_t(1234567890));
+        QCOMPARE(QDir(dir_.path() + "/src").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"GRID.PAS"});
+    }
+
+    void reportsWhatCannotBeOpenedOrCreated()
+    {
+        QCOMPARE(errorOf(src_, dst_), "Cannot open file " + src_);
+        write(src_, "x");
+        const QString missingDir = dir_.path() + "/nowhere/GRID.PAS";
+        QCOMPARE(errorOf(src_, missingDir), "Cannot create file " + missingDir);
+        QCOMPARE(errorOf(dir_.path() + "/src", dst_), "Cannot open file " + dir_.path() + "/src");
+        QVERIFY(QDir().mkpath(dst_));
+        QCOMPARE(errorOf(src_, dst_), "Cannot create file " + dst_);
+    }
+
+    void aFailedCopyLeavesTheTargetAsItWas_data()
+    {
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("existing target") << true;
+        QTest::newRow("no target") << false;
+    }
+    void aFailedCopyLeavesTheTargetAsItWas()
+    {
+        QFETCH(bool, targetExists);
+        write(src_, pattern(2 * 1024 * 1024));
+        if (targetExists) {
+            write(dst_, "the old target");
+            setMtime(dst_, 999, 0);
+        }
+        copytesting::failWritesAfter(1024 * 1024 + 10);
+
+        const QString message = errorOf(src_, dst_);
+
+        QVERIFY2(message.startsWith("Cannot write file " + dst_), qPrintable(message));
+        if (targetExists) {
+            QCOMPARE(readAll(dst_), QByteArray("the old target"));
+            QCOMPARE(mtimeOf(dst_).tv_sec, time_t(999));
+            QCOMPARE(targetEntries(), QStringList{"GRID.PAS"});
+        } else {
+            QCOMPARE(targetEntries(), QStringList{});
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCopyFile)
+#include "test_copy_file.moc"
