@@ -1,0 +1,222 @@
+#include "app/ProgramValues.h"
+#include "browser/DocumentLaunch.h"
+#include "FakeLauncher.h"
+#include "FakeMessageBoxes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantry;
+using vantry::testing::FakeLauncher;
+using vantry::testing::FakeMessageBoxes;
+
+namespace {
+
+const QString kNotLaunched = QStringLiteral("Unable to launch Acrobat Reader");
+
+void useDefaultSettings()
+{
+    programValues().acrobat = QStringLiteral("C:\\ACROREAD\\ACROREAD.EXE");
+    programValues().pdfFiles = QStringLiteral("C:\\QVRCOLL\\PDF\\");
+    programValues().sourceFiles = QStringLiteral("C:\\QVRCOLL\\DISKS\\");
+    programValues().lastIssue = 12;
+}
+
+} // namespace
+
+class TestDocumentLaunch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        resetProgramValues();
+        useDefaultSettings();
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("issue");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("article") << "Article" << 3 << 7 << "0007";
+        QTest::newRow("tip") << "Tip" << 9 << 210 << "T009";
+        QTest::newRow("clinic") << "Clinic" << 14 << 211 << "C014";
+        QTest::newRow("five-digit id not cut") << "Article" << 3 << 12345 << "12345";
+        QTest::newRow("four-digit issue not cut") << "Tip" << 1234 << 1 << "T1234";
+        QTest::newRow("id zero") << "Review" << 1 << 0 << "0000";
+        QTest::newRow("type compared with case") << "tip" << 9 << 42 << "0042";
+        QTest::newRow("type compared whole") << "Clinic " << 9 << 42 << "0042";
+        QTest::newRow("empty type") << "" << 9 << 42 << "0042";
+    }
+    void names()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, issue);
+        QFETCH(int, id);
+        QTEST(documentName(type, issue, id), "expected");
+    }
+
+    void commandLineText()
+    {
+        QCOMPARE(documentCommandLine("Article", 3, 7),
+                 QString("C:\\ACROREAD\\ACROREAD.EXE C:\\QVRCOLL\\PDF\\0007.PDF"));
+        programValues().pdfFiles = QStringLiteral("D:\\PDF");
+        QCOMPARE(documentFileName("Article", 3, 123), QString("D:\\PDF0123.PDF"));
+        QCOMPARE(documentCommandLine("Tip", 9, 1), QString("C:\\ACROREAD\\ACROREAD.EXE D:\\PDFT009.PDF"));
+    }
+
+    void programAndArguments_data()
+    {
+        QTest::addColumn<QString>("acrobat");
+        QTest::addColumn<QString>("pdfFiles");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+
+        QTest::newRow("plain program")
+            << "/usr/bin/reader" << "/media/disc/PDF/" << "/usr/bin/reader" << QStringList{"/media/disc/PDF/0007.PDF"};
+        QTest::newRow("program with options")
+            << "evince --fullscreen -p 1" << "/pdf/" << "evince" << QStringList{"--fullscreen", "-p", "1", "/pdf/0007.PDF"};
+        QTest::newRow("quoted program with blanks")
+            << "\"/opt/My Reader/read\" -n" << "/pdf/" << "/opt/My Reader/read" << QStringList{"-n", "/pdf/0007.PDF"};
+        QTest::newRow("document path taken whole")
+            << "reader" << "/m/P D F 'a' \"b\" $(x);|&*/" << "reader" << QStringList{"/m/P D F 'a' \"b\" $(x);|&*/0007.PDF"};
+        QTest::newRow("backslashes kept") << "C:\\ACROREAD\\ACROREAD.EXE" << "C:\\QVRCOLL\\PDF\\"
+            << "C:\\ACROREAD\\ACROREAD.EXE" << QStringList{"C:\\QVRCOLL\\PDF\\0007.PDF"};
+        QTest::newRow("empty setting") << "" << "/pdf/" << "" << QStringList{"/pdf/0007.PDF"};
+    }
+    void programAndArguments()
+    {
+        QFETCH(QString, acrobat);
+        QFETCH(QString, pdfFiles);
+        programValues().acrobat = acrobat;
+        programValues().pdfFiles = pdfFiles;
+        const LaunchRequest request = documentLaunchRequest("Article", 3, 7);
+        QTEST(request.program, "program");
+        QTEST(request.arguments, "arguments");
+    }
+
+    void issueAgainstLastIssue_data()
+    {
+        QTest::addColumn<int>("lastIssue");
+        QTest::addColumn<int>("issue");
+        QTest::addColumn<bool>("opens");
+
+        QTest::newRow("equal opens") << 12 << 12 << true;
+        QTest::newRow("earlier opens") << 12 << 1 << true;
+        QTest::newRow("one more is not available") << 12 << 13 << false;
+        QTest::newRow("signed comparison") << -1 << 0 << false;
+        QTest::newRow("negative issue opens") << 12 << -3 << true;
+        QTest::newRow("largest") << 2147483647 << 2147483647 << true;
+    }
+    void issueAgainstLastIssue()
+    {
+        QFETCH(int, lastIssue);
+        QFETCH(int, issue);
+        QFETCH(bool, opens);
+        programValues().lastIssue = lastIssue;
+        FakeLauncher launcher;
+        FakeMessageBoxes boxes;
+
+        viewArticleDocument("Article", issue, 7);
+        if (opens) {
+            QCOMPARE(boxes.count(), 0);
+            QCOMPARE(launcher.count(), 1);
+            QCOMPARE(launcher.starts().first().program, QString("C:\\ACROREAD\\ACROREAD.EXE"));
+            QCOMPARE(launcher.starts().first().arguments, QStringList{"C:\\QVRCOLL\\PDF\\0007.PDF"});
+        } else {
+            QCOMPARE(launcher.count(), 0);
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().kind, BoxKind::Information);
+            QCOMPARE(boxes.last().text, QStringLiteral("Articles in Issue ") + QString::number(issue)
+                                            + " are not available in this edition of The Kalmora Collection");
+        }
+    }
+
+    void longCommandLineHandedOverWhole()
+    {
+        programValues().pdfFiles = QStringLiteral("/media/cdrom/the-kalmora-collection/documents/portable-document-format/");
+        QVERIFY(documentCommandLine("Clinic", 9, 1).size() > 79);
+        FakeLauncher launcher;
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        viewArticleDocument("Clinic", 9, 1);
+        QCOMPARE(launcher.count(), 1);
+        QCOMPARE(launcher.starts().first().arguments, QStringList{programValues().pdfFiles + "C009.PDF"});
+    }
+
+    void failedStartShowsErrorOnly()
+    {
+        FakeLauncher launcher;
+        launcher.setResult(false);
+        FakeMessageBoxes boxes;
+        viewArticleDocument("Article", 3, 7);
+        QCOMPARE(launcher.count(), 1);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, BoxKind::Error);
+        QCOMPARE(boxes.last().text, kNotLaunched);
+        QCOMPARE(programValues().acrobat, QString("C:\\ACROREAD\\ACROREAD.EXE"));
+        QCOMPARE(programValues().lastIssue, 12);
+    }
+
+    void emptyReaderSettingIsAFailedStart()
+    {
+        programValues().acrobat = QStringLiteral("   ");
+        FakeLauncher launcher;
+        FakeMessageBoxes boxes;
+        viewArticleDocument("Article", 3, 7);
+        QCOMPARE(launcher.count(), 0);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, kNotLaunched);
+    }
+
+    void realReaderGetsTheDocumentAsOneArgument()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString readerDir = dir.filePath("My Reader");
+        QVERIFY(QDir().mkpath(readerDir));
+        const QString reader = readerDir + "/reader.sh";
+        const QString record = dir.filePath("arguments");
+        {
+            QFile script(reader);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            // Arguments end in NUL bytes; the record appears whole or not at all.
+            script.write("#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.part\" && mv \"$0.part\" '"
+                         + QFile::encodeName(record) + "'\n");
+        }
+        QVERIFY(QFile::setPermissions(reader, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+
+        programValues().acrobat = "\"" + reader + "\" --page 1";
+        programValues().pdfFiles = dir.path() + "/P D F 'quoted' \"double\" $HOME;x/";
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        viewArticleDocument("Tip", 9, 1);
+
+        QTRY_VERIFY(QFile::exists(record));
+        QFile f(record);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QList<QByteArray> received = f.readAll().split('\0');
+        QCOMPARE(received.takeLast(), QByteArray());
+        QCOMPARE(received, (QList<QByteArray>{"--page", "1", QFile::encodeName(programValues().pdfFiles + "T009.PDF")}));
+    }
+
+    void missingReaderGivesTheMessage()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        programValues().acrobat = dir.filePath("no such reader");
+        FakeMessageBoxes boxes;
+        viewArticleDocument("Article", 3, 7);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, BoxKind::Error);
+        QCOMPARE(boxes.last().text, kNotLaunched);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocumentLaunch)
+#include "test_document_launch.moc"
