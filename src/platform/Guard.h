@@ -3,6 +3,7 @@
 #include "platform/MessageBoxes.h"
 
 #include <QObject>
+#include <type_traits>
 #include <utility>
 
 namespace vantry {
@@ -25,8 +26,14 @@ void guarded(F&& f) noexcept
 template <class Sender, class Signal, class F>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QObject* context, F handler)
 {
+    // A handler may take the signal's arguments or none of them.
     return QObject::connect(sender, signal, context, [handler](auto&&... args) mutable {
-        guarded([&] { handler(std::forward<decltype(args)>(args)...); });
+        guarded([&] {
+            if constexpr (std::is_invocable_v<F&, decltype(args)...>)
+                handler(std::forward<decltype(args)>(args)...);
+            else
+                handler();
+        });
     });
 }
 

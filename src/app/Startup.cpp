@@ -1,0 +1,55 @@
+#include "app/Startup.h"
+#include "app/ProgramValues.h"
+#include "app/SplashFm.h"
+#include "browser/Mainform.h"
+#include "query/Query.h"
+
+#include <QApplication>
+#include <QDir>
+
+namespace vantry {
+
+void initResources();
+
+StartedProgram startProgram(const QString& programDir, const QStringList& arguments)
+{
+    initResources();
+    ProgramValues& values = programValues();
+    QString dir = QDir::toNativeSeparators(QDir(programDir).absolutePath());
+    if (!dir.endsWith(QDir::separator()))
+        dir += QDir::separator();
+    values.programDir = dir;
+
+    StartedProgram started;
+    showStartupSplash();
+    values.databaseDir = values.programDir;
+    started.formMain = new TFormMain(arguments);
+    started.terminateRequested = started.formMain->startFailed();
+    values.helpFile = QStringLiteral("VANTRY.HLP");
+    started.queryDlg = new TQueryDlg(started.formMain->authorList(), started.formMain);
+    started.formMain->setQueryDialog(started.queryDlg);
+    return started;
+}
+
+int runProgram(QApplication& app)
+{
+    app.setApplicationName(QStringLiteral("Vantry"));
+    StartedProgram started = startProgram(QCoreApplication::applicationDirPath(), app.arguments().mid(1));
+    if (started.terminateRequested) {
+        // The article query could not be opened: the error was shown, the window never is.
+        delete started.formMain;
+        return 1;
+    }
+    started.formMain->show();
+    const int code = app.exec();
+    delete started.formMain;
+    return code;
+}
+
+} // namespace vantry
+
+static void initVantryResources() { Q_INIT_RESOURCE(resources); }
+
+namespace vantry {
+void initResources() { initVantryResources(); }
+}

@@ -1,0 +1,88 @@
+#include "collection/CollectionTool.h"
+#include "collection/CsvImport.h"
+#include "collection/DemoCollection.h"
+#include "platform/Error.h"
+#include "query/QueryCommand.h"
+
+#include <QTextStream>
+
+namespace vantry {
+namespace {
+
+const char* const Usage =
+    "Usage:\n"
+    "  vantry-collection build --articles A.csv --authors B.csv --keywords C.csv DIR\n"
+    "      Writes ARTICLE.DB, AUTHOR.DB and KEYWORD.DB into DIR from CSV files.\n"
+    "  vantry-collection demo DIR\n"
+    "      Writes the demo collection into DIR (tables, settings, PDFs, disks).\n"
+    "  vantry-collection query DIR [--type T] [--issue N] [--author-id N] [--keyword K] [--search S]\n"
+    "      Prints the statement for the criteria, then the matching articles.\n";
+
+int build(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QString articles, authors, keywords, dir;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](QString& target) {
+            if (i + 1 >= args.size())
+                throw Error(kind::General, QStringLiteral("%1 needs a file name").arg(a));
+            target = args[++i];
+        };
+        if (a == QLatin1String("--articles"))
+            value(articles);
+        else if (a == QLatin1String("--authors"))
+            value(authors);
+        else if (a == QLatin1String("--keywords"))
+            value(keywords);
+        else if (a.startsWith(QLatin1String("--")) || !dir.isEmpty())
+            throw Error(kind::General, QStringLiteral("unexpected argument %1").arg(a));
+        else
+            dir = a;
+    }
+    if (articles.isEmpty() || authors.isEmpty() || keywords.isEmpty() || dir.isEmpty()) {
+        err << Usage;
+        return 2;
+    }
+    const CollectionData data = importCsvCollection(articles, authors, keywords);
+    writeCollection(dir, data);
+    out << "Wrote " << data.articles.size() << " articles, " << data.authors.size() << " authors and "
+        << data.keywords.size() << " keywords into " << dir << "\n";
+    return 0;
+}
+
+} // namespace
+
+int runCollectionTool(const QStringList& arguments)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {
+        (arguments.isEmpty() ? err : out) << Usage;
+        return arguments.isEmpty() ? 2 : 0;
+    }
+    const QString command = arguments.first();
+    const QStringList rest = arguments.mid(1);
+    try {
+        if (command == QLatin1String("build"))
+            return build(rest, out, err);
+        if (command == QLatin1String("demo")) {
+            if (rest.size() != 1) {
+                err << Usage;
+                return 2;
+            }
+            writeDemoCollection(rest.first());
+            out << "Demo collection written to " << rest.first() << "\n";
+            return 0;
+        }
+        if (command == QLatin1String("query"))
+            return runQueryCommand(rest, out, err);
+        err << "vantry-collection: unknown command " << command << "\n" << Usage;
+        return 2;
+    } catch (const std::exception& e) {
+        out.flush();
+        err << "vantry-collection: " << kindAndMessageOf(e) << "\n";
+        return 1;
+    }
+}
+
+} // namespace vantry

@@ -1,0 +1,43 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+namespace vantry {
+
+struct ArticleRow {
+    qint64 id = 0;
+    QString type;
+    QString directory;
+    QString title;
+    qint64 author1 = 0, author2 = 0, author3 = 0;
+    qint64 issue = 0;
+    qint64 page = 0;
+    QString summary;
+};
+
+struct AuthorRow {
+    qint64 id = 0;
+    QString name;
+    QString bio;
+};
+
+struct KeywordRow {
+    qint64 articleId = 0;
+    QString keyword;
+};
+
+struct CollectionData {
+    QList<ArticleRow> articles;
+    QList<AuthorRow> authors;
+    QList<KeywordRow> keywords;
+};
+
+// Writes ARTICLE.DB, AUTHOR.DB and KEYWORD.DB into `dir`, each with the indexes
+// the program's statements use. Each file is built beside its final name and
+// renamed into place, so a failure leaves no half-written table. Raises Error.
+void writeCollection(const QString& dir, const CollectionData& data);
+void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows);
+void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows);
+void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows);
+
+} // namespace vantry

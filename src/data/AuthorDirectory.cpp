@@ -1,0 +1,100 @@
+#include "data/AuthorDirectory.h"
+#include "data/TableReader.h"
+#include "platform/Error.h"
+
+#include <QPlainTextEdit>
+
+namespace vantry {
+
+QString makeAuthorEntryText(const QString& name, qint64 id)
+{
+    return name.leftJustified(64, QLatin1Char(' ')) + QString::number(id);
+}
+
+void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir)
+{
+    TableReader reader; // closed on every path by its destructor
+    reader.setDatabaseDir(databaseDir);
+    reader.setTableName(QStringLiteral("AUTHOR.DB"));
+    reader.setReadOnly(true);
+    reader.open();
+    while (!reader.eof()) {
+        AuthorEntry entry;
+        entry.bio = reader.fieldBytes(QStringLiteral("Bio & E-mail address"));
+        entry.text = makeAuthorEntryText(reader.fieldText(QStringLiteral("NAME")), reader.fieldInt(QStringLiteral("AUTHOR ID")));
+        list.append(std::move(entry));
+        reader.next();
+    }
+    reader.close();
+}
+
+QString ExtractAuthorName(const QString& s)
+{
+    qsizetype i = s.size();
+    while (i > 0 && s[i - 1] != QLatin1Char(' '))
+        --i; // the id
+    while (i > 0 && s[i - 1] == QLatin1Char(' '))
+        --i; // the fill blanks
+    return s.left(i);
+}
+
+const AuthorEntry& authorEntryOf(const AuthorList& list, qint64 id)
+{
+    if (id < 1 || id > list.size())
+        throw Error(kind::ListIndex,
+                    QStringLiteral("Author %1 is not in the author directory (it holds authors 1 to %2)")
+                        .arg(id)
+                        .arg(list.size()));
+    return list[qsizetype(id - 1)];
+}
+
+QString AuthorNameOf(const AuthorList& list, qint64 id) { return ExtractAuthorName(authorEntryOf(list, id).text); }
+
+QStringList splitBiography(const QByteArray& buffer)
+{
+    QStringList lines;
+    if (buffer.isEmpty())
+        return lines;
+    // Characters are whole code points, so a line never ends inside one.
+    const QList<uint> chars = QString::fromUtf8(buffer).toUcs4();
+    const qsizetype n = chars.size();
+    qsizetype i = 0;
+    while (i < n) {
+        QList<uint> line;
+        for (;;) {
+            const uint c = chars[i++];
+            line.append(c);
+            if (line.size() == 1 && c == ' ')
+                line.removeLast();
+            bool end = i >= n;
+            if (!line.isEmpty()) {
+                const uint last = line.last();
+                end = end || last == '\n' || last == '\r' || line.size() >= 255
+                    || (last == ' ' && line.size() >= 2 && line[line.size() - 2] == '.');
+            }
+            if (end)
+                break;
+        }
+        while (!line.isEmpty() && line.last() == ' ')
+            line.removeLast();
+        lines.append(QString::fromUcs4(reinterpret_cast<const char32_t*>(line.constData()), line.size()));
+    }
+    return lines;
+}
+
+void FillBioMemo(QPlainTextEdit* memo, const QByteArray& buffer)
+{
+    memo->clear();
+    const QStringList lines = splitBiography(buffer);
+    QStringList shown;
+    shown.reserve(lines.size());
+    for (QString line : lines) {
+        // The line end that closed a line stays in it; the memo shows it as the break.
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        shown.append(line);
+    }
+    memo->setPlainText(shown.join(QLatin1Char('\n')));
+}
+
+} // namespace vantry

@@ -1,0 +1,208 @@
+#include "data/Connection.h"
+#include "data/SqlFunctions.h"
+#include "platform/Error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+#include <QUuid>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace vantry {
+namespace {
+
+QMap<QString, std::weak_ptr<Connection>>& registry()
+{
+    static QMap<QString, std::weak_ptr<Connection>> connections;
+    return connections;
+}
+
+QString normalisedDir(const QString& dir)
+{
+    QString path = QDir::cleanPath(QFileInfo(dir.isEmpty() ? QStringLiteral(".") : dir).absoluteFilePath());
+    return path;
+}
+
+QString readableMessage(int code, const QString& detail)
+{
+    switch (code & 0xFF) {
+    case SQLITE_NOTADB: return QStringLiteral("the file is not a database");
+    case SQLITE_CORRUPT: return QStringLiteral("the database file is damaged");
+    case SQLITE_CANTOPEN: return QStringLiteral("the file cannot be opened");
+    case SQLITE_READONLY: return QStringLiteral("the tables are read-only");
+    case SQLITE_NOMEM: return QStringLiteral("out of memory");
+    case SQLITE_IOERR: return QStringLiteral("the file cannot be read");
+    default: return detail;
+    }
+}
+
+} // namespace
+
+Error databaseError(int code, const QString& detail, const QString& context)
+{
+    QString message = readableMessage(code, detail);
+    if (!context.isEmpty())
+        message = context + QStringLiteral(": ") + message;
+    return Error(kind::Database, message);
+}
+
+std::shared_ptr<Connection> Connection::forDirectory(const QString& dir)
+{
+    const QString key = normalisedDir(dir);
+    auto& connections = registry();
+    if (auto existing = connections.value(key).lock())
+        return existing;
+    std::shared_ptr<Connection> connection(new Connection(key));
+    connections.insert(key, connection);
+    return connection;
+}
+
+Connection::Connection(QString dir)
+    : dir_(std::move(dir)), qtConnectionName_(QStringLiteral("vantry-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtConnectionName_);
+    // Read-only carries over to every attached table file: nothing can be written or created.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    if (!db.open()) {
+        QString text = db.lastError().text();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(qtConnectionName_);
+        throw Error(kind::Database, QStringLiteral("Cannot open the database engine: ") + text);
+    }
+    QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        db_ = *static_cast<sqlite3**>(v.data());
+    if (!db_)
+        throw Error(kind::Database, QStringLiteral("The database engine gave no handle"));
+    // A misspelt field name must be an error, never a string.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_exec(db_, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    registerSqlFunctions(db_);
+}
+
+Connection::~Connection()
+{
+    registry().remove(dir_);
+    {
+        QSqlDatabase db = QSqlDatabase::database(qtConnectionName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(qtConnectionName_);
+}
+
+QString Connection::tableFile(const QString& table) const
+{
+    const QString wanted = table.toUpper() + QStringLiteral(".DB");
+    QDir dir(dir_);
+    if (QFileInfo::exists(dir.filePath(wanted)))
+        return dir.filePath(wanted);
+    // A disc copied with other letter case still works.
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& entry : entries)
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    return dir.filePath(wanted);
+}
+
+void Connection::attachTable(const QString& table)
+{
+    const QString upper = table.toUpper();
+    if (attached_.contains(upper))
+        return;
+    const QString file = tableFile(upper);
+    const QString context = QStringLiteral("Table %1 (%2)").arg(upper, QDir::toNativeSeparators(file));
+    QFileInfo info(file);
+    if (!info.exists())
+        throw Error(kind::Database, context + QStringLiteral(": the file does not exist"));
+    if (!info.isFile())
+        throw Error(kind::Database, context + QStringLiteral(": not a file"));
+
+    const QString schema = QStringLiteral("t_") + QString::number(attached_.size() + 1);
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray attachSql = "ATTACH DATABASE ? AS " + schema.toUtf8();
+    int rc = sqlite3_prepare_v2(db_, attachSql.constData(), -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        // A URI file name so that no character of the path means anything.
+        const QByteArray uri = QStringLiteral("file:%1?mode=ro")
+                                   .arg(QString::fromLatin1(QUrl::toPercentEncoding(info.absoluteFilePath(), "/")))
+                                   .toUtf8();
+        sqlite3_bind_text(stmt, 1, uri.constData(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK)
+        throw lastError(context);
+
+    // The file must hold the table; reading its schema also tells a non-database apart.
+    const QByteArray check = "SELECT count(*) FROM " + schema.toUtf8()
+        + ".sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE";
+    rc = sqlite3_prepare_v2(db_, check.constData(), -1, &stmt, nullptr);
+    int found = 0;
+    if (rc == SQLITE_OK) {
+        const QByteArray name = upper.toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            found = sqlite3_column_int(stmt, 0);
+    }
+    Error failure = lastError(context);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_ROW || found == 0) {
+        const QByteArray detach = "DETACH DATABASE " + schema.toUtf8();
+        sqlite3_exec(db_, detach.constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_ROW)
+            throw failure;
+        throw Error(kind::Database, context + QStringLiteral(": the file holds no table ") + upper);
+    }
+    attached_.insert(upper, schema);
+}
+
+Error Connection::lastError(const QString& context) const
+{
+    return databaseError(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)), context);
+}
+
+sqlite3_stmt* Connection::prepare(const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, &tail);
+        if (rc == SQLITE_OK) {
+            if (!stmt)
+                throw Error(kind::Database, QStringLiteral("The statement is empty"));
+            bool onlyOne = QByteArray(tail).trimmed().isEmpty();
+            QByteArray head = QByteArray(sqlite3_sql(stmt)).trimmed().left(6).toUpper();
+            bool isSelect = head == "SELECT" && sqlite3_stmt_readonly(stmt);
+            if (!onlyOne || !isSelect) {
+                sqlite3_finalize(stmt);
+                throw Error(kind::Database, QStringLiteral("Only one SELECT statement is accepted"));
+            }
+            return stmt;
+        }
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
+        const QString prefix = QStringLiteral("no such table: ");
+        if (message.startsWith(prefix)) {
+            QString table = message.mid(prefix.size());
+            if (!table.contains(QLatin1Char('.')) && !attached_.contains(table.toUpper())) {
+                attachTable(table);
+                continue;
+            }
+            throw Error(kind::Database, QStringLiteral("Table %1 does not exist").arg(table));
+        }
+        throw databaseError(sqlite3_extended_errcode(db_), message, QStringLiteral("Invalid statement"));
+    }
+    throw Error(kind::Database, QStringLiteral("Too many tables in one statement"));
+}
+
+} // namespace vantry

@@ -1,0 +1,227 @@
+#include "data/Query.h"
+#include "data/Connection.h"
+#include "data/Dialect.h"
+#include "data/ResultSet.h"
+#include "data/FieldValues.h"
+#include "platform/Error.h"
+
+#include <limits>
+
+namespace vantry {
+
+std::int32_t toInt32(const QVariant& value)
+{
+    bool ok = false;
+    qint64 n = value.toLongLong(&ok);
+    if (!ok)
+        return 0;
+    // Out-of-range ids are kept out of range rather than wrapped into valid ones.
+    if (n > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (n < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return std::int32_t(n);
+}
+
+Query::Query(QObject* parent) : QObject(parent) {}
+
+Query::~Query() = default;
+
+void Query::setDatabaseDir(const QString& dir)
+{
+    if (dir == databaseDir_)
+        return;
+    close();
+    databaseDir_ = dir;
+    connection_.reset();
+}
+
+void Query::clearSql()
+{
+    close();
+    sql_.clear();
+}
+
+void Query::addSql(const QString& line)
+{
+    close();
+    sql_.append(line);
+}
+
+void Query::setSql(const QStringList& lines)
+{
+    close();
+    sql_ = lines;
+}
+
+void Query::open()
+{
+    close();
+    if (!connection_)
+        connection_ = Connection::forDirectory(databaseDir_);
+    QString sql = translateStatement(sql_).trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    result_ = std::make_unique<ResultSet>(connection_, sql);
+    current_ = result_->rowCount() > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = result_->rowCount() == 0;
+    emit resultChanged();
+    emit currentRowChanged();
+}
+
+void Query::close()
+{
+    if (!result_)
+        return;
+    result_.reset();
+    current_ = -1;
+    bof_ = eof_ = true;
+    emit resultChanged();
+    emit currentRowChanged();
+}
+
+void Query::moveTo(int index)
+{
+    if (!result_)
+        throw Error(kind::Database, QStringLiteral("The query is not open"));
+    const int count = result_->rowCount();
+    if (count == 0) {
+        bof_ = eof_ = true;
+        emit currentRowChanged();
+        return;
+    }
+    if (index < 0)
+        index = 0;
+    if (index >= count)
+        index = count - 1;
+    result_->row(index); // reads the row now, so a damaged page fails the move itself
+    current_ = index;
+    emit currentRowChanged();
+}
+
+void Query::first()
+{
+    moveTo(0);
+    bof_ = true;
+    eof_ = rowCount() == 0;
+}
+
+void Query::prior()
+{
+    moveTo(current_ - 1);
+    bof_ = current_ <= 0;
+    eof_ = rowCount() == 0;
+}
+
+void Query::next()
+{
+    const bool atEnd = current_ >= rowCount() - 1;
+    moveTo(current_ + 1);
+    eof_ = atEnd;
+    bof_ = rowCount() == 0;
+}
+
+void Query::last()
+{
+    moveTo(rowCount() - 1);
+    eof_ = true;
+    bof_ = rowCount() == 0;
+}
+
+int Query::rowCount() const { return result_ ? result_->rowCount() : 0; }
+
+int Query::currentIndex() const { return result_ ? current_ : -1; }
+
+int Query::columnOf(const QString& name) const
+{
+    if (!result_)
+        return -1;
+    const QStringList& columns = result_->columnNames();
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+bool Query::hasField(const QString& name) const
+{
+    if (columnOf(name) >= 0)
+        return true;
+    for (const auto& calc : calculated_)
+        if (calc.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList names = result_ ? result_->columnNames() : QStringList();
+    for (const auto& calc : calculated_)
+        names.append(calc.first);
+    return names;
+}
+
+QVariant Query::valueAt(int row, const QString& name) const
+{
+    if (!result_ || row < 0 || row >= result_->rowCount())
+        return {};
+    const int column = columnOf(name);
+    if (column < 0) {
+        if (row == current_)
+            for (const auto& calc : calculated_)
+                if (calc.first.compare(name, Qt::CaseInsensitive) == 0)
+                    return calc.second(*this);
+        throw Error(kind::Database, QStringLiteral("Field '%1' not found").arg(name));
+    }
+    return result_->row(row).value(column);
+}
+
+QVariant Query::fieldValue(const QString& name) const
+{
+    if (!result_)
+        throw Error(kind::Database, QStringLiteral("The query is not open"));
+    for (const auto& calc : calculated_)
+        if (calc.first.compare(name, Qt::CaseInsensitive) == 0)
+            return calc.second(*this);
+    if (columnOf(name) < 0)
+        throw Error(kind::Database, QStringLiteral("Field '%1' not found").arg(name));
+    if (current_ < 0)
+        return {};
+    return result_->row(current_).value(columnOf(name));
+}
+
+std::int32_t Query::fieldInt(const QString& name) const { return toInt32(fieldValue(name)); }
+
+QString Query::fieldText(const QString& name) const
+{
+    QVariant v = fieldValue(name);
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+QByteArray Query::fieldBytes(const QString& name) const
+{
+    QVariant v = fieldValue(name);
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return v.toString().toUtf8();
+}
+
+void Query::addCalculatedField(const QString& name, Calculation calc) { calculated_.append({name, std::move(calc)}); }
+
+std::int32_t RecordPosition(const Query* query) noexcept
+{
+    try {
+        if (!query || !query->isOpen())
+            return 0;
+        // Results here are numbered by sequence: the position is the row's place in result order.
+        const int index = query->currentIndex();
+        return index < 0 ? 0 : index + 1;
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace vantry

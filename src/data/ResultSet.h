@@ -1,0 +1,68 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace vantry {
+
+class Connection;
+
+// One row as the engine gave it, kept in one buffer.
+class StoredRow {
+public:
+    static StoredRow fromStatement(sqlite3_stmt* stmt, int columns);
+    QVariant value(int column) const;
+    int columnCount() const { return int(cells_.size()); }
+
+private:
+    struct Cell {
+        int type;
+        qint64 integer;
+        double real;
+        int offset;
+        int length;
+    };
+    QByteArray data_;
+    std::vector<Cell> cells_;
+};
+
+// The rows of one open statement. When the engine must sort the whole result
+// before it can give the first row, every row is kept as the sort gives it;
+// otherwise rows are counted at open and read as they are asked for.
+class ResultSet {
+public:
+    ResultSet(std::shared_ptr<Connection> connection, const QString& sql);
+    ~ResultSet();
+    ResultSet(const ResultSet&) = delete;
+    ResultSet& operator=(const ResultSet&) = delete;
+
+    int rowCount() const { return count_; }
+    const QStringList& columnNames() const { return columns_; }
+    // Raises Error when the engine fails while reading.
+    const StoredRow& row(int index);
+
+private:
+    void stepInto(int index);
+    void fetchBlock(int start);
+    void trimCache(int around);
+    bool sortsWholeResult() const;
+
+    std::shared_ptr<Connection> connection_;
+    QString sql_;
+    sqlite3_stmt* forward_ = nullptr;
+    int forwardNext_ = 0; // index of the row the forward statement gives next
+    int count_ = 0;
+    bool materialised_ = false;
+    QStringList columns_;
+    std::vector<StoredRow> all_;
+    std::map<int, StoredRow> cache_;
+};
+
+} // namespace vantry

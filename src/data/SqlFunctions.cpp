@@ -1,0 +1,154 @@
+#include "data/SqlFunctions.h"
+
+#include <QChar>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+namespace vantry {
+namespace {
+
+char32_t fold(char32_t c)
+{
+    if (c < 128)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+// Decodes UTF-8 into folded code points; a malformed byte stands for itself.
+void decodeFolded(const unsigned char* s, int n, std::u32string& out)
+{
+    out.clear();
+    int i = 0;
+    while (i < n) {
+        unsigned char b = s[i];
+        char32_t c;
+        int len = 1;
+        if (b < 0x80) {
+            c = b;
+        } else if ((b & 0xE0) == 0xC0 && i + 1 < n && (s[i + 1] & 0xC0) == 0x80) {
+            c = ((b & 0x1F) << 6) | (s[i + 1] & 0x3F);
+            len = 2;
+        } else if ((b & 0xF0) == 0xE0 && i + 2 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+            c = ((b & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+            len = 3;
+        } else if ((b & 0xF8) == 0xF0 && i + 3 < n && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80
+                   && (s[i + 3] & 0xC0) == 0x80) {
+            c = ((b & 0x07) << 18) | ((s[i + 1] & 0x3F) << 12) | ((s[i + 2] & 0x3F) << 6) | (s[i + 3] & 0x3F);
+            len = 4;
+        } else {
+            c = 0xDC00 + b; // keeps malformed bytes distinct from real characters
+        }
+        out.push_back(fold(c));
+        i += len;
+    }
+}
+
+struct PatternItem {
+    enum Kind : unsigned char { Literal, AnyOne, AnyRun } kind;
+    char32_t ch;
+};
+
+void compilePattern(const std::u32string& p, char32_t escape, std::vector<PatternItem>& out)
+{
+    out.clear();
+    for (size_t i = 0; i < p.size(); ++i) {
+        char32_t c = p[i];
+        if (escape && c == escape && i + 1 < p.size()) {
+            out.push_back({PatternItem::Literal, p[++i]});
+        } else if (c == U'%') {
+            if (out.empty() || out.back().kind != PatternItem::AnyRun)
+                out.push_back({PatternItem::AnyRun, 0});
+        } else if (c == U'_') {
+            out.push_back({PatternItem::AnyOne, 0});
+        } else {
+            out.push_back({PatternItem::Literal, c});
+        }
+    }
+}
+
+bool matchItems(const std::vector<PatternItem>& p, const std::u32string& s)
+{
+    size_t si = 0, pi = 0;
+    size_t starP = std::u32string::npos, starS = 0;
+    while (si < s.size()) {
+        if (pi < p.size() && p[pi].kind != PatternItem::AnyRun
+            && (p[pi].kind == PatternItem::AnyOne || p[pi].ch == s[si])) {
+            ++si;
+            ++pi;
+        } else if (pi < p.size() && p[pi].kind == PatternItem::AnyRun) {
+            starP = pi++;
+            starS = si;
+        } else if (starP != std::u32string::npos) {
+            pi = starP + 1;
+            si = ++starS;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi].kind == PatternItem::AnyRun)
+        ++pi;
+    return pi == p.size();
+}
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    // like(pattern, text [, escape]) as SQLite calls it for "text LIKE pattern".
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    thread_local std::u32string pattern, text, esc;
+    thread_local std::vector<PatternItem> items;
+    char32_t escape = 0;
+    if (argc == 3) {
+        const unsigned char* e = sqlite3_value_text(argv[2]);
+        decodeFolded(e, sqlite3_value_bytes(argv[2]), esc);
+        if (esc.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = esc[0];
+    }
+    const unsigned char* p = sqlite3_value_text(argv[0]);
+    decodeFolded(p, sqlite3_value_bytes(argv[0]), pattern);
+    const unsigned char* t = sqlite3_value_text(argv[1]);
+    decodeFolded(t, sqlite3_value_bytes(argv[1]), text);
+    compilePattern(pattern, escape, items);
+    sqlite3_result_int(ctx, matchItems(items, text) ? 1 : 0);
+}
+
+void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const char* s = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    QByteArray upper = QString::fromUtf8(s, sqlite3_value_bytes(argv[0])).toUpper().toUtf8();
+    sqlite3_result_text(ctx, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+void registerSqlFunctions(sqlite3* db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "upper", 1, flags, nullptr, upperFunction, nullptr, nullptr);
+}
+
+bool likeMatches(const QString& pattern, const QString& text, char32_t escape)
+{
+    QByteArray p = pattern.toUtf8(), t = text.toUtf8();
+    std::u32string pp, tt;
+    std::vector<PatternItem> items;
+    decodeFolded(reinterpret_cast<const unsigned char*>(p.constData()), int(p.size()), pp);
+    decodeFolded(reinterpret_cast<const unsigned char*>(t.constData()), int(t.size()), tt);
+    compilePattern(pp, escape ? fold(escape) : 0, items);
+    return matchItems(items, tt);
+}
+
+} // namespace vantry
