@@ -1,5 +1,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Error.h"
+#include "app/SplashFm.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -11,7 +12,14 @@ class RealMessageBoxes final : public MessageBoxes {
 public:
     BoxAnswer show(const BoxRequest& request) override
     {
-        QMessageBox box(QApplication::activeWindow());
+        // A splash closes when a window of ours takes the focus; close it here
+        // whatever the window manager does with the focus. A window on its way
+        // out must not own the box either.
+        closeVisibleSplashes();
+        QWidget* owner = QApplication::activeWindow();
+        if (owner && !owner->isVisible())
+            owner = nullptr;
+        QMessageBox box(owner);
         box.setWindowTitle(request.caption);
         box.setTextFormat(Qt::PlainText);
         box.setText(request.text);
