@@ -1,12 +1,48 @@
 #include "platform/HelpViewer.h"
 #include "app/ProgramValues.h"
+#include "platform/HelpWindow.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWindow>
 
 namespace vantry {
 namespace {
 
-class NoHelpViewer final : public HelpViewer {
+// One help window for the whole program, reused while it is open.
+class RealHelpViewer final : public HelpViewer {
 public:
-    void showTopic(const QString&, int) override {}
+    void showTopic(const QString& helpFile, int context) override
+    {
+        const QString fileName = resolveHelpFile(helpFile, programValues().programDir);
+        const bool fresh = !window_;
+        if (fresh) {
+            window_ = new HelpWindow;
+            window_->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        if (!window_->openTopic(fileName, context)) {
+            if (fresh)
+                delete window_;
+            return;
+        }
+        keepUsableBesideModalWindow();
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+    }
+
+private:
+    // Help asked for from a modal window would otherwise be blocked by it:
+    // a window transient for the modal one takes input while it is open.
+    void keepUsableBesideModalWindow()
+    {
+        window_->winId();
+        QWidget* modal = QApplication::activeModalWidget();
+        QWindow* owner = modal && modal->window() != window_ ? modal->window()->windowHandle() : nullptr;
+        window_->windowHandle()->setTransientParent(owner);
+    }
+
+    QPointer<HelpWindow> window_;
 };
 
 HelpViewer* installed = nullptr;
@@ -15,7 +51,7 @@ HelpViewer* installed = nullptr;
 
 HelpViewer& HelpViewer::current()
 {
-    static NoHelpViewer real;
+    static RealHelpViewer real;
     return installed ? *installed : real;
 }
 
