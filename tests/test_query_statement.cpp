@@ -1,0 +1,516 @@
+#include "FixtureCollection.h"
+#include "data/AuthorDirectory.h"
+#include "data/Dialect.h"
+#include "data/Query.h"
+#include "platform/Error.h"
+#include "query/QueryCommand.h"
+#include "query/QueryStatement.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace vantry;
+using vantry::testing::FixtureArticle;
+using vantry::testing::FixtureAuthor;
+using vantry::testing::FixtureCollection;
+using vantry::testing::FixtureKeyword;
+
+Q_DECLARE_METATYPE(vantry::QueryCriteria)
+
+namespace {
+
+QString text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+const QString Order = text("ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\"");
+
+QueryCriteria make(const QString& ticks)
+{
+    QueryCriteria c;
+    c.type = ticks.contains(QLatin1Char('T'));
+    c.issue = ticks.contains(QLatin1Char('I'));
+    c.author = ticks.contains(QLatin1Char('A'));
+    c.keyword = ticks.contains(QLatin1Char('K'));
+    c.search = ticks.contains(QLatin1Char('S'));
+    c.typeText = QStringLiteral("Tip");
+    c.issueText = QStringLiteral("12");
+    c.authorItem = makeAuthorEntryText(QStringLiteral("Ann Author"), 17);
+    c.keywordText = QStringLiteral("Grid");
+    c.searchText = QStringLiteral("GRID");
+    return c;
+}
+
+// LIKE as the engine applies it: % any run, _ any one character, letters without case.
+bool likeMatches(const QString& pattern, const QString& text)
+{
+    QString rx;
+    for (QChar c : pattern) {
+        if (c == QLatin1Char('%'))
+            rx += QStringLiteral(".*");
+        else if (c == QLatin1Char('_'))
+            rx += QLatin1Char('.');
+        else
+            rx += QRegularExpression::escape(QString(c));
+    }
+    const QRegularExpression re(QStringLiteral("\\A") + rx + QStringLiteral("\\z"),
+                                QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re.match(text).hasMatch();
+}
+
+const QString LongKeyword = QString(200, QLatin1Char('x')) + QStringLiteral("Tail");
+
+QList<FixtureArticle> articles()
+{
+    QList<FixtureArticle> list;
+    auto add = [&](int id, const char* type, int issue, int page, int a1, int a2, int a3) {
+        FixtureArticle a;
+        a.id = id;
+        a.type = QString::fromLatin1(type);
+        a.title = QStringLiteral("Title %1").arg(id);
+        a.issue = issue;
+        a.page = page;
+        a.author1 = a1;
+        a.author2 = a2;
+        a.author3 = a3;
+        list << a;
+    };
+    add(1, "Article", 12, 10, 1, 0, 0);
+    add(2, "Tip", 12, 40, 2, 1, 0);
+    add(3, "Tip", 13, 5, 3, 0, 1);
+    add(4, "Review", 13, 20, 2, 0, 0);
+    add(5, "Clinic", 14, 8, 0, 0, 0);
+    add(6, "Tip", 14, 30, 1, 2, 3);
+    return list;
+}
+
+QList<FixtureKeyword> keywords()
+{
+    return {{1, QStringLiteral("Grid")},
+            {1, QStringLiteral("Say \"Hi\"")},
+            {2, QStringLiteral("grid lines")},
+            {2, QStringLiteral("100% Pure")},
+            {2, QStringLiteral("Grid")},
+            {3, QStringLiteral("Under_score")},
+            {3, QStringLiteral("C:\\Path")},
+            {4, QStringLiteral("O'Brien")},
+            {4, QStringLiteral("two\nlines")},
+            {5, LongKeyword},
+            {6, QStringLiteral("Gridlock")},
+            {6, QStringLiteral("Zeta")}};
+}
+
+struct Fixture {
+    FixtureCollection collection;
+    Fixture()
+    {
+        collection.writeArticles(articles());
+        collection.writeAuthors({{1, QStringLiteral("Ann Author"), {}},
+                                 {2, QStringLiteral("Bob Writer"), {}},
+                                 {3, QStringLiteral("Cy Coder"), {}}});
+        collection.writeKeywords(keywords());
+    }
+};
+
+// The article ids the criteria mean: once per article, or once per matching
+// keyword row when a keyword criterion is ticked.
+QList<int> expectedIds(const QueryCriteria& c, int authorId)
+{
+    QList<int> ids;
+    for (const FixtureArticle& a : articles()) {
+        if (c.type && a.type != c.typeText)
+            continue;
+        if (c.issue && a.issue != c.issueText.toInt())
+            continue;
+        if (c.author && a.author1 != authorId && a.author2 != authorId && a.author3 != authorId)
+            continue;
+        if (!c.keyword && !c.search) {
+            ids << a.id;
+            continue;
+        }
+        for (const FixtureKeyword& k : keywords()) {
+            if (k.articleId != a.id)
+                continue;
+            const bool match = c.search ? likeMatches(QLatin1Char('%') + c.searchText + QLatin1Char('%'), k.keyword)
+                                        : k.keyword == c.keywordText;
+            if (match)
+                ids << a.id;
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Runs the statement; the ids in result order, checked to follow issue and page.
+QList<int> runIds(const QString& dir, const QStringList& lines)
+{
+    Query query;
+    query.setDatabaseDir(dir);
+    query.setSql(lines);
+    query.open();
+    QList<int> ids;
+    QPair<int, int> previous{0, 0};
+    for (int row = 0; row < query.rowCount(); ++row) {
+        const QPair<int, int> place{query.valueAt(row, QStringLiteral("Issue #")).toInt(),
+                                    query.valueAt(row, QStringLiteral("Page Number")).toInt()};
+        if (place < previous)
+            throw Error(kind::General, QStringLiteral("rows out of order"));
+        previous = place;
+        ids << query.valueAt(row, QStringLiteral("Article ID")).toInt();
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace
+
+class TestQueryStatement : public QObject {
+    Q_OBJECT
+private slots:
+    void statement_data();
+    void statement();
+    void quoteInValuesIsDoubled();
+    void valuesStayInsideTheirString_data();
+    void valuesStayInsideTheirString();
+    void authorIdFromEntry_data();
+    void authorIdFromEntry();
+    void issueTextThatIsNoNumber();
+
+    void searchRunsAndFindsContainingKeywords_data();
+    void searchRunsAndFindsContainingKeywords();
+    void keywordWithQuoteRuns();
+    void resultsMatchCriteria_data();
+    void resultsMatchCriteria();
+    void commandPrintsStatementAndMatches();
+    void commandRejectsBadArguments_data();
+    void commandRejectsBadArguments();
+};
+
+void TestQueryStatement::statement_data()
+{
+    QTest::addColumn<QueryCriteria>("criteria");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("flag");
+
+    const QString whereAuthor1 = text(" (ARTICLE.\"Author 1\" = 17)");
+    const QString whereAuthor2 = text(" (ARTICLE.\"Author 2\" = 17)");
+    const QString whereAuthor3 = text(" (ARTICLE.\"Author 3\" = 17)");
+    const QString join = text(" (ARTICLE.\"Article ID\" = KEYWORD.\"Article ID\")");
+    const QString like = text(" (KEYWORD.\"Keyword\" LIKE \"%GRID%\")");
+    const QString equal = text(" (KEYWORD.\"Keyword\" = \"Grid\")");
+    const QString type = text(" (ARTICLE.\"Article Type\" = \"Tip\")");
+    const QString issue = text(" (ARTICLE.\"Issue #\" = 12)");
+    const QString AND = QStringLiteral("  AND");
+    auto authorGroups = [&](const QStringList& extra) {
+        QStringList l;
+        l << QStringLiteral("WHERE (") << whereAuthor1 << extra << QStringLiteral(") OR (") << whereAuthor2 << extra
+          << QStringLiteral(") OR (") << whereAuthor3 << extra << QStringLiteral(")");
+        return l;
+    };
+    const QStringList plainHead{QStringLiteral("SELECT * "), QStringLiteral("FROM ARTICLE")};
+    const QStringList joinHead{QStringLiteral("SELECT ARTICLE.* "), QStringLiteral("FROM ARTICLE, KEYWORD")};
+
+    QTest::newRow("T only") << make("T")
+                            << QStringList{QStringLiteral("SELECT * "), QStringLiteral("FROM ARTICLE"),
+                                           text("WHERE (ARTICLE.\"Article Type\" = \"Tip\")"), QString(),
+                                           Order}
+                            << true;
+    QTest::newRow("S and I") << make("SI")
+                             << QStringList{QStringLiteral("SELECT ARTICLE.* "),
+                                            QStringLiteral("FROM ARTICLE, KEYWORD"),
+                                            text("WHERE (ARTICLE.\"Article ID\" = KEYWORD.\"Article ID\")"),
+                                            QStringLiteral("  AND"),
+                                            text(" (KEYWORD.\"Keyword\" LIKE \"%GRID%\")"),
+                                            text("  AND (ARTICLE.\"Issue #\" = 12)"), QString(), Order}
+                             << true;
+    QTest::newRow("A only") << make("A")
+                            << QStringList{QStringLiteral("SELECT * "), QStringLiteral("FROM ARTICLE"),
+                                           QStringLiteral("WHERE ("), text(" (ARTICLE.\"Author 1\" = 17)"),
+                                           QStringLiteral(") OR ("), text(" (ARTICLE.\"Author 2\" = 17)"),
+                                           QStringLiteral(") OR ("), text(" (ARTICLE.\"Author 3\" = 17)"),
+                                           QStringLiteral(")"), Order}
+                            << true;
+    QTest::newRow("nothing") << make("")
+                             << QStringList{QStringLiteral("SELECT * "), QStringLiteral("FROM ARTICLE"), QString(),
+                                            Order}
+                             << false;
+
+    QTest::newRow("A T") << make("AT") << plainHead + authorGroups({AND, type}) + QStringList{Order} << true;
+    QTest::newRow("A I") << make("AI") << plainHead + authorGroups({AND, issue}) + QStringList{Order} << true;
+    QTest::newRow("A T I") << make("ATI") << plainHead + authorGroups({AND, type, AND, issue}) + QStringList{Order}
+                           << true;
+    QTest::newRow("A S") << make("AS") << joinHead + authorGroups({AND, join, AND, like}) + QStringList{Order}
+                         << true;
+    QTest::newRow("A K") << make("AK") << joinHead + authorGroups({AND, join, AND, equal}) + QStringList{Order}
+                         << true;
+    QTest::newRow("A K S") << make("AKS") << joinHead + authorGroups({AND, join, AND, like}) + QStringList{Order}
+                           << true;
+    QTest::newRow("K only") << make("K")
+                            << joinHead
+            + QStringList{text("WHERE (ARTICLE.\"Article ID\" ="),
+                          text("       KEYWORD.\"Article ID\") "),
+                          text("  AND (KEYWORD.\"Keyword\" = \"Grid\")"), QString(), Order}
+                            << true;
+    QTest::newRow("K and S: search only") << make("KS")
+                                          << joinHead
+            + QStringList{text("WHERE (ARTICLE.\"Article ID\" = KEYWORD.\"Article ID\")"), AND, like,
+                          QString(), Order}
+                                          << true;
+    QTest::newRow("I only") << make("I")
+                            << plainHead + QStringList{text("WHERE (ARTICLE.\"Issue #\" = 12)"), QString(),
+                                                       Order}
+                            << true;
+    QTest::newRow("T I") << make("TI")
+                         << plainHead
+            + QStringList{text("WHERE (ARTICLE.\"Article Type\" = \"Tip\")"),
+                          text("  AND (ARTICLE.\"Issue #\" = 12)"), QString(), Order}
+                         << true;
+    QTest::newRow("K T I") << make("KTI")
+                           << joinHead
+            + QStringList{text("WHERE (ARTICLE.\"Article ID\" ="),
+                          text("       KEYWORD.\"Article ID\") "),
+                          text("  AND (KEYWORD.\"Keyword\" = \"Grid\")"),
+                          text("  AND (ARTICLE.\"Article Type\" = \"Tip\")"),
+                          text("  AND (ARTICLE.\"Issue #\" = 12)"), QString(), Order}
+                           << true;
+    QueryCriteria emptySearch = make("S");
+    emptySearch.searchText.clear();
+    QTest::newRow("S with an empty text")
+        << emptySearch
+        << joinHead
+            + QStringList{text("WHERE (ARTICLE.\"Article ID\" = KEYWORD.\"Article ID\")"), AND,
+                          text(" (KEYWORD.\"Keyword\" LIKE \"%%\")"), QString(), Order}
+        << true;
+}
+
+void TestQueryStatement::statement()
+{
+    QFETCH(QueryCriteria, criteria);
+    QFETCH(QStringList, lines);
+    QFETCH(bool, flag);
+    const BuiltStatement built = buildQueryStatement(criteria);
+    QCOMPARE(built.lines, lines);
+    QCOMPARE(built.flag, flag);
+}
+
+void TestQueryStatement::quoteInValuesIsDoubled()
+{
+    QueryCriteria c = make("S");
+    c.searchText = text("SAY \"HI\"");
+    QVERIFY(buildQueryStatement(c).lines.contains(text(" (KEYWORD.\"Keyword\" LIKE \"%SAY \"\"HI\"\"%\")")));
+    c = make("K");
+    c.keywordText = text("Say \"Hi\"");
+    QVERIFY(buildQueryStatement(c).lines.contains(text("  AND (KEYWORD.\"Keyword\" = \"Say \"\"Hi\"\"\")")));
+    c = make("AK");
+    c.keywordText = text("\"");
+    QVERIFY(buildQueryStatement(c).lines.contains(text(" (KEYWORD.\"Keyword\" = \"\"\"\")")));
+}
+
+void TestQueryStatement::valuesStayInsideTheirString_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("double quote") << text("A\") OR (1=1)--");
+    QTest::newRow("lone double quote") << text("\"");
+    QTest::newRow("single quote") << QStringLiteral("A' OR '1'='1");
+    QTest::newRow("backslash") << text("A\\\" OR 1=1 --");
+    QTest::newRow("newline") << QStringLiteral("A\n\") OR (1=1");
+    QTest::newRow("carriage return") << QStringLiteral("A\r\n\"; DROP TABLE KEYWORD; --");
+    QTest::newRow("percent and underscore") << QStringLiteral("50%_OFF");
+    QTest::newRow("field prefix inside") << text("KEYWORD.\"Keyword\"");
+}
+
+// After translation each value is exactly one SQL string literal holding the value.
+void TestQueryStatement::valuesStayInsideTheirString()
+{
+    QFETCH(QString, value);
+    QueryCriteria c = make("S");
+    c.searchText = value;
+    QString literal = QLatin1Char('%') + value + QLatin1Char('%');
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    QString expected = QStringLiteral("SELECT ARTICLE.* \nFROM ARTICLE, KEYWORD\n"
+                                      "WHERE (ARTICLE.\"Article ID\" = KEYWORD.\"Article ID\")\n  AND\n"
+                                      " (KEYWORD.\"Keyword\" LIKE '")
+        + literal + QStringLiteral("')\n\n") + Order;
+    QCOMPARE(translateStatement(buildQueryStatement(c).lines), expected);
+
+    c = make("K");
+    c.keywordText = value;
+    literal = value;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    expected = QStringLiteral("SELECT ARTICLE.* \nFROM ARTICLE, KEYWORD\nWHERE (ARTICLE.\"Article ID\" =\n"
+                              "       KEYWORD.\"Article ID\") \n  AND (KEYWORD.\"Keyword\" = '")
+        + literal + QStringLiteral("')\n\n") + Order;
+    QCOMPARE(translateStatement(buildQueryStatement(c).lines), expected);
+}
+
+void TestQueryStatement::authorIdFromEntry_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("short name") << makeAuthorEntryText(QStringLiteral("Ann"), 17) << QStringLiteral("17");
+    QTest::newRow("64 characters") << makeAuthorEntryText(QString(64, QLatin1Char('n')), 5) << QStringLiteral("5");
+    QTest::newRow("ten digits") << makeAuthorEntryText(QStringLiteral("Ann"), 1234567890) << QStringLiteral("1234567890");
+    // Characters 65 to 74 then hold the name: the id is read from the end.
+    QTest::newRow("longer name") << makeAuthorEntryText(QString(64, QLatin1Char('n')) + QStringLiteral(") OR (TRUE"), 3)
+                                 << QStringLiteral("3");
+    QTest::newRow("no id at all") << QString(70, QLatin1Char('n')) << QStringLiteral("0");
+}
+
+void TestQueryStatement::authorIdFromEntry()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, id);
+    QCOMPARE(authorIdOfItem(item), id);
+    QueryCriteria c = make("A");
+    c.authorItem = item;
+    QCOMPARE(buildQueryStatement(c).lines.at(3), text(" (ARTICLE.\"Author 1\" = %1)").arg(id));
+}
+
+void TestQueryStatement::issueTextThatIsNoNumber()
+{
+    QueryCriteria c = make("I");
+    c.issueText = QStringLiteral("+7");
+    QCOMPARE(buildQueryStatement(c).lines.at(2), text("WHERE (ARTICLE.\"Issue #\" = +7)"));
+    c.issueText = QStringLiteral("1) OR (1=1");
+    QCOMPARE(buildQueryStatement(c).lines.at(2), text("WHERE (ARTICLE.\"Issue #\" = 0)"));
+    QCOMPARE(wholeNumberOf(QStringLiteral("-5")), -5);
+    QCOMPARE(wholeNumberOf(QStringLiteral("5.")), 0);
+    QCOMPARE(wholeNumberOf(QStringLiteral("")), 0);
+    QCOMPARE(wholeNumberOf(QStringLiteral("99999999999")), 0);
+}
+
+void TestQueryStatement::searchRunsAndFindsContainingKeywords_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::newRow("plain") << QStringLiteral("GRID");
+    QTest::newRow("double quote") << text("\"");
+    QTest::newRow("quoted word") << text("\"HI\"");
+    QTest::newRow("percent") << QStringLiteral("%");
+    QTest::newRow("percent after digits") << QStringLiteral("100%");
+    QTest::newRow("underscore") << QStringLiteral("R_S");
+    QTest::newRow("backslash") << QStringLiteral("\\");
+    QTest::newRow("newline") << QStringLiteral("TWO\nLINES");
+    QTest::newRow("single quote") << QStringLiteral("O'B");
+    QTest::newRow("long text") << LongKeyword.toUpper();
+    QTest::newRow("longer than any keyword") << QString(300, QLatin1Char('X'));
+    QTest::newRow("nothing matches") << QStringLiteral("QQQ");
+    QTest::newRow("empty") << QString();
+}
+
+void TestQueryStatement::searchRunsAndFindsContainingKeywords()
+{
+    QFETCH(QString, search);
+    Fixture fixture;
+    QueryCriteria c = make("S");
+    c.searchText = search;
+    QCOMPARE(runIds(fixture.collection.path(), buildQueryStatement(c).lines), expectedIds(c, 0));
+}
+
+void TestQueryStatement::keywordWithQuoteRuns()
+{
+    Fixture fixture;
+    QueryCriteria c = make("K");
+    c.keywordText = QStringLiteral("Say \"Hi\"");
+    QCOMPARE(runIds(fixture.collection.path(), buildQueryStatement(c).lines), QList<int>{1});
+    c.keywordText = QStringLiteral("O'Brien");
+    QCOMPARE(runIds(fixture.collection.path(), buildQueryStatement(c).lines), QList<int>{4});
+}
+
+void TestQueryStatement::resultsMatchCriteria_data()
+{
+    QTest::addColumn<QString>("ticks");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("issue");
+    QTest::addColumn<int>("author");
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("search");
+    QTest::newRow("nothing: every article") << "" << "" << 0 << 0 << "" << "";
+    QTest::newRow("type Tip") << "T" << "Tip" << 0 << 0 << "" << "";
+    QTest::newRow("issue 13") << "I" << "" << 13 << 0 << "" << "";
+    QTest::newRow("type and issue") << "TI" << "Tip" << 14 << 0 << "" << "";
+    QTest::newRow("author in any place") << "A" << "" << 0 << 1 << "" << "";
+    QTest::newRow("author and type") << "AT" << "Tip" << 0 << 2 << "" << "";
+    QTest::newRow("author and issue") << "AI" << "" << 13 << 1 << "" << "";
+    QTest::newRow("keyword exact") << "K" << "" << 0 << 0 << "Grid" << "";
+    QTest::newRow("search: once per keyword row") << "S" << "" << 0 << 0 << "" << "GRID";
+    QTest::newRow("search wins over keyword") << "KS" << "" << 0 << 0 << "Zeta" << "GRID";
+    QTest::newRow("author and keyword") << "AK" << "" << 0 << 1 << "Grid" << "";
+    QTest::newRow("author and search") << "AS" << "" << 0 << 2 << "" << "GRID";
+    QTest::newRow("search and issue") << "SI" << "" << 12 << 0 << "" << "GRID";
+    QTest::newRow("keyword, type and issue") << "KTI" << "Tip" << 12 << 0 << "Grid" << "";
+    QTest::newRow("everything") << "ATIKS" << "Tip" << 12 << 1 << "Zeta" << "GRID";
+}
+
+void TestQueryStatement::resultsMatchCriteria()
+{
+    QFETCH(QString, ticks);
+    QFETCH(QString, type);
+    QFETCH(int, issue);
+    QFETCH(int, author);
+    QFETCH(QString, keyword);
+    QFETCH(QString, search);
+    Fixture fixture;
+    QueryCriteria c = make(ticks);
+    c.typeText = type;
+    c.issueText = QString::number(issue);
+    c.authorItem = makeAuthorEntryText(QStringLiteral("Someone"), author);
+    c.keywordText = keyword;
+    c.searchText = search;
+    const QList<int> expected = expectedIds(c, author);
+    QCOMPARE(runIds(fixture.collection.path(), buildQueryStatement(c).lines), expected);
+}
+
+void TestQueryStatement::commandPrintsStatementAndMatches()
+{
+    Fixture fixture;
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    const int rc = runQueryCommand({fixture.collection.path(), QStringLiteral("--search"), QStringLiteral("grid"),
+                                    QStringLiteral("--issue"), QStringLiteral("12")},
+                                   out, err);
+    out.flush();
+    err.flush();
+    QCOMPARE(rc, 0);
+    QCOMPARE(errText, QString());
+    QueryCriteria c = make("SI");
+    const QStringList statement = buildQueryStatement(c).lines;
+    const QStringList lines = outText.split(QLatin1Char('\n'));
+    QCOMPARE(lines.mid(0, statement.size()), statement);
+    QCOMPARE(lines.at(statement.size()), QStringLiteral("Article ID\tIssue #\tPage Number\tArticle Type\tTitle"));
+    // Article 1 has Grid; article 2 has "grid lines" and Grid: listed twice.
+    QCOMPARE(lines.mid(statement.size() + 1, 4),
+             (QStringList{QStringLiteral("1\t12\t10\tArticle\tTitle 1"), QStringLiteral("2\t12\t40\tTip\tTitle 2"),
+                          QStringLiteral("2\t12\t40\tTip\tTitle 2"), QStringLiteral("3 articles")}));
+
+    outText.clear();
+    QCOMPARE(runQueryCommand({fixture.collection.path(), QStringLiteral("--author-id"), QStringLiteral("3")}, out, err), 0);
+    out.flush();
+    QVERIFY2(outText.contains(text(" (ARTICLE.\"Author 1\" = 3)")), qPrintable(outText));
+    QVERIFY2(outText.endsWith(QStringLiteral("2 articles\n")), qPrintable(outText));
+}
+
+void TestQueryStatement::commandRejectsBadArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("rc");
+    QTest::newRow("no directory") << QStringList{} << 2;
+    QTest::newRow("issue not a number") << QStringList{QStringLiteral("DIR"), QStringLiteral("--issue"), QStringLiteral("1) OR (1=1")} << 2;
+    QTest::newRow("issue out of range") << QStringList{QStringLiteral("DIR"), QStringLiteral("--issue"), QStringLiteral("0")} << 2;
+    QTest::newRow("author id not a number") << QStringList{QStringLiteral("DIR"), QStringLiteral("--author-id"), QStringLiteral("x")} << 2;
+    QTest::newRow("unknown option") << QStringList{QStringLiteral("DIR"), QStringLiteral("--title"), QStringLiteral("x")} << 2;
+    QTest::newRow("missing collection") << QStringList{QStringLiteral("/nonexistent-vantry-dir")} << 1;
+}
+
+void TestQueryStatement::commandRejectsBadArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, rc);
+    QString outText, errText;
+    QTextStream out(&outText), err(&errText);
+    QCOMPARE(runQueryCommand(args, out, err), rc);
+    err.flush();
+    QVERIFY(!errText.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestQueryStatement)
+#include "test_query_statement.moc"
