@@ -1,0 +1,344 @@
+#include "FakeDialogs.h"
+#include "FakeMessageBoxes.h"
+#include "app/ProgramValues.h"
+#include "diskfiles/SourceText.h"
+#include "diskfiles/ViewU.h"
+#include "platform/Error.h"
+#include "platform/HelpViewer.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolButton>
+
+using namespace vantry;
+using namespace vantry::testing;
+
+namespace {
+
+class RecordingHelp final : public HelpViewer {
+public:
+    RecordingHelp() { HelpViewer::install(this); }
+    ~RecordingHelp() override { HelpViewer::install(nullptr); }
+    void showTopic(const QString&, int context) override { contexts.append(context); }
+    QList<int> contexts;
+};
+
+void write(const QString& name, const QByteArray& bytes)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray numberedLines(int count)
+{
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += "line " + QByteArray::number(i).rightJustified(4, '0') + " begin;\r\n";
+    return text;
+}
+
+int pdfPageCount(const QByteArray& pdf)
+{
+    // Page objects, not the page tree ("/Type /Pages").
+    int count = 0;
+    for (qsizetype at = pdf.indexOf("/Type /Page"); at >= 0; at = pdf.indexOf("/Type /Page", at + 1))
+        if (pdf.mid(at + 11, 1) != "s")
+            ++count;
+    return count;
+}
+
+// Text of one page, or of all pages (page 0); empty when pdftotext is missing.
+QString pdfText(const QString& pdf, int page = 0)
+{
+    QStringList args{"-layout"};
+    if (page > 0)
+        args << "-f" << QString::number(page) << "-l" << QString::number(page);
+    QProcess p;
+    p.start("pdftotext", args << pdf << "-");
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestViewer : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString file(const QString& name) const { return dir_.path() + '/' + name; }
+
+private slots:
+    void init() { resetProgramValues(); }
+
+    void decodesText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QByteArray("begin end.") << "begin end.";
+        QTest::newRow("utf-8") << QByteArray("Gr\xc3\xbc\xc3\x9f \xe2\x82\xac") << QString::fromUtf8("Grüß €");
+        QTest::newRow("utf-8 with byte-order mark") << QByteArray("\xef\xbb\xbfx := 1;") << "x := 1;";
+        QTest::newRow("windows-1252") << QByteArray("Gr\xfc\xdf \x80 \x93q\x94 \x85")
+                                      << QString::fromUtf8("Grüß € “q” …");
+        QTest::newRow("invalid utf-8 is windows-1252")
+            << QByteArray("\xc3\xbc and \xfc") << QString::fromUtf8("Ã¼ and ü");
+        QTest::newRow("unassigned windows-1252 bytes") << QByteArray("\x81\x8d\x8f\x90\x9d")
+                                                       << QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d");
+        QTest::newRow("dos line ends") << QByteArray("a\r\nb\r\n\r\nc") << "a\nb\n\nc";
+        QTest::newRow("empty") << QByteArray() << "";
+    }
+    void decodesText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(decodeSourceText(bytes), text);
+    }
+
+    void refusesFilesItCannotShow()
+    {
+        const QString missing = file("GONE.PAS");
+        try {
+            loadSourceText(missing);
+            QFAIL("no error");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), "Cannot open file " + missing);
+        }
+        const QString huge = file("HUGE.TXT");
+        {
+            QFile f(huge);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(MaxViewedFileSize + 1)); // sparse
+        }
+        try {
+            loadSourceText(huge);
+            QFAIL("no error");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(huge) && e.message().contains("64 MB"), qPrintable(e.message()));
+        }
+        QFile::remove(huge);
+    }
+
+    void hasItsControls()
+    {
+        TViewerForm viewer;
+        QCOMPARE(viewer.objectName(), "ViewerForm");
+        const QList<std::pair<const char*, QString>> buttons{{"FontButton", "Change font"},
+                                                            {"PrintButton", "Print this file"},
+                                                            {"SpeedButton1", "Copy selected text to clipboard"},
+                                                            {"NextButton", "View next file"}};
+        for (const auto& [name, hint] : buttons) {
+            auto* b = viewer.findChild<QToolButton*>(name);
+            QVERIFY2(b, name);
+            QCOMPARE(b->toolTip(), hint);
+            QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+            QVERIFY(!b->icon().isNull());
+        }
+        auto* memo = viewer.findChild<QPlainTextEdit*>("Memo1");
+        QVERIFY(memo);
+        QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(memo->font().family(), "Courier New");
+        QCOMPARE(memo->font().pointSize(), 10);
+        // The system's fixed-pitch font stands in (fontconfig may not flag it as fixed).
+        const QFontMetrics metrics(memo->font());
+        QCOMPARE(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W'));
+        QVERIFY(!memo->isReadOnly());
+    }
+
+    void fontDialogChangesTheTextFont()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        FakeDialogs dialogs;
+        TViewerForm viewer;
+        QFont chosen(QStringLiteral("DejaVu Sans Mono"), 14);
+        dialogs.queueFont(std::nullopt);
+        dialogs.queueFont(chosen);
+        dialogs.queueFont(std::nullopt);
+        auto* fontButton = viewer.findChild<QToolButton*>("FontButton");
+
+        fontButton->click(); // cancelled
+        QCOMPARE(viewer.memo()->font().family(), "Courier New");
+        fontButton->click();
+        QCOMPARE(viewer.memo()->font().pointSize(), 14);
+        fontButton->click(); // starts from the font in use
+        QCOMPARE(dialogs.fontRequests().size(), 3);
+        QCOMPARE(dialogs.fontRequests()[0].family(), "Courier New");
+        QCOMPARE(dialogs.fontRequests()[0].pointSize(), 10);
+        QCOMPARE(dialogs.fontRequests()[2].pointSize(), 14);
+    }
+
+    void printsTheWholeTextWhateverTheRange()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        FakeDialogs dialogs;
+        TViewerForm viewer;
+        const int lineCount = 300;
+        QByteArray source = numberedLines(lineCount);
+        // A line too wide for the page, with a mark after the 255th character.
+        source.insert(source.indexOf("line 0002"), QByteArray(250, 'w') + "WIDE!CUTMARK\r\n");
+        const QString sourceName = file("LONG.PAS");
+        write(sourceName, source);
+        viewer.loadFile(sourceName);
+        QTextCursor cursor(viewer.memo()->document()->findBlockByNumber(10));
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        viewer.memo()->setTextCursor(cursor);
+
+        const QString pdf = file("out.pdf");
+        QString docName = "unset";
+        dialogs.queuePrinter([&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPrintRange(QPrinter::Selection);
+            return true;
+        });
+        viewer.findChild<QToolButton*>("PrintButton")->click();
+
+        QFile out(pdf);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        const int pages = pdfPageCount(out.readAll());
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed: page texts not checked");
+        const QString all = pdfText(pdf);
+        QVERIFY(all.contains("WIDE!"));
+        QVERIFY(!all.contains("CUTMARK"));
+        int from = 0;
+        for (int i = 1; i <= lineCount; ++i) {
+            const QString line = QStringLiteral("line %1 begin;").arg(i, 4, 10, QLatin1Char('0'));
+            const int at = all.indexOf(line, from);
+            QVERIFY2(at >= 0, qPrintable(line + " missing or out of order"));
+            from = at;
+        }
+        const QStringList first = pdfText(pdf, 1).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(first.first().trimmed().startsWith("line 0001 begin;"));
+        const QStringList last = pdfText(pdf, pages).trimmed().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(last.last().trimmed(), QStringLiteral("line 0300 begin;"));
+        // A full page holds many lines: no page holds only a few of them.
+        QVERIFY(first.size() > 30);
+    }
+
+    void cancelledPrintPrintsNothing()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        FakeDialogs dialogs;
+        TViewerForm viewer;
+        const QString pdf = file("none.pdf");
+        dialogs.queuePrinter([&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return false;
+        });
+        viewer.findChild<QToolButton*>("PrintButton")->click();
+        QCOMPARE(dialogs.printerRequests(), 1);
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    void copiesOnlyASelection()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        TViewerForm viewer;
+        viewer.memo()->setPlainText("first line\nsecond line");
+        QClipboard* clipboard = QApplication::clipboard();
+        clipboard->setText("kept");
+        auto* copy = viewer.findChild<QToolButton*>("SpeedButton1");
+
+        copy->click();
+        QCOMPARE(clipboard->text(), "kept");
+
+        QTextCursor cursor = viewer.memo()->textCursor();
+        cursor.setPosition(6);
+        cursor.setPosition(17, QTextCursor::KeepAnchor);
+        viewer.memo()->setTextCursor(cursor);
+        copy->click();
+        QCOMPARE(clipboard->text(), "line\nsecond");
+    }
+
+    void nextStepsThroughTheFiles()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        const QStringList names{file("A.PAS"), file("B.PAS"), file("C.PAS")};
+        for (const QString& name : names)
+            write(name, "unit " + QFileInfo(name).baseName().toLatin1() + ";");
+        ProgramValues& values = programValues();
+        values.viewFileList = names;
+        values.filesRemaining = 2;
+        values.nextFileIndex = 1;
+        TViewerForm viewer;
+        viewer.loadFile(names[0]);
+        viewer.setWindowTitle("Source Viewer: " + names[0]);
+        viewer.show();
+        auto* next = viewer.findChild<QToolButton*>("NextButton");
+
+        next->click();
+        QCOMPARE(viewer.memo()->toPlainText(), "unit B;");
+        QCOMPARE(next->toolTip(), "View next file");
+        QCOMPARE(values.filesRemaining, 1);
+        QCOMPARE(values.nextFileIndex, 2);
+        next->click();
+        QCOMPARE(viewer.memo()->toPlainText(), "unit C;");
+        QCOMPARE(next->toolTip(), "Return to file list");
+        QCOMPARE(values.filesRemaining, 0);
+        QCOMPARE(values.nextFileIndex, 3);
+        QCOMPARE(viewer.windowTitle(), "Source Viewer: " + names[0]);
+        QVERIFY(viewer.isVisible());
+        next->click();
+        QVERIFY(!viewer.isVisible());
+    }
+
+    void nextOnAFileThatIsGone()
+    {
+        FakeMessageBoxes boxes;
+        const QStringList names{file("A.PAS"), file("MISSING.PAS"), file("C.PAS")};
+        write(names[0], "unit A;");
+        ProgramValues& values = programValues();
+        values.viewFileList = names;
+        values.filesRemaining = 2;
+        values.nextFileIndex = 1;
+        TViewerForm viewer;
+        viewer.loadFile(names[0]);
+        viewer.setNextHint("View next file");
+        viewer.show();
+        auto* next = viewer.findChild<QToolButton*>("NextButton");
+
+        next->click();
+
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, BoxKind::Stop);
+        QCOMPARE(boxes.last().text, "Cannot open file " + names[1] + ".");
+        QVERIFY(viewer.isVisible());
+        QCOMPARE(viewer.memo()->toPlainText(), "");
+        QCOMPARE(values.filesRemaining, 2);
+        QCOMPARE(values.nextFileIndex, 1);
+        QCOMPARE(next->toolTip(), "View next file");
+    }
+
+    void f1ShowsItsHelpTopic()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        RecordingHelp help;
+        TViewerForm viewer;
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowActive(&viewer));
+        QTest::keyClick(viewer.memo(), Qt::Key_F1);
+        QCOMPARE(help.contexts, QList<int>{350});
+        QCOMPARE(QApplication::focusWidget(), viewer.memo());
+    }
+};
+
+QTEST_MAIN(TestViewer)
+#include "test_viewer.moc"
