@@ -1,0 +1,144 @@
+// The author directory: entry texts, names, biography lines and loading.
+#include "FakeMessageBoxes.h"
+#include "FixtureCollection.h"
+#include "data/AuthorDirectory.h"
+#include "platform/Error.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace vantry;
+using namespace vantry::testing;
+
+class AuthorDirectoryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void entryTextAndName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("extracted");
+        QTest::newRow("seven characters, id 17") << "Jo Beck" << 17 << 66 << "Jo Beck";
+        const QString n63 = QString("Ann ") + QString(59, 'b');
+        QTest::newRow("63 characters") << n63 << 5 << 65 << n63;
+        // No fill blank: the id joins the last word, and both are cut away.
+        const QString n64 = QString("Ann Lee ") + QString(56, 'c');
+        QTest::newRow("64 characters") << n64 << 5 << 65 << "Ann Lee";
+        const QString n65 = QString("Ann ") + QString(61, 'd');
+        QTest::newRow("65 characters") << n65 << 12 << 67 << "Ann";
+        QTest::newRow("64 without blanks") << QString(64, 'x') << 3 << 65 << "";
+        QTest::newRow("empty name") << "" << 9 << 65 << "";
+    }
+
+    void entryTextAndName()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, id);
+        QFETCH(int, length);
+        QFETCH(QString, extracted);
+        const QString text = makeAuthorEntryText(name, id);
+        QCOMPARE(text.size(), length);
+        QVERIFY(text.startsWith(name));
+        QVERIFY(text.endsWith(QString::number(id)));
+        if (name.size() <= 64)
+            QCOMPARE(text.mid(64), QString::number(id));
+        QCOMPARE(ExtractAuthorName(text), extracted);
+    }
+
+    void biographyLines_data()
+    {
+        QTest::addColumn<QByteArray>("bio");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("empty") << QByteArray() << QStringList();
+        QTest::newRow("two sentences") << QByteArray("Writes code. Lives in Leeds.") << QStringList{"Writes code.", "Lives in Leeds."};
+        QTest::newRow("CR LF line ends") << QByteArray("One\r\nTwo") << QStringList{"One\r", "\n", "Two"};
+        QTest::newRow("LF alone") << QByteArray("One\nTwo\n") << QStringList{"One\n", "Two\n"};
+        QTest::newRow("300 characters without breaks")
+            << QByteArray(300, 'a') << QStringList{QString(255, 'a'), QString(45, 'a')};
+        QTest::newRow("leading and trailing blanks")
+            << QByteArray("   Padded text.   Next   ") << QStringList{"Padded text.", "Next"};
+        QTest::newRow("blank lines stay") << QByteArray("A\n\nB") << QStringList{"A\n", "\n", "B"};
+        QTest::newRow("a full stop without a blank") << QByteArray("v1.2 is out") << QStringList{"v1.2 is out"};
+        QTest::newRow("only blanks") << QByteArray("   ") << QStringList{""};
+        // Characters, not bytes: 255 letters of two bytes each stay whole.
+        QTest::newRow("multi-byte characters")
+            << QString(256, QChar(0xE9)).toUtf8() << QStringList{QString(255, QChar(0xE9)), QString(1, QChar(0xE9))};
+    }
+
+    void biographyLines()
+    {
+        QFETCH(QByteArray, bio);
+        QFETCH(QStringList, lines);
+        QCOMPARE(splitBiography(bio), lines);
+    }
+
+    void longBiographyIsSplitWhole()
+    {
+        QByteArray bio;
+        while (bio.size() < 5000)
+            bio += "This sentence is part of a long biography. ";
+        const QStringList lines = splitBiography(bio);
+        QCOMPARE(lines.join(' ') + ' ', QString::fromUtf8(bio));
+        QVERIFY(lines.size() > 100);
+    }
+
+    void memoShowsTheLines()
+    {
+        QPlainTextEdit memo;
+        memo.setPlainText("old");
+        FillBioMemo(&memo, "First. Second.");
+        QCOMPARE(memo.toPlainText(), QStringLiteral("First.\nSecond."));
+        FillBioMemo(&memo, QByteArray());
+        QCOMPARE(memo.toPlainText(), QString());
+    }
+
+    void loadsTheTableInKeyOrder()
+    {
+        FixtureCollection fixture;
+        fixture.writeAuthors({{1, "Ann Archer", "Bio one."}, {2, "Bo Brand", QByteArray()}, {3, "Cy Cole", "x"}});
+        AuthorList list;
+        LoadAuthorDirectory(list, fixture.path());
+        QCOMPARE(list.size(), 3);
+        QCOMPARE(AuthorNameOf(list, 2), QStringLiteral("Bo Brand"));
+        QCOMPARE(list[0].bio, QByteArray("Bio one."));
+        QCOMPARE(list[1].bio, QByteArray());
+    }
+
+    void idsOutsideTheDirectoryFail_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::newRow("zero") << 0;
+        QTest::newRow("negative") << -4;
+        QTest::newRow("one beyond") << 3;
+    }
+
+    void idsOutsideTheDirectoryFail()
+    {
+        QFETCH(int, id);
+        AuthorList list{{makeAuthorEntryText("A", 1), {}}, {makeAuthorEntryText("B", 2), {}}};
+        try {
+            AuthorNameOf(list, id);
+            QFAIL("no error");
+        } catch (const Error& e) {
+            QCOMPARE(e.kind(), kind::ListIndex);
+            QVERIFY(!e.message().isEmpty());
+        }
+    }
+
+    void missingTableFailsAndKeepsWhatWasRead()
+    {
+        FixtureCollection fixture;
+        AuthorList list;
+        try {
+            LoadAuthorDirectory(list, fixture.path());
+            QFAIL("no error");
+        } catch (const Error& e) {
+            QCOMPARE(e.kind(), kind::Database);
+        }
+        QVERIFY(list.isEmpty());
+    }
+};
+
+QTEST_MAIN(AuthorDirectoryTest)
+#include "test_author_directory.moc"
