@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -51,6 +52,20 @@ public:
             }
         }
         return Acceptable;
+    }
+};
+
+// Drop-down lists that open as a list of a few rows under the box: the menu-like
+// popup some styles use sizes itself over every item and would stall on a
+// list of 100,000 keywords.
+class DropDownListStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
 
@@ -157,6 +172,12 @@ void TQueryDlg::buildControls()
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     statement_ = {QStringLiteral("SELECT * FROM ARTICLE")};
     Memo1->setPlainText(statement_.join(QLatin1Char('\n')));
+
+    // Made after the controls so that it is deleted after them.
+    auto* listStyle = new DropDownListStyle;
+    listStyle->setParent(this);
+    for (QComboBox* list : {ArticleType, static_cast<QComboBox*>(AuthorName), Keyword})
+        list->setStyle(listStyle);
 }
 
 void TQueryDlg::connectHandlers()

@@ -1,0 +1,538 @@
+#include "FakeMessageBoxes.h"
+#include "FixtureCollection.h"
+#include "app/ProgramValues.h"
+#include "data/AuthorDirectory.h"
+#include "platform/HelpViewer.h"
+#include "query/AuthorNameBox.h"
+#include "query/NumberBox.h"
+#include "query/Query.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+using namespace vantry;
+using vantry::testing::FakeMessageBoxes;
+using vantry::testing::FixtureCollection;
+using vantry::testing::FixtureKeyword;
+
+namespace {
+
+class RecordingHelpViewer final : public HelpViewer {
+public:
+    RecordingHelpViewer() { HelpViewer::install(this); }
+    ~RecordingHelpViewer() override { HelpViewer::install(nullptr); }
+    void showTopic(const QString&, int context) override { contexts.append(context); }
+    QList<int> contexts;
+};
+
+AuthorList authors()
+{
+    return {{makeAuthorEntryText(QStringLiteral("Zed Last"), 1), {}},
+            {makeAuthorEntryText(QStringLiteral("ann early"), 2), {}},
+            {makeAuthorEntryText(QStringLiteral("Bob Middle"), 3), {}}};
+}
+
+int dpi() { return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()); }
+
+} // namespace
+
+class TestQueryDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void controlsAsLaidOut();
+    void authorsSortedWithFullEntries();
+    void keywordTickOnFirstUseSelectsFirstKeyword();
+    void keywordsOnceEachFirstFormMet();
+    void emptyKeywordTableIsReadAgain();
+    void unreadableKeywordTableIsReportedAndTriedAgain();
+    void partlyReadKeywordTableKeepsWhatWasRead();
+    void largeKeywordList();
+
+    void pickingAListItemTicksItsBox();
+    void tickFromCodeRunsClickHandlerOnlyOnChange();
+    void searchTextInCapitalsAndTicks();
+    void issueNumberCoupling();
+    void issueNumberMinusSignUnticks();
+    void issueNumberRefusesOtherCharactersAndClamps();
+    void clearCriteriaUnticksEverything();
+
+    void sqlButtonGrowsAndLeavesQueryActive();
+    void okComposesSetsQueryActiveAndCloses();
+    void enterInTheNumberBoxPressesOk();
+    void cancelClosesWithoutComposing();
+    void f1ShowsHelp();
+
+private:
+    template <class T>
+    T* child(const char* name)
+    {
+        T* widget = dlg->findChild<T*>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    void showDialog()
+    {
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    }
+
+    std::unique_ptr<FakeMessageBoxes> boxes;
+    std::unique_ptr<FixtureCollection> fixture;
+    std::unique_ptr<TQueryDlg> dlg;
+};
+
+void TestQueryDialog::init()
+{
+    resetProgramValues();
+    boxes = std::make_unique<FakeMessageBoxes>();
+    fixture = std::make_unique<FixtureCollection>();
+    fixture->writeKeywords({{1, QStringLiteral("Zeta")}, {1, QStringLiteral("alpha")}, {2, QStringLiteral("Beta")}});
+    programValues().databaseDir = fixture->path();
+    dlg = std::make_unique<TQueryDlg>(authors());
+}
+
+void TestQueryDialog::cleanup()
+{
+    dlg.reset();
+    fixture.reset();
+    boxes.reset();
+    resetProgramValues();
+}
+
+void TestQueryDialog::controlsAsLaidOut()
+{
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("Query Dialog"));
+    QCOMPARE(dlg->width(), 366);
+    QCOMPARE(dlg->frameGeometry().height(), dpi() * 210 / 96);
+    QVERIFY(dlg->font().bold());
+    QCOMPARE(dlg->font().pointSize(), 8);
+    QCOMPARE(dlg->font().family(), QStringLiteral("MS Sans Serif"));
+
+    struct Expected {
+        const char* name;
+        QRect geometry;
+        QString caption;
+    };
+    const QList<Expected> checks{{"CheckArticleType", {7, 16, 97, 17}, QStringLiteral("Article Type:")},
+                                 {"CheckIssueNumber", {7, 44, 97, 17}, QStringLiteral("QVR Issue #:")},
+                                 {"CheckAuthorName", {7, 72, 97, 17}, QStringLiteral("Author Name:")},
+                                 {"CheckKeyword", {7, 97, 114, 17}, QStringLiteral("Keyword Select:")},
+                                 {"CheckKeySearch", {7, 121, 114, 17}, QStringLiteral("Keyword Search:")}};
+    for (const Expected& e : checks) {
+        auto* check = child<QCheckBox>(e.name);
+        QCOMPARE(check->geometry(), e.geometry);
+        QCOMPARE(check->text(), e.caption);
+        QVERIFY(!check->isChecked());
+    }
+    const QList<Expected> buttons{{"OKBtn", {90, 152, 81, 27}, QStringLiteral("&OK")},
+                                  {"CancelBtn", {182, 152, 81, 27}, QStringLiteral("&Cancel")},
+                                  {"HelpBtn", {274, 152, 81, 27}, QStringLiteral("&SQL")}};
+    for (const Expected& e : buttons) {
+        QCOMPARE(child<QPushButton>(e.name)->geometry(), e.geometry);
+        QCOMPARE(child<QPushButton>(e.name)->text(), e.caption);
+    }
+    QCOMPARE(child<QComboBox>("ArticleType")->geometry(), QRect(130, 16, 225, 20));
+    QCOMPARE(child<NumberBox>("IssueNumber")->geometry(), QRect(130, 42, 73, 26));
+    QCOMPARE(child<QComboBox>("AuthorName")->geometry(), QRect(130, 72, 225, 20));
+    QCOMPARE(child<QComboBox>("Keyword")->geometry(), QRect(130, 96, 225, 20));
+    QCOMPARE(child<QLineEdit>("KeywordSearch")->geometry(), QRect(130, 120, 225, 20));
+    auto* memo = child<QPlainTextEdit>("Memo1");
+    QCOMPARE(memo->geometry(), QRect(3, 192, 360, 161));
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(memo->font().family(), QStringLiteral("Courier New"));
+    QCOMPARE(memo->font().pointSize(), 9);
+    QCOMPARE(memo->toPlainText(), QStringLiteral("SELECT * FROM ARTICLE"));
+    QCOMPARE(dlg->statementLines(), QStringList{QStringLiteral("SELECT * FROM ARTICLE")});
+
+    auto* type = child<QComboBox>("ArticleType");
+    QStringList types;
+    for (int i = 0; i < type->count(); ++i)
+        types << type->itemText(i);
+    QCOMPARE(types, (QStringList{"Article", "Review", "Tip", "Clinic", "Disk", "Misc"}));
+    QCOMPARE(type->currentIndex(), -1);
+    QCOMPARE(child<NumberBox>("IssueNumber")->text(), QStringLiteral("0"));
+
+    showDialog();
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>("OKBtn"));
+}
+
+void TestQueryDialog::authorsSortedWithFullEntries()
+{
+    auto* list = child<QComboBox>("AuthorName");
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->itemText(0), makeAuthorEntryText(QStringLiteral("ann early"), 2));
+    QCOMPARE(list->itemText(1), makeAuthorEntryText(QStringLiteral("Bob Middle"), 3));
+    QCOMPARE(list->itemText(2), makeAuthorEntryText(QStringLiteral("Zed Last"), 1));
+    QCOMPARE(list->currentIndex(), -1);
+    QCOMPARE(AuthorNameBox::shownName(list->itemText(1)), QStringLiteral("Bob Middle"));
+
+    // The chosen entry's id is the one written into the statement.
+    child<QCheckBox>("CheckAuthorName")->setChecked(true);
+    QCOMPARE(list->currentIndex(), 0);
+    dlg->BtnSQLClick(child<QPushButton>("HelpBtn"));
+    QVERIFY(dlg->statementLines().contains(QStringLiteral(" (ARTICLE.\"Author 3\" = 2)")));
+}
+
+void TestQueryDialog::keywordTickOnFirstUseSelectsFirstKeyword()
+{
+    showDialog();
+    auto* keyword = child<QComboBox>("Keyword");
+    QCOMPARE(keyword->count(), 3);
+    QCOMPARE(keyword->currentIndex(), -1);
+    child<QCheckBox>("CheckKeyword")->click();
+    QVERIFY(child<QCheckBox>("CheckKeyword")->isChecked());
+    QCOMPARE(keyword->currentText(), QStringLiteral("alpha"));
+    QCOMPARE(keyword->itemText(1), QStringLiteral("Beta"));
+    QCOMPARE(keyword->itemText(2), QStringLiteral("Zeta"));
+    QCOMPARE(boxes->count(), 0);
+}
+
+void TestQueryDialog::keywordsOnceEachFirstFormMet()
+{
+    fixture->writeKeywords({{1, QStringLiteral("Grid")}, {2, QStringLiteral("grid")}, {3, QStringLiteral("GRID")},
+                            {3, QStringLiteral("Äpfel")}, {4, QStringLiteral("äPFEL")}, {4, QStringLiteral("Zeta")}});
+    showDialog();
+    auto* keyword = child<QComboBox>("Keyword");
+    QStringList shown;
+    for (int i = 0; i < keyword->count(); ++i)
+        shown << keyword->itemText(i);
+    QCOMPARE(shown, (QStringList{"Grid", "Zeta", "Äpfel"}));
+}
+
+void TestQueryDialog::emptyKeywordTableIsReadAgain()
+{
+    fixture->writeKeywords({});
+    showDialog();
+    auto* keyword = child<QComboBox>("Keyword");
+    QCOMPARE(keyword->count(), 0);
+    auto* check = child<QCheckBox>("CheckKeyword");
+    check->click();
+    QVERIFY(!check->isChecked());
+
+    dlg->hide();
+    fixture->writeKeywords({{1, QStringLiteral("Grid")}});
+    showDialog();
+    QCOMPARE(keyword->count(), 1);
+
+    // A list that holds items is not read again.
+    dlg->hide();
+    fixture->writeKeywords({{1, QStringLiteral("Other")}, {1, QStringLiteral("More")}});
+    showDialog();
+    QCOMPARE(keyword->count(), 1);
+    QCOMPARE(boxes->count(), 0);
+}
+
+void TestQueryDialog::unreadableKeywordTableIsReportedAndTriedAgain()
+{
+    QVERIFY(QFile::remove(fixture->filePath(QStringLiteral("KEYWORD.DB"))));
+    {
+        QFile garbage(fixture->filePath(QStringLiteral("KEYWORD.DB")));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, 'x'));
+    }
+    showDialog();
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(boxes->last().kind, BoxKind::Stop);
+    QCOMPARE(boxes->last().caption, QStringLiteral("Vantry"));
+    QVERIFY(boxes->last().text.endsWith(QLatin1Char('.')));
+    QCOMPARE(child<QComboBox>("Keyword")->count(), 0);
+
+    dlg->hide();
+    QVERIFY(QFile::remove(fixture->filePath(QStringLiteral("KEYWORD.DB"))));
+    showDialog();
+    QCOMPARE(boxes->count(), 2); // a missing table is reported too
+
+    dlg->hide();
+    fixture->writeKeywords({{1, QStringLiteral("Grid")}});
+    showDialog();
+    QCOMPARE(boxes->count(), 2);
+    QCOMPARE(child<QComboBox>("Keyword")->count(), 1);
+}
+
+void TestQueryDialog::partlyReadKeywordTableKeepsWhatWasRead()
+{
+    // A table without the KEYWORD field fails on its first row: the list stays
+    // empty, the failure is reported and the dialog shows.
+    QVERIFY(QFile::remove(fixture->filePath(QStringLiteral("KEYWORD.DB"))));
+    fixture->writeArticles({});
+    QVERIFY(QFile::copy(fixture->filePath(QStringLiteral("ARTICLE.DB")), fixture->filePath(QStringLiteral("KEYWORD.DB"))));
+    showDialog();
+    QCOMPARE(boxes->count(), 1);
+    QCOMPARE(child<QComboBox>("Keyword")->count(), 0);
+}
+
+void TestQueryDialog::largeKeywordList()
+{
+    fixture->writeManyKeywords(200000, [](int row) {
+        // Every keyword twice, the second time in capitals.
+        const QString text = QStringLiteral("keyword %1").arg(row % 100000, 6, 10, QLatin1Char('0'));
+        return row < 100000 ? text : text.toUpper();
+    });
+    showDialog();
+    auto* keyword = child<QComboBox>("Keyword");
+    QCOMPARE(keyword->count(), 100000);
+    QCOMPARE(keyword->itemText(0), QStringLiteral("keyword 000000"));
+    QCOMPARE(keyword->itemText(99999), QStringLiteral("keyword 099999"));
+    keyword->showPopup();
+    QTRY_VERIFY(keyword->view()->isVisible());
+    // A few rows at a time, not a window over every item.
+    QVERIFY(keyword->view()->window()->height() < 30 * keyword->maxVisibleItems());
+    keyword->hidePopup();
+}
+
+void TestQueryDialog::pickingAListItemTicksItsBox()
+{
+    showDialog();
+    auto* author = child<QComboBox>("AuthorName");
+    author->setFocus();
+    QTest::keyClick(author, Qt::Key_Down);
+    QCOMPARE(author->currentIndex(), 0);
+    QVERIFY(child<QCheckBox>("CheckAuthorName")->isChecked());
+
+    auto* type = child<QComboBox>("ArticleType");
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_End);
+    QCOMPARE(type->currentText(), QStringLiteral("Misc"));
+    QVERIFY(child<QCheckBox>("CheckArticleType")->isChecked());
+
+    // Unticking clears the selection; ticking again picks the first item.
+    child<QCheckBox>("CheckArticleType")->click();
+    QCOMPARE(type->currentIndex(), -1);
+    child<QCheckBox>("CheckArticleType")->click();
+    QCOMPARE(type->currentText(), QStringLiteral("Article"));
+}
+
+void TestQueryDialog::tickFromCodeRunsClickHandlerOnlyOnChange()
+{
+    auto* type = child<QComboBox>("ArticleType");
+    auto* check = child<QCheckBox>("CheckArticleType");
+    check->setChecked(true);
+    QCOMPARE(type->currentText(), QStringLiteral("Article"));
+    type->setCurrentIndex(2); // a user's choice
+    QVERIFY(check->isChecked());
+    check->setChecked(true); // no change: the selection stays
+    QCOMPARE(type->currentText(), QStringLiteral("Tip"));
+    check->setChecked(false);
+    QCOMPARE(type->currentIndex(), -1);
+}
+
+void TestQueryDialog::searchTextInCapitalsAndTicks()
+{
+    showDialog();
+    auto* search = child<QLineEdit>("KeywordSearch");
+    auto* check = child<QCheckBox>("CheckKeySearch");
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_A);
+    QCOMPARE(search->text(), QStringLiteral("A"));
+    QVERIFY(check->isChecked());
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QCOMPARE(search->text(), QString());
+    QVERIFY(check->isChecked());
+
+    QTest::keyClicks(search, QStringLiteral("grid\"x"));
+    QCOMPARE(search->text(), QStringLiteral("GRID\"X"));
+    check->click();
+    QCOMPARE(search->text(), QString());
+    check->click(); // ticking alone leaves the text as it is
+    QVERIFY(check->isChecked());
+    QCOMPARE(search->text(), QString());
+    dlg->BtnSQLClick(child<QPushButton>("HelpBtn"));
+    QVERIFY(dlg->statementLines().contains(QStringLiteral(" (KEYWORD.\"Keyword\" LIKE \"%%\")")));
+}
+
+void TestQueryDialog::issueNumberCoupling()
+{
+    showDialog();
+    auto* number = child<NumberBox>("IssueNumber");
+    auto* check = child<QCheckBox>("CheckIssueNumber");
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Up);
+    QCOMPARE(number->text(), QStringLiteral("1"));
+    QVERIFY(check->isChecked());
+    QTest::keyClick(number, Qt::Key_Up);
+    QCOMPARE(number->value(), 2);
+    QTest::keyClick(number, Qt::Key_Down);
+    QTest::keyClick(number, Qt::Key_Down);
+    QCOMPARE(number->value(), 0);
+    QVERIFY(!check->isChecked());
+    QTest::keyClick(number, Qt::Key_Down); // the arrows stay inside the bounds
+    QCOMPARE(number->text(), QStringLiteral("0"));
+    check->click();
+    QCOMPARE(number->text(), QStringLiteral("1"));
+    number->setValue(7);
+    check->setChecked(true); // already ticked: the value stays
+    QCOMPARE(number->value(), 7);
+    check->click();
+    QCOMPARE(number->text(), QStringLiteral("0"));
+    number->setValue(500);
+    QCOMPARE(number->text(), QStringLiteral("100"));
+    QVERIFY(check->isChecked());
+    number->setValue(-3);
+    QCOMPARE(number->text(), QStringLiteral("0"));
+    QVERIFY(!check->isChecked());
+}
+
+void TestQueryDialog::issueNumberMinusSignUnticks()
+{
+    showDialog();
+    auto* number = child<NumberBox>("IssueNumber");
+    auto* check = child<QCheckBox>("CheckIssueNumber");
+    number->setValue(5);
+    QVERIFY(check->isChecked());
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_Home);
+    QTest::keyClick(number, Qt::Key_Minus);
+    QVERIFY(!check->isChecked());
+    QCOMPARE(number->text(), QStringLiteral("0"));
+    QCOMPARE(number->value(), 0);
+}
+
+void TestQueryDialog::issueNumberRefusesOtherCharactersAndClamps()
+{
+    showDialog();
+    auto* number = child<NumberBox>("IssueNumber");
+    auto* check = child<QCheckBox>("CheckIssueNumber");
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_End);
+    QTest::keyClicks(number, QStringLiteral("x A;"));
+    QCOMPARE(number->text(), QStringLiteral("0"));
+    QTest::keyClick(number, Qt::Key_Backspace);
+    QTest::keyClicks(number, QStringLiteral("250"));
+    QCOMPARE(number->text(), QStringLiteral("250"));
+    QVERIFY(check->isChecked());
+    child<QLineEdit>("KeywordSearch")->setFocus();
+    QTRY_COMPARE(number->text(), QStringLiteral("100"));
+    QVERIFY(check->isChecked());
+
+    // A text that is no whole number reads as 0 and unticks.
+    number->setFocus();
+    QTest::keyClick(number, Qt::Key_End);
+    QTest::keyClick(number, Qt::Key_Period);
+    QVERIFY(!check->isChecked());
+    QCOMPARE(number->text(), QStringLiteral("0"));
+}
+
+void TestQueryDialog::clearCriteriaUnticksEverything()
+{
+    showDialog();
+    child<QCheckBox>("CheckArticleType")->setChecked(true);
+    child<NumberBox>("IssueNumber")->setValue(12);
+    child<QCheckBox>("CheckAuthorName")->setChecked(true);
+    child<QCheckBox>("CheckKeyword")->setChecked(true);
+    child<QLineEdit>("KeywordSearch")->setText(QStringLiteral("GRID"));
+    for (const char* name : {"CheckArticleType", "CheckIssueNumber", "CheckAuthorName", "CheckKeyword", "CheckKeySearch"})
+        QVERIFY2(child<QCheckBox>(name)->isChecked(), name);
+
+    dlg->clearCriteria();
+    for (const char* name : {"CheckArticleType", "CheckIssueNumber", "CheckAuthorName", "CheckKeyword", "CheckKeySearch"})
+        QVERIFY2(!child<QCheckBox>(name)->isChecked(), name);
+    QCOMPARE(child<QComboBox>("ArticleType")->currentIndex(), -1);
+    QCOMPARE(child<QComboBox>("AuthorName")->currentIndex(), -1);
+    QCOMPARE(child<QComboBox>("Keyword")->currentIndex(), -1);
+    QCOMPARE(child<NumberBox>("IssueNumber")->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLineEdit>("KeywordSearch")->text(), QString());
+    QCOMPARE(child<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("SELECT * FROM ARTICLE"));
+}
+
+void TestQueryDialog::sqlButtonGrowsAndLeavesQueryActive()
+{
+    showDialog();
+    programValues().queryActive = true;
+    QTest::mouseClick(child<QPushButton>("HelpBtn"), Qt::LeftButton);
+    QVERIFY(dlg->isVisible());
+    QCOMPARE(dlg->frameGeometry().height(), dpi() * 385 / 96);
+    QVERIFY(programValues().queryActive);
+    const QStringList lines{QStringLiteral("SELECT * "), QStringLiteral("FROM ARTICLE"), QString(),
+                            QStringLiteral("ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\"")};
+    QCOMPARE(dlg->statementLines(), lines);
+    QCOMPARE(child<QPlainTextEdit>("Memo1")->toPlainText().split(QLatin1Char('\n')), lines);
+
+    // The height stays enlarged.
+    dlg->hide();
+    showDialog();
+    QCOMPARE(dlg->frameGeometry().height(), dpi() * 385 / 96);
+}
+
+void TestQueryDialog::okComposesSetsQueryActiveAndCloses()
+{
+    child<QCheckBox>("CheckArticleType")->setChecked(true);
+    child<QComboBox>("ArticleType")->setCurrentIndex(2);
+    QTimer::singleShot(0, this, [this] {
+        QTRY_VERIFY(dlg->isVisible());
+        QTest::mouseClick(child<QPushButton>("OKBtn"), Qt::LeftButton);
+    });
+    QCOMPARE(dlg->exec(), int(QDialog::Accepted));
+    QVERIFY(programValues().queryActive);
+    QCOMPARE(dlg->statementLines(),
+             (QStringList{QStringLiteral("SELECT * "), QStringLiteral("FROM ARTICLE"),
+                          QStringLiteral("WHERE (ARTICLE.\"Article Type\" = \"Tip\")"), QString(),
+                          QStringLiteral("ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\"")}));
+    QCOMPARE(dlg->frameGeometry().height(), dpi() * 210 / 96); // OK does not enlarge
+
+    // OK with nothing ticked makes the query inactive.
+    dlg->clearCriteria();
+    QTimer::singleShot(0, this, [this] {
+        QTRY_VERIFY(dlg->isVisible());
+        QTest::mouseClick(child<QPushButton>("OKBtn"), Qt::LeftButton);
+    });
+    QCOMPARE(dlg->exec(), int(QDialog::Accepted));
+    QVERIFY(!programValues().queryActive);
+    QCOMPARE(dlg->statementLines().size(), 4);
+}
+
+void TestQueryDialog::enterInTheNumberBoxPressesOk()
+{
+    QTimer::singleShot(0, this, [this] {
+        QTRY_VERIFY(dlg->isVisible());
+        auto* number = child<NumberBox>("IssueNumber");
+        number->setFocus();
+        QTest::keyClick(number, Qt::Key_End);
+        QTest::keyClick(number, Qt::Key_Backspace);
+        QTest::keyClicks(number, QStringLiteral("7"));
+        QTest::keyClick(number, Qt::Key_Return);
+    });
+    QCOMPARE(dlg->exec(), int(QDialog::Accepted));
+    QVERIFY(programValues().queryActive);
+    QVERIFY(dlg->statementLines().contains(QStringLiteral("WHERE (ARTICLE.\"Issue #\" = 7)")));
+}
+
+void TestQueryDialog::cancelClosesWithoutComposing()
+{
+    child<QCheckBox>("CheckArticleType")->setChecked(true);
+    QTimer::singleShot(0, this, [this] {
+        QTRY_VERIFY(dlg->isVisible());
+        QTest::mouseClick(child<QPushButton>("CancelBtn"), Qt::LeftButton);
+    });
+    QCOMPARE(dlg->exec(), int(QDialog::Rejected));
+    QVERIFY(!programValues().queryActive);
+    QCOMPARE(dlg->statementLines(), QStringList{QStringLiteral("SELECT * FROM ARTICLE")});
+    QVERIFY(child<QCheckBox>("CheckArticleType")->isChecked()); // the state is kept
+}
+
+void TestQueryDialog::f1ShowsHelp()
+{
+    RecordingHelpViewer help;
+    showDialog();
+    QTest::keyClick(child<QComboBox>("ArticleType"), Qt::Key_F1);
+    QCOMPARE(help.contexts, QList<int>{330});
+}
+
+QTEST_MAIN(TestQueryDialog)
+#include "test_query_dialog.moc"
