@@ -1,0 +1,413 @@
+// Start-up, the main window, its refresh and its Query and Clear commands.
+#include "FakeLauncher.h"
+#include "FakeMessageBoxes.h"
+#include "app/ProgramValues.h"
+#include "app/SplashFm.h"
+#include "app/Startup.h"
+#include "browser/Mainform.h"
+#include "collection/CollectionWriter.h"
+#include "data/Query.h"
+#include "platform/ProgramCursor.h"
+#include "query/Query.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace vantry;
+using namespace vantry::testing;
+
+namespace {
+
+CollectionData smallCollection()
+{
+    CollectionData d;
+    d.authors = {{1, "Ann Archer", "Ann writes. She lives in Leeds."},
+                 {2, "Bo Brand", "Bo designs databases."},
+                 {3, "Cy Cole", "Cy tests."},
+                 {4, "Di Dunn", ""},
+                 {5, "Ed Eve", "Ed."}};
+    auto article = [](qint64 id, const char* type, qint64 issue, qint64 page, qint64 a1, qint64 a2, qint64 a3) {
+        ArticleRow r;
+        r.id = id;
+        r.type = QString::fromLatin1(type);
+        r.title = QStringLiteral("Title %1").arg(id);
+        r.issue = issue;
+        r.page = page;
+        r.author1 = a1;
+        r.author2 = a2;
+        r.author3 = a3;
+        r.summary = QStringLiteral("Summary %1").arg(id);
+        return r;
+    };
+    d.articles = {article(1, "Article", 1, 2, 1, 2, 3), article(2, "Disk", 1, 40, 2, 0, 0), article(3, "Tip", 1, 50, 0, 5, 0),
+                  article(4, "Tip", 2, 3, 4, 0, 0),     article(5, "Review", 2, 9, 5, 1, 0), article(6, "Clinic", 3, 1, 1, 0, 0)};
+    d.keywords = {{1, "Zeta"}, {1, "alpha"}, {1, "Beta"}, {4, "Grid"}, {6, "grid"}};
+    return d;
+}
+
+// A program directory with a collection; the program runs in it and is torn down afterwards.
+class Program {
+public:
+    explicit Program(const CollectionData& data, const QStringList& arguments = {}, bool settings = false)
+    {
+        writeCollection(dir.path(), data);
+        if (settings) {
+            QFile ini(dir.filePath("vantrycd.ini"));
+            ini.open(QIODevice::WriteOnly);
+            ini.write("[Vantry]\nLastIssue=2\n");
+        }
+        prepared = arguments;
+    }
+    Program(const QTemporaryDir&) = delete;
+    ~Program()
+    {
+        delete started.formMain;
+        closeVisibleSplashes();
+        resetProgramValues();
+        setProgramCursor(CursorSetting::Default);
+    }
+    void start() { started = startProgram(dir.path(), prepared); }
+
+    template <class T>
+    T* child(const char* name) const
+    {
+        T* widget = started.formMain->findChild<T*>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    QString status() const { return child<QLabel>("StatusLabel")->text(); }
+    QTabBar* tabs() const { return child<QTabBar>("TabSetAuthor"); }
+    QStringList tabCaptions() const
+    {
+        QStringList captions;
+        for (int i = 0; i < tabs()->count(); ++i)
+            captions.append(tabs()->tabText(i));
+        return captions;
+    }
+    void click(const char* name) { child<QToolButton>(name)->click(); }
+    TFormMain* form() const { return started.formMain; }
+
+    QTemporaryDir dir;
+    QStringList prepared;
+    StartedProgram started;
+};
+
+// Answers the query dialog once it is shown.
+void answerQueryDialog(TQueryDlg* dialog, const std::function<void(TQueryDlg*)>& fill)
+{
+    QTimer::singleShot(0, dialog, [dialog, fill] {
+        QTRY_VERIFY(dialog->isVisible());
+        fill(dialog);
+    });
+}
+
+void chooseType(TQueryDlg* dialog, const QString& type)
+{
+    auto* list = dialog->findChild<QComboBox*>("ArticleType");
+    list->setCurrentIndex(list->findText(type));
+    dialog->findChild<QCheckBox*>("CheckArticleType")->setChecked(true);
+}
+
+void pressOk(TQueryDlg* dialog) { dialog->findChild<QPushButton*>("OKBtn")->click(); }
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstArticleIsShownAtStartUp()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        Program p(smallCollection());
+        p.start();
+        QVERIFY(!p.started.terminateRequested);
+        QCOMPARE(p.form()->windowTitle(), QStringLiteral("The Kalmora Article Index Database v1.20"));
+        QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QStringLiteral("Title 1"));
+        QCOMPARE(p.child<QLineEdit>("EditIssueMonthYear")->text(), QStringLiteral("April 1995"));
+        QCOMPARE(p.status(), QStringLiteral("Article 1/6"));
+        QCOMPARE(p.tabCaptions(), (QStringList{"Ann Archer", "Bo Brand", "Cy Cole"}));
+        QCOMPARE(p.tabs()->currentIndex(), 0);
+        QCOMPARE(p.child<QLineEdit>("EditAuthorName")->text(), QStringLiteral("Ann Archer"));
+        QCOMPARE(p.child<QPlainTextEdit>("MemoBioEmail")->toPlainText(), QStringLiteral("Ann writes.\nShe lives in Leeds."));
+        auto* grid = p.child<QTableView>("DBGrid1");
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("alpha"));
+        QCOMPARE(grid->model()->index(2, 0).data().toString(), QStringLiteral("Zeta"));
+        QCOMPARE(p.started.queryDlg->findChild<QComboBox*>("AuthorName")->count(), 5);
+        QVERIFY(!p.child<QToolButton>("BtnView")->isVisibleTo(p.form()));
+        QVERIFY(!p.child<QToolButton>("BtnSource")->isVisibleTo(p.form()));
+        // First and Prior are off right after opening.
+        QVERIFY(!p.child<QToolButton>("First")->isEnabled());
+        QVERIFY(!p.child<QToolButton>("Prior")->isEnabled());
+        QVERIFY(p.child<QToolButton>("Next")->isEnabled());
+    }
+
+    void hiddenFieldsSwitch_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("no arguments") << QStringList() << false;
+        QTest::newRow("the switch") << QStringList{"$QWKZ"} << true;
+        QTest::newRow("lower case") << QStringList{"$qwkz"} << false;
+        QTest::newRow("second argument") << QStringList{"x", "$QWKZ"} << false;
+        QTest::newRow("part of an argument") << QStringList{"$QWKZ1"} << false;
+    }
+
+    void hiddenFieldsSwitch()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, shown);
+        FakeMessageBoxes boxes;
+        Program p(smallCollection(), arguments);
+        p.start();
+        for (const char* name : {"Label1", "ArticleIDtext", "Label2", "ArticleDirtext"})
+            QCOMPARE(p.child<QLabel>(name)->isVisibleTo(p.form()), shown);
+        QCOMPARE(p.child<QLabel>("ArticleIDtext")->text(), QStringLiteral("1"));
+    }
+
+    void missingArticleTableEndsTheProgram()
+    {
+        FakeMessageBoxes boxes;
+        Program p(smallCollection());
+        QVERIFY(QFile::remove(p.dir.filePath("ARTICLE.DB")));
+        p.start();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, BoxKind::Error);
+        QVERIFY2(boxes.last().text.startsWith("DatabaseError: "), qPrintable(boxes.last().text));
+        QVERIFY(p.started.terminateRequested);
+        QVERIFY(!p.form()->isVisible());
+    }
+
+    void missingAuthorTableIsReportedOnce()
+    {
+        FakeMessageBoxes boxes;
+        Program p(smallCollection());
+        QVERIFY(QFile::remove(p.dir.filePath("AUTHOR.DB")));
+        p.start();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, BoxKind::Stop);
+        QCOMPARE(boxes.last().caption, QStringLiteral("Vantry"));
+        QVERIFY(boxes.last().text.endsWith('.'));
+        QVERIFY(!p.started.terminateRequested);
+        QVERIFY(!p.form()->articleQuery()->isOpen());
+        QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QString());
+        QVERIFY(p.started.queryDlg);
+    }
+
+    void emptyArticleTable()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        CollectionData data = smallCollection();
+        data.articles.clear();
+        Program p(data);
+        p.start();
+        QCOMPARE(p.status(), QStringLiteral("Article 0/0"));
+        QCOMPARE(p.tabs()->count(), 0);
+        QCOMPARE(p.child<QTableView>("DBGrid1")->model()->rowCount(), 0);
+        QCOMPARE(p.child<QLineEdit>("EditAuthorName")->text(), QString());
+    }
+
+    void refreshFollowsEveryMove()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        Program p(smallCollection());
+        p.start();
+        p.tabs()->setCurrentIndex(2); // as a click on the third tab
+        QCOMPARE(p.child<QLineEdit>("EditAuthorName")->text(), QStringLiteral("Cy Cole"));
+        QCOMPARE(p.child<QPlainTextEdit>("MemoBioEmail")->toPlainText(), QStringLiteral("Cy tests."));
+
+        p.click("Next"); // a Disk row
+        QCOMPARE(p.status(), QStringLiteral("Article 2/6"));
+        QCOMPARE(p.child<QLabel>("LabelPageNumber")->text(), QStringLiteral("File Size (KB):"));
+        QCOMPARE(p.child<QLabel>("LabelSummary")->text(), QStringLiteral("File Description:"));
+        QCOMPARE(p.child<QTableView>("DBGrid1")->model()->rowCount(), 0);
+
+        p.click("Next"); // "Author 1" 0, "Author 2" 5: no tab at all
+        QCOMPARE(p.child<QLabel>("LabelPageNumber")->text(), QStringLiteral("Page Number:"));
+        QCOMPARE(p.child<QLabel>("LabelSummary")->text(), QStringLiteral("Article Summary:"));
+        QCOMPARE(p.tabs()->count(), 0);
+        QCOMPARE(p.child<QLineEdit>("EditAuthorName")->text(), QString());
+        QCOMPARE(p.child<QPlainTextEdit>("MemoBioEmail")->toPlainText(), QString());
+        QVERIFY(p.child<QToolButton>("Prior")->isEnabled());
+
+        p.click("Last");
+        QCOMPARE(p.status(), QStringLiteral("Article 6/6"));
+        QCOMPARE(p.child<QLineEdit>("EditIssueMonthYear")->text(), QStringLiteral("September 1995"));
+        QVERIFY(!p.child<QToolButton>("Next")->isEnabled());
+        p.click("First");
+        QCOMPARE(p.status(), QStringLiteral("Article 1/6"));
+        QVERIFY(!p.child<QToolButton>("First")->isEnabled());
+    }
+
+    void nextOnTheLastArticleStaysAndRefreshes()
+    {
+        FakeMessageBoxes boxes;
+        Program p(smallCollection());
+        p.start();
+        for (int i = 0; i < 5; ++i)
+            p.click("Next");
+        QCOMPARE(p.status(), QStringLiteral("Article 6/6"));
+        QVERIFY(p.child<QToolButton>("Next")->isEnabled());
+        p.child<QLineEdit>("EditAuthorName")->setText("scribbled");
+        p.click("Next");
+        QCOMPARE(p.status(), QStringLiteral("Article 6/6"));
+        QCOMPARE(p.child<QLineEdit>("EditAuthorName")->text(), QStringLiteral("Ann Archer")); // refreshed again
+        QVERIFY(!p.child<QToolButton>("Next")->isEnabled());
+        QVERIFY(!p.child<QToolButton>("Last")->isEnabled());
+    }
+
+    void authorBeyondTheDirectoryIsReported()
+    {
+        FakeMessageBoxes boxes;
+        CollectionData data = smallCollection();
+        data.articles[1].author1 = 2;
+        data.articles[1].author2 = 77;
+        data.articles[1].type = "Disk";
+        Program p(data);
+        p.start();
+        QCOMPARE(boxes.count(), 0);
+        p.click("Next");
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, BoxKind::Stop);
+        QVERIFY(boxes.last().text.contains("77"));
+        // What was written before the failure stays.
+        QCOMPARE(p.status(), QStringLiteral("Article 2/6"));
+        QCOMPARE(p.child<QLabel>("LabelPageNumber")->text(), QStringLiteral("File Size (KB):"));
+        QCOMPARE(p.tabCaptions(), QStringList{"Bo Brand"});
+        p.click("Next"); // the program goes on
+        QCOMPARE(p.status(), QStringLiteral("Article 3/6"));
+    }
+
+    void settingsFileShowsViewAndSource()
+    {
+        FakeMessageBoxes boxes;
+        Program p(smallCollection(), {}, true);
+        QVERIFY(QDir(p.dir.path()).mkpath("$$TEMP/SUB"));
+        p.start();
+        QVERIFY(p.child<QToolButton>("BtnView")->isVisibleTo(p.form()));
+        QVERIFY(p.child<QToolButton>("BtnSource")->isVisibleTo(p.form()));
+        QVERIFY(!QFileInfo::exists(p.dir.filePath("$$TEMP")));
+        QCOMPARE(programValues().lastIssue, 2);
+    }
+
+    void hiddenCommandsIgnoreTheirAccessKeys()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        FakeLauncher launcher;
+        Program p(smallCollection());
+        p.start();
+        p.form()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.form()));
+        QTest::keyClick(p.form(), Qt::Key_V, Qt::AltModifier);
+        QTest::keyClick(p.form(), Qt::Key_S, Qt::AltModifier);
+        QCOMPARE(launcher.starts().size(), 0);
+    }
+
+    void queryThenCancelChangesNothing()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        Program p(smallCollection());
+        p.start();
+        p.click("Next");
+        answerQueryDialog(p.started.queryDlg, [](TQueryDlg* d) {
+            chooseType(d, "Tip");
+            d->findChild<QPushButton*>("CancelBtn")->click();
+        });
+        p.click("BtnQuery");
+        QCOMPARE(p.status(), QStringLiteral("Article 2/6"));
+        QVERIFY(!programValues().queryActive);
+    }
+
+    void queryAndClear()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        Program p(smallCollection());
+        p.start();
+        p.click("BtnClear"); // nothing to clear: the current article stays
+        QCOMPARE(p.status(), QStringLiteral("Article 1/6"));
+
+        answerQueryDialog(p.started.queryDlg, [](TQueryDlg* d) {
+            chooseType(d, "Tip");
+            pressOk(d);
+        });
+        p.click("BtnQuery");
+        QVERIFY(programValues().queryActive);
+        QCOMPARE(p.status(), QStringLiteral("Query Match 1/2"));
+        QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QStringLiteral("Title 3"));
+
+        p.click("BtnClear");
+        QVERIFY(!programValues().queryActive);
+        QCOMPARE(p.status(), QStringLiteral("Article 1/6"));
+        QVERIFY(!p.started.queryDlg->findChild<QCheckBox*>("CheckArticleType")->isChecked());
+        QCOMPARE(p.form()->articleQuery()->sql().size(), 2);
+    }
+
+    void searchWithoutMatches()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        Program p(smallCollection());
+        p.start();
+        answerQueryDialog(p.started.queryDlg, [](TQueryDlg* d) {
+            QTest::keyClicks(d->findChild<QLineEdit*>("KeywordSearch"), "nothing like it");
+            pressOk(d);
+        });
+        p.click("BtnQuery");
+        QCOMPARE(p.status(), QStringLiteral("Query Match 0/0"));
+        QCOMPARE(p.tabs()->count(), 0);
+        QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QString());
+    }
+
+    void failingStatementLeavesTheQueryClosed()
+    {
+        FakeMessageBoxes boxes;
+        CollectionData data = smallCollection();
+        data.articles[4].author1 = 99; // the review's author is not in the directory
+        Program p(data);
+        p.start();
+        answerQueryDialog(p.started.queryDlg, [](TQueryDlg* d) {
+            chooseType(d, "Review");
+            pressOk(d);
+        });
+        p.click("BtnQuery");
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, BoxKind::Plain);
+        QCOMPARE(boxes.last().caption, QStringLiteral("vantry"));
+        QVERIFY2(boxes.last().text.startsWith("ListIndexError: "), qPrintable(boxes.last().text));
+        QVERIFY(!p.form()->articleQuery()->isOpen());
+        QCOMPARE(programCursor(), CursorSetting::Default);
+        QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QString());
+
+        // A working statement recovers.
+        answerQueryDialog(p.started.queryDlg, [](TQueryDlg* d) {
+            chooseType(d, "Tip");
+            pressOk(d);
+        });
+        p.click("BtnQuery");
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(p.form()->articleQuery()->isOpen());
+        QCOMPARE(p.status(), QStringLiteral("Query Match 1/2"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"
