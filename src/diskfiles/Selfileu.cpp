@@ -121,6 +121,11 @@ TSelFileForm::TSelFileForm(TViewerForm* viewer, QWidget* parent) : QDialog(paren
                        if (parent == treeRoot_)
                            hideOtherVolumes();
                    });
+    // The tree fills in the background; keep the current directory in sight as it grows.
+    connectGuarded(directories_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path, auto&&...) {
+        if (currentDirectory_ == path || currentDirectory_.startsWith(joinDirectory(path, QString())))
+            DirectoryOutline1->scrollTo(DirectoryOutline1->currentIndex());
+    });
     connectGuarded(DriveComboBox1, &QComboBox::currentIndexChanged, this, [this](int) { DriveComboBox1Change(); });
     connectGuarded(FileListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { ViewButtonClick(); });
     connectGuarded(BitBtn2, &QPushButton::clicked, this, [this](bool) { ViewButtonClick(); });
