@@ -6,11 +6,32 @@ namespace vantry {
 
 void DistinctTexts::add(const QString& text)
 {
-    QString key = text.toCaseFolded();
-    if (seen_.contains(key))
+    // Folded into a buffer kept between calls: most texts are repeats, and a
+    // repeat costs no allocation.
+    scratch_.resize(text.size());
+    QChar* out = scratch_.data();
+    const QChar* in = text.constData();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in[i].isHighSurrogate() && i + 1 < n && in[i + 1].isLowSurrogate()) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(in[i], in[i + 1]));
+            if (QChar::requiresSurrogates(folded)) {
+                out[i] = QChar(QChar::highSurrogate(folded));
+                out[i + 1] = QChar(QChar::lowSurrogate(folded));
+            } else {
+                out[i] = in[i];
+                out[i + 1] = in[i + 1];
+            }
+            ++i;
+        } else {
+            out[i] = in[i].toCaseFolded();
+        }
+    }
+    if (seen_.contains(scratch_))
         return;
+    const QString key(scratch_.constData(), scratch_.size());
     seen_.insert(key);
-    entries_.append({std::move(key), text});
+    entries_.append({key, text});
 }
 
 QStringList DistinctTexts::sorted() const

@@ -20,6 +20,7 @@ private:
         QString text;
     };
     QSet<QString> seen_;
+    QString scratch_;
     QList<Entry> entries_;
 };
 
