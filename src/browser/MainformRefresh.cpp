@@ -10,6 +10,8 @@
 #include <QSignalBlocker>
 #include <QTabBar>
 
+#include <algorithm>
+
 namespace vantry {
 
 void TFormMain::DBNavigatorClick(NavigatorButton)
@@ -30,6 +32,8 @@ void TFormMain::DBNavigatorClick(NavigatorButton)
     }
     LabelPageNumber->adjustSize();
     LabelSummary->adjustSize();
+    // The caption ends where its edit ends, however wide the system's font makes it.
+    LabelPageNumber->move(std::min(404, 474 - LabelPageNumber->width()), 44);
 
     {
         // The tab strip stays quiet while it is rebuilt; the first tab is shown below.
