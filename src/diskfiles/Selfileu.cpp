@@ -269,9 +269,8 @@ void TSelFileForm::ViewButtonClick()
 void TSelFileForm::btnCopyClick()
 {
     // The directory choice opens on the directory this window shows.
-    setProperty("startDirectory", currentDirectory_);
     const QString target = Dialogs::current().chooseDirectory(this, QStringLiteral("Select Directory"),
-                                                              SelectDirectoryHelpContext);
+                                                              currentDirectory_, SelectDirectoryHelpContext);
     if (target.isEmpty())
         return;
     setProgramCursor(CursorSetting::HourGlass);

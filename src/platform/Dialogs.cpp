@@ -20,15 +20,13 @@ namespace {
 // offers to create it; declining returns to the dialog.
 class DirectoryChoice final : public QFileDialog {
 public:
-    DirectoryChoice(QWidget* parent, const QString& caption, int helpContext)
+    DirectoryChoice(QWidget* parent, const QString& caption, const QString& start, int helpContext)
         : QFileDialog(parent, caption)
     {
         setOption(QFileDialog::DontUseNativeDialog);
         setOption(QFileDialog::ShowDirsOnly);
         setFileMode(QFileDialog::Directory);
         setAcceptMode(QFileDialog::AcceptOpen);
-        // The caller may name where the choice starts; otherwise the current directory.
-        const QString start = parent ? parent->property("startDirectory").toString() : QString();
         setDirectory(start.isEmpty() ? QDir::currentPath() : start);
         if (helpContext > 0) {
             if (auto* buttons = findChild<QDialogButtonBox*>()) {
@@ -61,9 +59,9 @@ public:
 
 class RealDialogs final : public Dialogs {
 public:
-    QString chooseDirectory(QWidget* parent, const QString& caption, int helpContext) override
+    QString chooseDirectory(QWidget* parent, const QString& caption, const QString& startDirectory, int helpContext) override
     {
-        DirectoryChoice dialog(parent, caption, helpContext);
+        DirectoryChoice dialog(parent, caption, startDirectory, helpContext);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         return dialog.selectedFiles().first();

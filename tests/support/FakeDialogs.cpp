@@ -8,10 +8,9 @@ namespace vantry::testing {
 FakeDialogs::FakeDialogs() { Dialogs::install(this); }
 FakeDialogs::~FakeDialogs() { Dialogs::install(nullptr); }
 
-QString FakeDialogs::chooseDirectory(QWidget* parent, const QString& caption, int helpContext)
+QString FakeDialogs::chooseDirectory(QWidget*, const QString& caption, const QString& startDirectory, int helpContext)
 {
-    directoryRequests_.append(
-        {caption, helpContext, parent ? parent->property("startDirectory").toString() : QString()});
+    directoryRequests_.append({caption, helpContext, startDirectory});
     if (directories_.isEmpty()) {
         QTest::qFail("unexpected directory choice", __FILE__, __LINE__);
         return {};

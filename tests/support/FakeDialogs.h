@@ -14,7 +14,7 @@ public:
     struct DirectoryRequest {
         QString caption;
         int helpContext;
-        QString startDirectory; // the parent's "startDirectory" property
+        QString startDirectory;
     };
     // Sets up the printer as a user would and returns whether OK was pressed.
     using PrinterAnswer = std::function<bool(QPrinter&)>;
@@ -22,7 +22,8 @@ public:
     FakeDialogs();
     ~FakeDialogs() override;
 
-    QString chooseDirectory(QWidget* parent, const QString& caption, int helpContext) override;
+    QString chooseDirectory(QWidget* parent, const QString& caption, const QString& startDirectory,
+                            int helpContext) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
 
