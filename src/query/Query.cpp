@@ -115,7 +115,12 @@ TQueryDlg::TQueryDlg(const AuthorList& authors, QWidget* parent) : QDialog(paren
     setWindowTitle(QStringLiteral("Query Dialog"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
+    // Where the named font is missing, one of its metric look-alikes keeps the
+    // captions inside their fixed boxes; a wider stand-in would cut them.
     QFont font(QStringLiteral("MS Sans Serif"), 8, QFont::Bold);
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Helvetica")});
     font.setStyleHint(QFont::SansSerif);
     setFont(font);
     buildControls();
@@ -224,6 +229,8 @@ void TQueryDlg::setOuterHeight(int heightAt96Dpi)
     const int needed = heightAt96Dpi == EnlargedHeight ? Memo1->geometry().bottom() + 4
                                                        : OKBtn->geometry().bottom() + 6;
     setFixedSize(366, std::max(outer - frame, needed));
+    // Uncovered only by the enlarged height, also where the window has no frame.
+    Memo1->setVisible(heightAt96Dpi == EnlargedHeight);
 }
 
 void TQueryDlg::FormCreate(const AuthorList& authors)
