@@ -455,8 +455,10 @@ void TestQueryDialog::sqlButtonGrowsAndLeavesQueryActive()
 {
     showDialog();
     programValues().queryActive = true;
+    QVERIFY(!child<QPlainTextEdit>("Memo1")->isVisible());
     QTest::mouseClick(child<QPushButton>("HelpBtn"), Qt::LeftButton);
     QVERIFY(dlg->isVisible());
+    QVERIFY(child<QPlainTextEdit>("Memo1")->isVisible());
     QCOMPARE(dlg->frameGeometry().height(), dpi() * 385 / 96);
     QVERIFY(programValues().queryActive);
     const QStringList lines{QStringLiteral("SELECT * "), QStringLiteral("FROM ARTICLE"), QString(),
