@@ -1,4 +1,5 @@
 #include "collection/CollectionTool.h"
+#include "collection/CollectionCheck.h"
 #include "collection/CsvImport.h"
 #include "collection/DemoCollection.h"
 #include "platform/Error.h"
@@ -16,7 +17,10 @@ const char* const Usage =
     "  vantry-collection demo DIR\n"
     "      Writes the demo collection into DIR (tables, settings, PDFs, disks).\n"
     "  vantry-collection query DIR [--type T] [--issue N] [--author-id N] [--keyword K] [--search S]\n"
-    "      Prints the statement for the criteria, then the matching articles.\n";
+    "      Prints the statement for the criteria, then the matching articles.\n"
+    "  vantry-collection check DIR [--json]\n"
+    "      Reads the collection in DIR as the program does and lists what is wrong;\n"
+    "      exit status 1 when anything is.\n";
 
 int build(const QStringList& args, QTextStream& out, QTextStream& err)
 {
@@ -76,6 +80,8 @@ int runCollectionTool(const QStringList& arguments)
         }
         if (command == QLatin1String("query"))
             return runQueryCommand(rest, out, err);
+        if (command == QLatin1String("check"))
+            return runCollectionCheck(rest, out, err);
         err << "vantry-collection: unknown command " << command << "\n" << Usage;
         return 2;
     } catch (const std::exception& e) {

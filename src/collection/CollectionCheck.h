@@ -1,0 +1,90 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class QTextStream;
+
+namespace vantry {
+
+// What can be wrong with a collection, in the order a report lists them.
+enum class FindingKind {
+    Table,                  // a table file missing, unreadable or lacking fields
+    AuthorIds,              // AUTHOR ids that do not run 1, 2, 3 … without gaps
+    UnknownAuthor,          // an article's author id that AUTHOR does not hold
+    ArticleType,            // an "Article Type" outside the six
+    FieldTooLong,           // a text field longer than its size
+    DuplicateArticleId,     // one "Article ID" on several articles
+    OrphanKeyword,          // keywords of an article that does not exist
+    MissingPdf,             // a document View would open that is not there
+    MissingSourceDirectory, // a directory Source would open that is not there
+    UnreachedPdf,           // a PDF file no article's View opens
+    UnreachedDirectory,     // an issue or article directory no article's Source opens
+};
+
+struct CheckFinding {
+    FindingKind kind;
+    QString text;
+};
+using CheckFindings = QList<CheckFinding>;
+
+const QList<FindingKind>& allFindingKinds();
+// Stable name for scripts ("missing-pdf").
+QString findingKindName(FindingKind kind);
+// What a report's group heading says.
+QString findingKindHeading(FindingKind kind);
+int countOf(const CheckFindings& findings, FindingKind kind);
+
+// The index as the program reads it.
+struct CheckedArticle {
+    std::int32_t id = 0;
+    QString type;
+    QString directory;
+    QString title;
+    std::int32_t authors[3] = {0, 0, 0};
+    std::int32_t issue = 0;
+};
+struct CheckedKeyword {
+    std::int32_t articleId = 0;
+    QString keyword;
+};
+struct CollectionIndex {
+    bool articlesRead = false;
+    bool authorsRead = false;
+    bool keywordsRead = false;
+    QList<CheckedArticle> articles; // in the program's order: by issue and page
+    QList<std::int32_t> authorIds;  // in the table's key order, the order of the author directory
+    QList<CheckedKeyword> keywords;
+};
+
+// The text fields with a size, and the six article types.
+constexpr int kArticleTypeSize = 8;
+constexpr int kDirectorySize = 8;
+constexpr int kTitleSize = 64;
+constexpr int kKeywordSize = 28;
+const QStringList& articleTypes();
+
+// Reads the three tables of `dir` the way the program does; a table that
+// cannot be read is a Table finding and leaves its part of `index` unread.
+CheckFindings readCollectionIndex(const QString& dir, CollectionIndex& index);
+// The rules on the rows themselves: ids, types, sizes, keywords.
+CheckFindings checkIndexRows(const CollectionIndex& index);
+// With the settings file of `dir`: the PDFs View would open and the
+// directories Source would open, and what lies there that nothing reaches.
+// Without the file there is nothing to check.
+CheckFindings checkCollectionFiles(const QString& dir, const CollectionIndex& index);
+// All of the above, grouped by kind.
+CheckFindings checkCollection(const QString& dir);
+
+// One finding a line under a heading per kind with its count, then a total.
+QString checkReportText(const QString& dir, const CheckFindings& findings);
+// {"directory", "clean", "total", "counts": {kind: n, …}, "findings": [{"kind", "text"}, …]}
+QByteArray checkReportJson(const QString& dir, const CheckFindings& findings);
+
+// vantry-collection check DIR [--json]: 0 when clean, 1 when anything is wrong, 2 on bad usage.
+int runCollectionCheck(const QStringList& arguments, QTextStream& out, QTextStream& err);
+
+} // namespace vantry
