@@ -22,9 +22,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -121,11 +123,12 @@ TSelFileForm::TSelFileForm(TViewerForm* viewer, QWidget* parent) : QDialog(paren
                        if (parent == treeRoot_)
                            hideOtherVolumes();
                    });
-    // The tree fills in the background; keep the current directory in sight as it grows.
-    connectGuarded(directories_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path, auto&&...) {
-        if (currentDirectory_ == path || currentDirectory_.startsWith(joinDirectory(path, QString())))
-            DirectoryOutline1->scrollTo(DirectoryOutline1->currentIndex());
-    });
+    // The tree fills and sorts in the background; keep the current directory in
+    // sight as it grows, until the user scrolls or clicks in the tree.
+    connectGuarded(directories_, &QFileSystemModel::directoryLoaded, this, [this](auto&&...) { scrollToCurrentLater(); });
+    connectGuarded(directories_, &QFileSystemModel::layoutChanged, this, [this](auto&&...) { scrollToCurrentLater(); });
+    connect(DirectoryOutline1->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { keepCurrentInSight_ = false; });
+    connect(DirectoryOutline1, &QTreeView::pressed, this, [this] { keepCurrentInSight_ = false; });
     connectGuarded(DriveComboBox1, &QComboBox::currentIndexChanged, this, [this](int) { DriveComboBox1Change(); });
     connectGuarded(FileListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { ViewButtonClick(); });
     connectGuarded(BitBtn2, &QPushButton::clicked, this, [this](bool) { ViewButtonClick(); });
@@ -191,10 +194,24 @@ void TSelFileForm::showDirectory(const QString& directory)
     }
     showDrive(root);
     const QModelIndex node = directories_->index(clean);
+    // Open every level down to the directory, so the user sees where it lies.
+    for (QModelIndex up = node.parent(); up.isValid() && up != treeRoot_; up = up.parent())
+        DirectoryOutline1->expand(up);
     DirectoryOutline1->setCurrentIndex(node);
     DirectoryOutline1->scrollTo(node);
     DirectoryOutline1->expand(node);
+    keepCurrentInSight_ = true;
     DirectoryOutline1Change();
+}
+
+void TSelFileForm::scrollToCurrentLater()
+{
+    if (!keepCurrentInSight_)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (keepCurrentInSight_)
+            DirectoryOutline1->scrollTo(DirectoryOutline1->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
 }
 
 void TSelFileForm::DirectoryOutline1Change()

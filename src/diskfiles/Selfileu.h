@@ -44,6 +44,7 @@ private:
     int driveRow(const QString& root);
     void showDrive(const QString& root);
     void hideOtherVolumes();
+    void scrollToCurrentLater();
     QStringList selectedFullNames() const;
     QIcon iconFor(const QFileInfo& info);
 
@@ -64,6 +65,7 @@ private:
     QString currentDirectory_;
     QHash<QString, QIcon> iconsBySuffix_;
     bool placed_ = false;
+    bool keepCurrentInSight_ = false; // until the user moves the tree himself
 };
 
 } // namespace vantry
