@@ -23,6 +23,9 @@ void TableReader::open()
     connection_->attachTable(table);
     // Key order: a plain scan of the table gives the rows by key.
     stmt_ = connection_->prepare(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+    const int columns = sqlite3_column_count(stmt_);
+    for (int c = 0; c < columns; ++c)
+        columns_.append(QString::fromUtf8(sqlite3_column_name(stmt_, c)));
     eof_ = false;
     step();
 }
@@ -59,6 +62,7 @@ void TableReader::close()
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
     }
+    columns_.clear();
     connection_.reset();
     eof_ = true;
 }
@@ -67,23 +71,15 @@ int TableReader::columnOf(const QString& name) const
 {
     if (!stmt_)
         throw Error(kind::Database, QStringLiteral("The table is not open"));
-    const QByteArray wanted = name.toUtf8();
-    const int columns = sqlite3_column_count(stmt_);
-    for (int c = 0; c < columns; ++c)
-        if (QString::fromUtf8(sqlite3_column_name(stmt_, c)).compare(name, Qt::CaseInsensitive) == 0)
+    for (int c = 0; c < columns_.size(); ++c)
+        if (columns_[c].compare(name, Qt::CaseInsensitive) == 0)
             return c;
     throw Error(kind::Database, QStringLiteral("Field '%1' not found").arg(name));
 }
 
 bool TableReader::hasField(const QString& name) const
 {
-    if (!stmt_)
-        return false;
-    const int columns = sqlite3_column_count(stmt_);
-    for (int c = 0; c < columns; ++c)
-        if (QString::fromUtf8(sqlite3_column_name(stmt_, c)).compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return columns_.contains(name, Qt::CaseInsensitive);
 }
 
 std::int32_t TableReader::fieldInt(const QString& name) const

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
@@ -48,6 +49,7 @@ private:
     bool readOnly_ = false;
     std::shared_ptr<Connection> connection_;
     sqlite3_stmt* stmt_ = nullptr;
+    QStringList columns_; // names of the open table's fields, read once
     bool eof_ = true;
 };
 
