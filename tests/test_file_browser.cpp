@@ -1,4 +1,5 @@
 #include "FakeDialogs.h"
+#include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
 #include "app/ProgramValues.h"
 #include "diskfiles/Selfileu.h"
@@ -32,14 +33,6 @@ using namespace vantry;
 using namespace vantry::testing;
 
 namespace {
-
-class RecordingHelp final : public HelpViewer {
-public:
-    RecordingHelp() { HelpViewer::install(this); }
-    ~RecordingHelp() override { HelpViewer::install(nullptr); }
-    void showTopic(const QString&, int context) override { contexts.append(context); }
-    QList<int> contexts;
-};
 
 void write(const QString& name, const QByteArray& bytes)
 {
@@ -316,7 +309,7 @@ private slots:
     void copiesIntoANewDirectoryAfterYes()
     {
         Dialogs::install(nullptr); // the real directory choice
-        RecordingHelp help;
+        FakeHelpViewer help;
         const QString target = root_.path() + "/copies/new";
         QString caption, startDirectory;
         bool stayedAfterNo = false, hasHelp = false;
@@ -404,7 +397,7 @@ private slots:
 
     void helpAndExit()
     {
-        RecordingHelp help;
+        FakeHelpViewer help;
         browser_->findChild<QPushButton*>("btnHelp")->click();
         QCOMPARE(help.contexts, QList<int>{340});
         browser_->show();

@@ -1,3 +1,4 @@
+#include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
 #include "FixtureCollection.h"
 #include "app/ProgramValues.h"
@@ -22,19 +23,12 @@
 #include <memory>
 
 using namespace vantry;
+using vantry::testing::FakeHelpViewer;
 using vantry::testing::FakeMessageBoxes;
 using vantry::testing::FixtureCollection;
 using vantry::testing::FixtureKeyword;
 
 namespace {
-
-class RecordingHelpViewer final : public HelpViewer {
-public:
-    RecordingHelpViewer() { HelpViewer::install(this); }
-    ~RecordingHelpViewer() override { HelpViewer::install(nullptr); }
-    void showTopic(const QString&, int context) override { contexts.append(context); }
-    QList<int> contexts;
-};
 
 AuthorList authors()
 {
@@ -530,7 +524,7 @@ void TestQueryDialog::cancelClosesWithoutComposing()
 
 void TestQueryDialog::f1ShowsHelp()
 {
-    RecordingHelpViewer help;
+    FakeHelpViewer help;
     showDialog();
     QTest::keyClick(child<QComboBox>("ArticleType"), Qt::Key_F1);
     QCOMPARE(help.contexts, QList<int>{330});

@@ -1,4 +1,5 @@
 #include "FakeDialogs.h"
+#include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
 #include "app/ProgramValues.h"
 #include "diskfiles/SourceText.h"
@@ -23,14 +24,6 @@ using namespace vantry;
 using namespace vantry::testing;
 
 namespace {
-
-class RecordingHelp final : public HelpViewer {
-public:
-    RecordingHelp() { HelpViewer::install(this); }
-    ~RecordingHelp() override { HelpViewer::install(nullptr); }
-    void showTopic(const QString&, int context) override { contexts.append(context); }
-    QList<int> contexts;
-};
 
 void write(const QString& name, const QByteArray& bytes)
 {
@@ -330,7 +323,7 @@ private slots:
     {
         FakeMessageBoxes boxes;
         boxes.setBoxesAllowed(false);
-        RecordingHelp help;
+        FakeHelpViewer help;
         TViewerForm viewer;
         viewer.show();
         QVERIFY(QTest::qWaitForWindowActive(&viewer));
