@@ -1,4 +1,5 @@
 // Start-up, the main window, its refresh and its Query and Clear commands.
+#include "FakeHelpViewer.h"
 #include "FakeLauncher.h"
 #include "FakeMessageBoxes.h"
 #include "app/ProgramValues.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -318,6 +320,44 @@ private slots:
         QTest::keyClick(p.form(), Qt::Key_V, Qt::AltModifier);
         QTest::keyClick(p.form(), Qt::Key_S, Qt::AltModifier);
         QCOMPARE(launcher.starts().size(), 0);
+    }
+
+    void helpAndAbout()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        FakeHelpViewer help;
+        Program p(smallCollection());
+        p.start();
+        p.form()->move(0, 0);
+        p.form()->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.form()));
+        p.form()->activateWindow();
+        QTest::keyClick(p.child<QLineEdit>("EditTitle"), Qt::Key_F1);
+        QCOMPARE(help.contexts, QList<int>{20});
+
+        auto* menu = p.form()->findChild<QMenu*>("PopupMenu1");
+        QPoint shownAt;
+        QTimer::singleShot(0, menu, [&] {
+            QTRY_VERIFY(menu->isVisible());
+            shownAt = menu->pos();
+            // F1 on the highlighted About item shows its own topic and closes the menu.
+            menu->setActiveAction(menu->actions().at(0));
+            QTest::keyClick(menu, Qt::Key_F1);
+            QTRY_VERIFY(!menu->isVisible());
+        });
+        p.click("HelpButton");
+        QCOMPARE(shownAt, p.form()->frameGeometry().topLeft() + QPoint(150, 50));
+        QCOMPARE(help.contexts, (QList<int>{20, 310}));
+
+        // About twice: a fresh splash each time, never two at once.
+        QAction* about = menu->actions().at(0);
+        about->trigger();
+        about->trigger();
+        int visible = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            visible += qobject_cast<TSplash*>(w) && w->isVisible();
+        QCOMPARE(visible, 1);
     }
 
     void queryThenCancelChangesNothing()

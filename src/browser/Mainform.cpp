@@ -9,11 +9,13 @@
 #include "data/QueryTableModel.h"
 #include "data/Statements.h"
 #include "platform/Guard.h"
+#include "platform/HelpViewer.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -302,6 +304,26 @@ void TFormMain::buildPopupMenu()
     Help1->setShortcutContext(Qt::WindowShortcut);
     addAction(Help1); // F1 serves the whole window without the menu being open
     connectGuarded(Help1, &QAction::triggered, this, [this] { Help1Click(); });
+    PopupMenu1->installEventFilter(this);
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event)
+{
+    // F1 on a highlighted item of the open menu shows that item's topic.
+    if (watched == PopupMenu1 && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        const QAction* item = PopupMenu1->activeAction();
+        const int context = item == About1 ? 310 : item == Help1 ? 320 : 0;
+        if (context == 0)
+            return false;
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            PopupMenu1->close();
+            guarded([context] { showHelp(context); });
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFormMain::contextMenuEvent(QContextMenuEvent* event)
