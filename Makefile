@@ -34,3 +34,10 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# A collection image: make install PREFIX=DIR (absolute paths in the desktop
+# entry are those below PREFIX; DESTDIR=... stages it elsewhere).
+.PHONY: install
+install: build
+	@test -n "$(PREFIX)" || { echo "Usage: make install PREFIX=DIR   (the top directory of the disc image)"; exit 2; }
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(abspath $(PREFIX))" --strip
