@@ -1,0 +1,230 @@
+#include "ProgramDriver.h"
+#include "Measure.h"
+
+#include "app/ProgramValues.h"
+#include "app/SplashFm.h"
+#include "app/Startup.h"
+#include "browser/Mainform.h"
+#include "diskfiles/Selfileu.h"
+#include "diskfiles/ViewU.h"
+#include "platform/ProgramCursor.h"
+#include "query/Query.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+
+namespace vantry::bench {
+namespace {
+
+// Runs `action` once `window` is visible, from the event loop the window's modal
+// showing runs; gives up after a while instead of hanging.
+void whenVisible(QWidget* window, std::function<void()> action, int tries = 1000)
+{
+    QTimer::singleShot(0, window, [window, action = std::move(action), tries]() mutable {
+        if (window->isVisible()) {
+            action();
+        } else if (tries > 0) {
+            whenVisible(window, std::move(action), tries - 1);
+        } else {
+            std::fprintf(stderr, "bench: %s was never shown\n", qPrintable(window->objectName()));
+            std::exit(3);
+        }
+    });
+}
+
+template <class T>
+T* child(QObject* parent, const char* name)
+{
+    T* found = parent->findChild<T*>(QString::fromLatin1(name));
+    if (!found) {
+        std::fprintf(stderr, "bench: no control %s\n", name);
+        std::exit(3);
+    }
+    return found;
+}
+
+void tearDown(TFormMain* form)
+{
+    delete form;
+    closeVisibleSplashes();
+    settle();
+    resetProgramValues();
+    setProgramCursor(CursorSetting::Default);
+}
+
+} // namespace
+
+BoxAnswer RecordingBoxes::show(const BoxRequest& request)
+{
+    shown_.append(request);
+    return request.kind == BoxKind::Confirmation ? BoxAnswer::Yes : BoxAnswer::Ok;
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+double timeStartUp(const QString& dir)
+{
+    const auto start = Clock::now();
+    StartedProgram started = startProgram(dir, {});
+    started.formMain->show();
+    started.formMain->repaint();
+    const double ms = millisecondsSince(start);
+    if (started.terminateRequested) {
+        std::fprintf(stderr, "bench: start-up failed on %s\n", qPrintable(dir));
+        std::exit(3);
+    }
+    tearDown(started.formMain);
+    return ms;
+}
+
+ProgramSession::ProgramSession(const QString& dir)
+{
+    StartedProgram started = startProgram(dir, {});
+    if (started.terminateRequested) {
+        std::fprintf(stderr, "bench: start-up failed on %s\n", qPrintable(dir));
+        std::exit(3);
+    }
+    form_ = started.formMain;
+    queryDlg_ = started.queryDlg;
+    form_->show();
+    closeVisibleSplashes();
+    settle();
+}
+
+ProgramSession::~ProgramSession() { tearDown(form_); }
+
+QString ProgramSession::status() const { return child<QLabel>(form_, "StatusLabel")->text(); }
+
+double ProgramSession::click(const char* buttonName)
+{
+    QToolButton* button = child<QToolButton>(form_, buttonName);
+    const auto start = Clock::now();
+    button->click();
+    return millisecondsSince(start);
+}
+
+double ProgramSession::query(const std::function<void(TQueryDlg*)>& fill)
+{
+    Clock::time_point okPressed{};
+    bool answered = false;
+    TQueryDlg* dialog = queryDlg_;
+    whenVisible(dialog, [&, dialog] {
+        fill(dialog);
+        QPushButton* ok = child<QPushButton>(dialog, "OKBtn");
+        answered = true;
+        okPressed = Clock::now();
+        ok->click();
+    });
+    child<QToolButton>(form_, "BtnQuery")->click();
+    const double ms = millisecondsSince(okPressed);
+    if (!answered) {
+        std::fprintf(stderr, "bench: the query dialog was not answered\n");
+        std::exit(3);
+    }
+    settle();
+    return ms;
+}
+
+void ProgramSession::clear()
+{
+    child<QToolButton>(form_, "BtnClear")->click();
+    settle();
+}
+
+void chooseArticleType(TQueryDlg* dialog, const QString& type)
+{
+    auto* list = child<QComboBox>(dialog, "ArticleType");
+    list->setCurrentIndex(list->findText(type)); // ticks "Article Type:"
+}
+
+void typeKeywordSearch(TQueryDlg* dialog, const QString& text)
+{
+    child<QLineEdit>(dialog, "KeywordSearch")->setText(text); // ticks "Keyword Search:"
+}
+
+double timeFirstQueryDialogShowing(const ProgramSession& session, int& keywords)
+{
+    auto* dialog = new TQueryDlg(session.form()->authorList());
+    settle();
+    const auto start = Clock::now();
+    dialog->show();
+    const double ms = millisecondsSince(start);
+    keywords = child<QComboBox>(dialog, "Keyword")->count();
+    dialog->hide();
+    delete dialog;
+    settle();
+    return ms;
+}
+
+double timeBrowserCopy(ScriptedDialogs& dialogs, const QString& sourceDir, const QString& targetDir)
+{
+    TViewerForm viewer;
+    TSelFileForm browser(&viewer);
+    browser.showDirectory(sourceDir);
+    browser.show();
+    settle();
+    auto* list = child<QListWidget>(&browser, "FileListBox1");
+    list->selectAll();
+    dialogs.setDirectory(targetDir);
+    QPushButton* copy = child<QPushButton>(&browser, "BtnCopy");
+    const auto start = Clock::now();
+    copy->click();
+    const double ms = millisecondsSince(start);
+    browser.hide();
+    settle();
+    return ms;
+}
+
+double timeBrowserView(const QString& fileName, qsizetype& shownCharacters)
+{
+    const QFileInfo info(fileName);
+    TViewerForm viewer;
+    TSelFileForm browser(&viewer);
+    browser.showDirectory(info.absolutePath());
+    browser.show();
+    settle();
+    auto* list = child<QListWidget>(&browser, "FileListBox1");
+    const auto items = list->findItems(info.fileName(), Qt::MatchFixedString);
+    if (items.isEmpty()) {
+        std::fprintf(stderr, "bench: %s is not listed\n", qPrintable(fileName));
+        std::exit(3);
+    }
+    list->clearSelection();
+    list->setCurrentItem(items.first());
+    items.first()->setSelected(true);
+
+    Clock::time_point shown{};
+    whenVisible(&viewer, [&] {
+        // One more turn of the loop: the viewer's own placement after showing runs first.
+        QTimer::singleShot(0, &viewer, [&] {
+            viewer.repaint();
+            shown = Clock::now();
+            shownCharacters = viewer.memo()->document()->characterCount();
+            viewer.close();
+        });
+    });
+    QPushButton* view = child<QPushButton>(&browser, "BitBtn2");
+    const auto start = Clock::now();
+    view->click();
+    const double ms = std::chrono::duration<double, std::milli>(shown - start).count();
+    browser.hide();
+    settle();
+    return ms;
+}
+
+} // namespace vantry::bench

@@ -1,0 +1,91 @@
+#pragma once
+#include "platform/Dialogs.h"
+#include "platform/MessageBoxes.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace vantry {
+class TFormMain;
+class TQueryDlg;
+}
+
+namespace vantry::bench {
+
+// Records every message box instead of showing it; confirmations are answered Yes.
+// Installs itself for its lifetime.
+class RecordingBoxes final : public MessageBoxes {
+public:
+    RecordingBoxes() { MessageBoxes::install(this); }
+    ~RecordingBoxes() override { MessageBoxes::install(nullptr); }
+    BoxAnswer show(const BoxRequest& request) override;
+    const QList<BoxRequest>& shown() const { return shown_; }
+    void clear() { shown_.clear(); }
+
+private:
+    QList<BoxRequest> shown_;
+};
+
+// The directory choice answers with a set directory; font and print dialogs are cancelled.
+class ScriptedDialogs final : public Dialogs {
+public:
+    ScriptedDialogs() { Dialogs::install(this); }
+    ~ScriptedDialogs() override { Dialogs::install(nullptr); }
+    void setDirectory(const QString& directory) { directory_ = directory; }
+    QString chooseDirectory(QWidget*, const QString&, const QString&, int) override { return directory_; }
+    std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return std::nullopt; }
+    bool choosePrinter(QWidget*, QPrinter&) override { return false; }
+
+private:
+    QString directory_;
+};
+
+// Start-up on the directory up to the first article shown, with the main window
+// shown; the windows are deleted afterwards (not timed). Milliseconds.
+double timeStartUp(const QString& dir);
+
+// The program started on a directory, its main window shown, for the commands below.
+class ProgramSession {
+public:
+    explicit ProgramSession(const QString& dir);
+    ~ProgramSession();
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+
+    TFormMain* form() const { return form_; }
+    TQueryDlg* queryDialog() const { return queryDlg_; }
+    QString status() const;
+
+    // A click on a tool-bar button, timed up to the end of its handler.
+    double click(const char* buttonName);
+    // Query: `fill` sets the criteria in the shown dialog; timed from the press of
+    // OK to the end of the Query command (the refresh done).
+    double query(const std::function<void(TQueryDlg*)>& fill);
+    void clear();
+
+private:
+    TFormMain* form_ = nullptr;
+    TQueryDlg* queryDlg_ = nullptr;
+};
+
+void chooseArticleType(TQueryDlg* dialog, const QString& type);
+void typeKeywordSearch(TQueryDlg* dialog, const QString& text);
+
+// A fresh query dialog over the session's author directory, shown for the first
+// time: timed around the show, which fills the keyword list. `keywords` gets its count.
+double timeFirstQueryDialogShowing(const ProgramSession& session, int& keywords);
+
+// The disk file browser on `sourceDir` with every file selected, Copy pressed and
+// the directory choice answered with `targetDir`: timed around the click.
+double timeBrowserCopy(ScriptedDialogs& dialogs, const QString& sourceDir, const QString& targetDir);
+
+// The disk file browser on the file's directory with the file selected and View
+// pressed: timed from the click until the viewer is shown with the file and painted.
+double timeBrowserView(const QString& fileName, qsizetype& shownCharacters);
+
+// Lets posted events (deferred deletes, repaints) run, outside any timing.
+void settle();
+
+} // namespace vantry::bench
