@@ -144,7 +144,7 @@ private slots:
         write(srcFile(".hidden"), "x");
         write(src_ + "/SUB/GRID.DPR", "program grid;");
         const struct timespec times[2] = {{1100000000, 987654321}, {1100000000, 987654321}};
-        for (const QString& name : {"a.txt", "B.PAS", "c.pas"})
+        for (const char* name : {"a.txt", "B.PAS", "c.pas"})
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(srcFile(name)).constData(), times, 0), 0);
         boxes_ = std::make_unique<FakeMessageBoxes>();
         dialogs_ = std::make_unique<FakeDialogs>();
@@ -346,7 +346,7 @@ private slots:
         QCOMPARE(boxes_->shown()[1].text, "The specified directory does not exist. Create it?");
         QCOMPARE(boxes_->last().kind, BoxKind::Information);
         QCOMPARE(boxes_->last().text, "2 files copied");
-        for (const QString& name : {"a.txt", "B.PAS"}) {
+        for (const char* name : {"a.txt", "B.PAS"}) {
             QCOMPARE(readAll(target + '/' + name), readAll(srcFile(name)));
             QCOMPARE(mtimeOf(target + '/' + name).tv_sec, time_t(1100000000));
             QCOMPARE(mtimeOf(target + '/' + name).tv_nsec, 987654321L);
