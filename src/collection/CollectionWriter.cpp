@@ -4,9 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <sqlite3.h>
 
-#include <functional>
+#include <cstdio>
 
 namespace vantry {
 namespace {
@@ -61,8 +62,7 @@ public:
         exec("COMMIT");
         sqlite3_close(db_);
         db_ = nullptr;
-        QFile::remove(final_);
-        if (!QFile::rename(temp_, final_))
+        if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(final_).constData()) != 0)
             throw Error(kind::File, QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(final_)));
         committed_ = true;
     }
@@ -154,9 +154,21 @@ void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows)
 
 void writeCollection(const QString& dir, const CollectionData& data)
 {
-    writeArticleTable(dir, data.articles);
-    writeAuthorTable(dir, data.authors);
-    writeKeywordTable(dir, data.keywords);
+    ensureDir(dir);
+    // All three tables are built aside first: a failure leaves the directory as it was.
+    QTemporaryDir staging(QDir(dir).filePath(QStringLiteral(".vantry-build-XXXXXX")));
+    if (!staging.isValid())
+        throw Error(kind::File, QStringLiteral("Cannot create a directory in %1").arg(QDir::toNativeSeparators(dir)));
+    writeArticleTable(staging.path(), data.articles);
+    writeAuthorTable(staging.path(), data.authors);
+    writeKeywordTable(staging.path(), data.keywords);
+    for (const char* name : {"ARTICLE.DB", "AUTHOR.DB", "KEYWORD.DB"}) {
+        const QString target = QDir(dir).filePath(QString::fromLatin1(name));
+        // rename(2) replaces an existing table in one step.
+        if (::rename(QFile::encodeName(QDir(staging.path()).filePath(QString::fromLatin1(name))).constData(),
+                     QFile::encodeName(target).constData()) != 0)
+            throw Error(kind::File, QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(target)));
+    }
 }
 
 } // namespace vantry
