@@ -111,7 +111,7 @@ void TestSettings::profileLookup_data()
     QTest::newRow("utf-16 byte-order mark")
         << utf16WithBom(QStringLiteral("[Vantry]\r\nAcrobat=\u00E9\r\n")) << v << a << "\u00E9";
     QTest::newRow("not text at all")
-        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0=\xff\x00[", 26) << v << a << kAbsent;
+        << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0=\xff\x00[", 24) << v << a << kAbsent;
     QTest::newRow("NUL inside a value") << QByteArray("[Vantry]\nAcrobat=a\0b\n", 21) << v << a << QString::fromUtf8("a\0b", 3);
     QTest::newRow("empty file") << QByteArray() << v << a << kAbsent;
 
@@ -132,7 +132,7 @@ void TestSettings::profileLookup()
 void TestSettings::parseSurvivesAnyBytes()
 {
     QRandomGenerator random(20240601);
-    const QByteArray alphabet("[]=;\"' \t\r\n\x1a\x80\xC3\xEF\xBB\xBF\xFF\xFE\0aV", 24);
+    const QByteArray alphabet("[]=;\"' \t\r\n\x1a\x80\xC3\xEF\xBB\xBF\xFF\xFE\0aV", 21);
     for (int round = 0; round < 3000; ++round) {
         QByteArray bytes(int(random.bounded(200)), Qt::Uninitialized);
         for (char& c : bytes)
