@@ -40,6 +40,8 @@ int runProgram(QApplication& app)
         delete started.formMain;
         return 1;
     }
+    // Closing the main window ends the program, whatever other windows are open.
+    QObject::connect(started.formMain, &TFormMain::closed, &app, &QCoreApplication::quit);
     started.formMain->show();
     const int code = app.exec();
     delete started.formMain;

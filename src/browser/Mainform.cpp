@@ -58,9 +58,6 @@ TFormMain::TFormMain(const QStringList& arguments, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("FormMain"));
     setFont(windowFont(8));
     setFixedSize(492, 393);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint
-                   | Qt::WindowMinimizeButtonHint);
-    setWindowFlag(Qt::Dialog, false);
     setAttribute(Qt::WA_AlwaysShowToolTips);
 
     QArticle = new Query(this);
@@ -324,6 +321,12 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    emit closed();
 }
 
 void TFormMain::contextMenuEvent(QContextMenuEvent* event)

@@ -46,7 +46,12 @@ public:
     void Help1Click();
     void BtnCloseClick();
 
+signals:
+    // The window was closed: the program ends.
+    void closed();
+
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
