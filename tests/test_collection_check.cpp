@@ -102,10 +102,10 @@ void writeScenario(const QString& dir, const Scenario& s)
 }
 
 // "kind=n kind=n": the counts a case expects; every other kind must be 0.
-QMap<QString, int> parseCounts(const QString& spec)
+QMap<QString, int> parseCounts(const QString& pairs)
 {
     QMap<QString, int> counts;
-    for (const QString& pair : spec.split(' ', Qt::SkipEmptyParts))
+    for (const QString& pair : pairs.split(' ', Qt::SkipEmptyParts))
         counts.insert(pair.section('=', 0, 0), pair.section('=', 1).toInt());
     return counts;
 }
