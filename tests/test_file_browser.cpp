@@ -54,11 +54,19 @@ struct timespec mtimeOf(const QString& name)
     return st.st_mtim;
 }
 
+// Owns the watches of whenVisible; one still waiting when a test ends is dropped
+// with it, so it can never fire into the next test with dead captures.
+QObject& watches()
+{
+    static QObject owner;
+    return owner;
+}
+
 // Runs f once the widget the program shows modally is visible (polled from the
 // nested event loop); f must close it.
 void whenVisible(std::function<QWidget*()> find, std::function<void(QWidget*)> f)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(&watches());
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, find, f] {
         QWidget* w = find();
@@ -154,6 +162,7 @@ private slots:
     }
     void cleanup()
     {
+        qDeleteAll(watches().children());
         browser_.reset();
         viewer_.reset();
         dialogs_.reset();
