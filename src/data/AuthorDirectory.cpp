@@ -45,7 +45,14 @@ const AuthorEntry& authorEntryOf(const AuthorList& list, qint64 id)
                     QStringLiteral("Author %1 is not in the author directory (it holds authors 1 to %2)")
                         .arg(id)
                         .arg(list.size()));
-    return list[qsizetype(id - 1)];
+    const AuthorEntry& entry = list[qsizetype(id - 1)];
+    // A table with a gap in its ids has another author at this place: an error, not a wrong name.
+    bool ok = false;
+    const qint64 stored = QStringView(entry.text).mid(64).toLongLong(&ok);
+    if (ok && stored != id)
+        throw Error(kind::ListIndex,
+                    QStringLiteral("Author %1 is not in the author directory (its place holds author %2)").arg(id).arg(stored));
+    return entry;
 }
 
 QString AuthorNameOf(const AuthorList& list, qint64 id) { return ExtractAuthorName(authorEntryOf(list, id).text); }
