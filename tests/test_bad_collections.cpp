@@ -7,6 +7,7 @@
 #include "app/Startup.h"
 #include "browser/Mainform.h"
 #include "collection/CollectionWriter.h"
+#include "data/AuthorDirectory.h"
 #include "data/Query.h"
 #include "platform/ProgramCursor.h"
 #include "query/Query.h"
@@ -471,6 +472,26 @@ private slots:
         Program p;
         c.make(p.path);
         checkCase(c, p);
+    }
+
+    // A biography of 10 MB is cut before it is split and shown; a short one is whole.
+    void hugeBiographyIsCut()
+    {
+        QPlainTextEdit memo;
+        QByteArray bio;
+        while (bio.size() < 5 * 1024 * 1024)
+            bio += "Writes a lot. \xC3\xA9t\xC3\xA9. ";
+        bio += QByteArray(5 * 1024 * 1024, 'x');
+        FillBioMemo(&memo, bio);
+        const QString shown = memo.toPlainText();
+        QVERIFY(shown.startsWith(QStringLiteral("Writes a lot.\n\u00E9t\u00E9.\nWrites a lot.")));
+        QVERIFY2(shown.size() <= 64 * 1024, qPrintable(QString::number(shown.size())));
+        QVERIFY(shown.size() > 50 * 1024);
+        QVERIFY(!shown.contains(QChar::ReplacementCharacter));
+
+        const QByteArray ordinary = QByteArray(2000, 'y');
+        FillBioMemo(&memo, ordinary);
+        QCOMPARE(memo.toPlainText().remove(QLatin1Char('\n')).size(), 2000);
     }
 
     // With ids 1, 2 and 4 the third place holds author 4: author 3 is an error,

@@ -89,10 +89,28 @@ QStringList splitBiography(const QByteArray& buffer)
     return lines;
 }
 
+namespace {
+
+// Far beyond any real biography: a longer one is cut, at a character's start,
+// so that showing it never stalls the window (10 MB took seconds a refresh).
+constexpr qsizetype BiographyShownBytes = 64 * 1024;
+
+QByteArray shownPart(const QByteArray& buffer)
+{
+    if (buffer.size() <= BiographyShownBytes)
+        return buffer;
+    qsizetype end = BiographyShownBytes;
+    while (end > 0 && (uchar(buffer[end]) & 0xC0) == 0x80)
+        --end;
+    return buffer.left(end);
+}
+
+} // namespace
+
 void FillBioMemo(QPlainTextEdit* memo, const QByteArray& buffer)
 {
     memo->clear();
-    const QStringList lines = splitBiography(buffer);
+    const QStringList lines = splitBiography(shownPart(buffer));
     QStringList shown;
     shown.reserve(lines.size());
     for (QString line : lines) {
