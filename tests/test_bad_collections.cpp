@@ -172,17 +172,6 @@ QMap<QString, BadCase> badCases()
                                        },
                                        StartUp::Ends, false, "damaged"});
 
-    cases.insert("ARTICLE with a damaged middle page",
-                 {[](const QString& d) {
-                      QList<QVariantList> rows;
-                      for (int i = 1; i <= 20000; ++i)
-                          rows << article(i, "Article", 1 + i / 200, i % 200, 1 + i % 3);
-                      writeRawTable(d + "ARTICLE.DB", ArticleSchema, rows, {ArticleIndex});
-                      if (damageMiddleTablePage(d + "ARTICLE.DB") == 0 || !fullScanFailsButFirstRowsRead(d + "ARTICLE.DB", "ARTICLE"))
-                          qFatal("the damaged table is not as the case needs it");
-                  },
-                  StartUp::Ends, false, "damaged"});
-
     // Fields.
     cases.insert("ARTICLE without Summary",
                  {[](const QString& d) {
@@ -511,6 +500,70 @@ private slots:
         QVERIFY2(boxes.last().text.startsWith("Author 3 is not in the author directory"), qPrintable(boxes.last().text));
         QVERIFY(p.child<QTabBar>("TabSetAuthor")->tabText(0) != QStringLiteral("Di Dunn"));
         QVERIFY(p.child<QLineEdit>("EditAuthorName")->text() != QStringLiteral("Di Dunn"));
+    }
+
+    // A table page in the middle of ARTICLE is damaged, the first rows still
+    // read. Start-up either fails on it as a whole (when counting reads every
+    // row) or works; then the failure arrives in the middle of a scan: each move
+    // onto the damage is reported and leaves the window on its row, a query over
+    // the whole table fails with the plain box, and Clear brings the list back.
+    void damagedArticlePageInTheMiddle()
+    {
+        Program p;
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 400; ++i)
+            rows << QVariantList{i, i % 7 == 0 ? "Tip" : "Article", "", QStringLiteral("Title %1").arg(i), 1 + i % 3, 0, 0,
+                                 1 + i / 100, i % 100, QString(600, QLatin1Char('s'))};
+        writeRawTable(p.path + "ARTICLE.DB", ArticleSchema, rows, {ArticleIndex});
+        QVERIFY(damageMiddleTablePage(p.path + "ARTICLE.DB") > 0);
+        QVERIFY(fullScanFailsButFirstRowsRead(p.path + "ARTICLE.DB", "ARTICLE"));
+
+        const auto before = snapshotTree(p.path);
+        FakeMessageBoxes boxes;
+        boxes.setStrict(false);
+        p.start();
+        if (p.started.terminateRequested) {
+            qInfo("start-up read the damaged page and ended");
+            QCOMPARE(boxes.count(), 1);
+            QCOMPARE(boxes.last().kind, BoxKind::Error);
+            QVERIFY2(boxes.last().text.startsWith("DatabaseError: ") && boxes.last().text.contains("damaged"),
+                     qPrintable(boxes.last().text));
+            QCOMPARE(snapshotTree(p.path), before);
+            return;
+        }
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(describe(boxes.shown())));
+        QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QStringLiteral("Title 1"));
+
+        for (int i = 0; i < 400 && boxes.shown().isEmpty(); ++i)
+            p.child<QToolButton>("Next")->click();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, BoxKind::Stop);
+        const QString shown = p.child<QLineEdit>("EditTitle")->text();
+        const QString status = p.child<QLabel>("StatusLabel")->text();
+        p.child<QToolButton>("Next")->click();
+        // Never another row's data after the failure: the same report again.
+        QCOMPARE(p.child<QLineEdit>("EditTitle")->text() + " " + p.child<QLabel>("StatusLabel")->text(), shown + " " + status);
+        QCOMPARE(boxes.count(), 2);
+        p.child<QToolButton>("Last")->click();
+        p.child<QToolButton>("First")->click();
+        QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QStringLiteral("Title 1"));
+
+        const int shownBefore = boxes.count();
+        runQuery(p, [](TQueryDlg* dialog) {
+            auto* types = dialog->findChild<QComboBox*>("ArticleType");
+            types->setCurrentIndex(types->findText("Tip"));
+        });
+        QCOMPARE(boxes.count(), shownBefore + 1);
+        QCOMPARE(boxes.last().kind, BoxKind::Plain);
+        QVERIFY2(boxes.last().text.startsWith("DatabaseError: "), qPrintable(boxes.last().text));
+        QVERIFY(!p.started.formMain->articleQuery()->isOpen());
+
+        p.child<QToolButton>("BtnClear")->click();
+        QVERIFY(p.started.formMain->articleQuery()->isOpen());
+        QCOMPARE(p.child<QLabel>("StatusLabel")->text(), QStringLiteral("Article 1/400"));
+        for (const BoxRequest& b : boxes.shown())
+            QVERIFY2(b.text.contains("damaged"), qPrintable(b.text));
+        QCOMPARE(snapshotTree(p.path), before);
     }
 
     // One long keyword in the middle of a large KEYWORD table has lost the rest
