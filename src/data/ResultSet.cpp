@@ -18,6 +18,66 @@ struct Statement {
     ~Statement() { sqlite3_finalize(stmt); }
 };
 
+// The statement that counts the rows of `sql`. It still reads every row, so that a
+// damaged table fails at open, but in the table's own order: a final ORDER BY changes
+// no count and would make the engine read the rows through the index, one seek per
+// row (twice the time). "LIMIT -1" keeps the statement a subquery of its own, so
+// that the count cannot skip the table for a smaller index. A statement with a LIMIT
+// of its own is counted as it stands.
+QString countingStatement(const QString& sql)
+{
+    int depth = 0;
+    qsizetype orderAt = -1;
+    bool limitAfter = false;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            for (++i; i < n; ++i) {
+                if (sql[i] != close)
+                    continue;
+                if (close != QLatin1Char(']') && i + 1 < n && sql[i + 1] == close) {
+                    ++i; // a doubled quote stands for one
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            while (i < n && sql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
+            const qsizetype start = i;
+            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_') || sql[i] == QLatin1Char('$')))
+                ++i;
+            if (depth == 0) {
+                const QStringView word = QStringView(sql).mid(start, i - start);
+                if (word.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0) {
+                    orderAt = start;
+                    limitAfter = false;
+                } else if (word.compare(QLatin1String("LIMIT"), Qt::CaseInsensitive) == 0) {
+                    limitAfter = true;
+                }
+            }
+        } else {
+            if (c == QLatin1Char('('))
+                ++depth;
+            else if (c == QLatin1Char(')'))
+                --depth;
+            ++i;
+        }
+    }
+    if (limitAfter)
+        return QStringLiteral("SELECT count(*) FROM (%1)").arg(sql);
+    // On a line of its own: the statement may end in a line comment.
+    return QStringLiteral("SELECT count(*) FROM (%1\nLIMIT -1)").arg(orderAt >= 0 ? sql.left(orderAt) : sql);
+}
+
 } // namespace
 
 StoredRow StoredRow::fromStatement(sqlite3_stmt* stmt, int columns)
@@ -98,7 +158,7 @@ ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql)
             forward_ = nullptr;
         } else {
             Statement counter;
-            counter.stmt = connection_->prepare(QStringLiteral("SELECT count(*) FROM (%1)").arg(sql_));
+            counter.stmt = connection_->prepare(countingStatement(sql_));
             int rc = sqlite3_step(counter.stmt);
             if (rc != SQLITE_ROW)
                 throw connection_->lastError(QStringLiteral("Counting the result"));
