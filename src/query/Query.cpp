@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace vantry {
 namespace {
@@ -236,11 +237,21 @@ void TQueryDlg::setOuterHeight(int heightAt96Dpi)
 void TQueryDlg::FormCreate(const AuthorList& authors)
 {
     setOuterHeight(CollapsedHeight);
+    // Each text is folded once: folding inside the comparison would fold two
+    // texts per comparison, seconds for a directory of 20,000 authors.
+    struct Keyed {
+        QString key;
+        const QString* text;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(authors.size()));
+    for (const AuthorEntry& entry : authors)
+        keyed.push_back({entry.text.toCaseFolded(), &entry.text});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
     QStringList texts;
     texts.reserve(authors.size());
-    for (const AuthorEntry& entry : authors)
-        texts.append(entry.text);
-    std::stable_sort(texts.begin(), texts.end(), lessWithoutCase);
+    for (const Keyed& k : keyed)
+        texts.append(*k.text);
     const QSignalBlocker blocker(AuthorName);
     AuthorName->clear();
     AuthorName->addItems(texts);
