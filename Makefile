@@ -41,3 +41,9 @@ clean:
 install: build
 	@test -n "$(PREFIX)" || { echo "Usage: make install PREFIX=DIR   (the top directory of the disc image)"; exit 2; }
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(abspath $(PREFIX))" --strip
+
+# The benchmark: the program against the raw engine and cp at three collection
+# sizes, offscreen; synthetic collections are cached in bench/cache.
+.PHONY: bench
+bench: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/vantry-bench
