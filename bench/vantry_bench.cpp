@@ -76,6 +76,10 @@ private:
     long overall_;
 };
 
+// Profiling runs name one scenario (by the start of its name); the table runs them all.
+QString onlyScenario;
+bool wanted(const char* scenario) { return onlyScenario.isEmpty() || QString::fromLatin1(scenario).startsWith(onlyScenario); }
+
 int runSizeChild(const QString& cacheDir, const CollectionSize& size)
 {
     const QString dir = collectionDir(cacheDir, size);
@@ -86,8 +90,9 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
     PeakTracker peak;
 
     // 1. Start-up to the first article shown.
-    peak.start();
     std::uint64_t sink = 0;
+    if (wanted("start-up")) {
+    peak.start();
     SideBySide startUp = alternate(rounds, [&] { return timeStartUp(dir); },
                                    [&] {
                                        const auto start = Clock::now();
@@ -95,6 +100,7 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
                                        return millisecondsSince(start);
                                    });
     emitRow("start-up", name, startUp, peak.stop(), QStringLiteral("%1 rounds").arg(rounds) + checkBoxes(boxes));
+    }
 
     ProgramSession session(dir);
     RawSession raw(dir);
@@ -102,6 +108,7 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
     raw.openAllArticles();
 
     // 2. One navigator move with its refresh.
+    if (wanted("move")) {
     peak.start();
     for (int i = 0; i < 10; ++i) {
         session.click("Next");
@@ -132,6 +139,7 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
     if (raw.currentArticleId() != session.form()->articleQuery()->fieldInt(QStringLiteral("Article ID")))
         moveNote += QStringLiteral(" BASELINE ON ANOTHER ARTICLE");
     emitRow("move (Next)", name, move, peak.stop(), moveNote + checkBoxes(boxes));
+    }
 
     // 3. Queries, from OK to the refresh done.
     struct QueryCase {
@@ -144,6 +152,8 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
         {"query keyword search", [](TQueryDlg* d) { typeKeywordSearch(d, SearchText); }, searchSql()},
     };
     for (const QueryCase& c : cases) {
+        if (!wanted(c.scenario))
+            continue;
         peak.start();
         int programCount = -1, baselineCount = -1;
         SideBySide times = alternate(rounds,
@@ -170,6 +180,7 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
     session.clear();
 
     // 4. The first showing of the query dialog, keyword list filled.
+    if (wanted("keyword list")) {
     peak.start();
     int programKeywords = -1, baselineKeywords = -1;
     SideBySide keywordList = alternate(rounds, [&] { return timeFirstQueryDialogShowing(session, programKeywords); },
@@ -182,6 +193,7 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
     if (programKeywords != baselineKeywords)
         keywordNote += QStringLiteral(" COUNTS DIFFER (program %1)").arg(programKeywords);
     emitRow("keyword list", name, keywordList, peak.stop(), keywordNote + checkBoxes(boxes));
+    }
 
     std::printf("PEAK\t%s\t%ld\t%llu\n", name, peak.overall(), static_cast<unsigned long long>(sink + raw.sink()));
     return 0;
@@ -353,7 +365,7 @@ int runParent(const QString& cacheDir, const QStringList& only)
 // The offscreen platform warns on every dialog it cannot size from hints; nothing to act on.
 void quietOffscreenNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (message.contains(QLatin1String("propagateSizeHints")))
+    if (message.startsWith(QLatin1String("This plugin does not support")))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
@@ -369,6 +381,9 @@ int main(int argc, char** argv)
     const qsizetype cacheAt = args.indexOf(QStringLiteral("--cache"));
     if (cacheAt >= 0 && cacheAt + 1 < args.size())
         cacheDir = args[cacheAt + 1];
+    const qsizetype scenarioAt = args.indexOf(QStringLiteral("--scenario"));
+    if (scenarioAt >= 0 && scenarioAt + 1 < args.size())
+        onlyScenario = args[scenarioAt + 1];
     const qsizetype childAt = args.indexOf(QStringLiteral("--child"));
     try {
         if (childAt >= 0 && childAt + 1 < args.size()) {
