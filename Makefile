@@ -47,3 +47,11 @@ install: build
 .PHONY: bench
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/vantry-bench
+
+# The scripted session under Valgrind's memcheck (a few minutes; not part of CI):
+# fails on a memory error or a definite leak outside third-party code.
+.PHONY: valgrind-session
+valgrind-session: build
+	$(call install_missing,valgrind)
+	cmake --build $(BUILD) -j$(JOBS) --target test_scripted_session
+	tools/valgrind-session.sh $(BUILD)
