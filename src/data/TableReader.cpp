@@ -63,6 +63,7 @@ void TableReader::close()
         stmt_ = nullptr;
     }
     columns_.clear();
+    lookedUp_.clear();
     connection_.reset();
     eof_ = true;
 }
@@ -71,9 +72,14 @@ int TableReader::columnOf(const QString& name) const
 {
     if (!stmt_)
         throw Error(kind::Database, QStringLiteral("The table is not open"));
+    for (const auto& [asked, column] : lookedUp_)
+        if (asked == name)
+            return column;
     for (int c = 0; c < columns_.size(); ++c)
-        if (columns_[c].compare(name, Qt::CaseInsensitive) == 0)
+        if (columns_[c].compare(name, Qt::CaseInsensitive) == 0) {
+            lookedUp_.append({name, c});
             return c;
+        }
     throw Error(kind::Database, QStringLiteral("Field '%1' not found").arg(name));
 }
 
@@ -95,7 +101,17 @@ std::int32_t TableReader::fieldInt(const QString& name) const
     }
 }
 
-QString TableReader::fieldText(const QString& name) const { return QString::fromUtf8(fieldBytes(name)); }
+QString TableReader::fieldText(const QString& name) const
+{
+    const int c = columnOf(name);
+    if (eof_)
+        return {};
+    // Straight from the engine's buffer: no byte copy in between.
+    if (sqlite3_column_type(stmt_, c) == SQLITE_BLOB)
+        return QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(stmt_, c)), sqlite3_column_bytes(stmt_, c));
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt_, c)) : QString();
+}
 
 QByteArray TableReader::fieldBytes(const QString& name) const
 {

@@ -50,6 +50,8 @@ private:
     std::shared_ptr<Connection> connection_;
     sqlite3_stmt* stmt_ = nullptr;
     QStringList columns_; // names of the open table's fields, read once
+    // Names asked for and their columns: the same few names are asked for on every row.
+    mutable QList<QPair<QString, int>> lookedUp_;
     bool eof_ = true;
 };
 
