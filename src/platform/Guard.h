@@ -22,18 +22,26 @@ void guarded(F&& f) noexcept
     }
 }
 
+namespace detail {
+// A handler may take the signal's arguments or none of them. A function template
+// of its own, so that the call not taken is never compiled (clang checks such a
+// call eagerly inside a generic lambda).
+template <class F, class... Args>
+void callHandler(F& handler, Args&&... args)
+{
+    if constexpr (std::is_invocable_v<F&, Args&&...>)
+        handler(std::forward<Args>(args)...);
+    else
+        handler();
+}
+} // namespace detail
+
 // Connects a signal to a handler through the guard.
 template <class Sender, class Signal, class F>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QObject* context, F handler)
 {
-    // A handler may take the signal's arguments or none of them.
     return QObject::connect(sender, signal, context, [handler](auto&&... args) mutable {
-        guarded([&] {
-            if constexpr (std::is_invocable_v<F&, decltype(args)...>)
-                handler(std::forward<decltype(args)>(args)...);
-            else
-                handler();
-        });
+        guarded([&] { detail::callHandler(handler, std::forward<decltype(args)>(args)...); });
     });
 }
 
