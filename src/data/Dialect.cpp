@@ -82,6 +82,18 @@ QString quoted(const QString& value, QChar quote)
     return out;
 }
 
+// A string value as SQLite reads it. The engine ends a statement at a NUL
+// character, so a value holding one is built around char(0) instead.
+QString stringValue(const QString& value)
+{
+    if (!value.contains(QChar(0)))
+        return quoted(value, QLatin1Char('\''));
+    QStringList parts;
+    for (const QString& part : value.split(QChar(0)))
+        parts.append(quoted(part, QLatin1Char('\'')));
+    return QLatin1Char('(') + parts.join(QLatin1String(" || char(0) || ")) + QLatin1Char(')');
+}
+
 bool isSpaceToken(const Token& t) { return t.kind == TokenKind::Other && !t.text.isEmpty() && t.text[0].isSpace(); }
 
 } // namespace
@@ -120,8 +132,8 @@ QString translateStatement(const QStringList& lines)
         }
         switch (t.kind) {
         case TokenKind::FieldName: out += quoted(t.text, QLatin1Char('"')); break;
-        case TokenKind::StringValue: out += quoted(t.text, QLatin1Char('\'')); break;
-        case TokenKind::SqlString: out += quoted(t.text, QLatin1Char('\'')); break;
+        case TokenKind::StringValue: out += stringValue(t.text); break;
+        case TokenKind::SqlString: out += stringValue(t.text); break;
         default: out += t.text; break;
         }
     }
