@@ -1,0 +1,93 @@
+// Any statement text through the article query on a small collection: it runs
+// or fails with an Error, never crashes, and the table files stay as they were.
+#include "FuzzFixture.h"
+
+#include "data/Connection.h"
+#include "data/Query.h"
+#include "platform/Error.h"
+
+#include <QStringList>
+#include <sqlite3.h>
+
+#include <memory>
+
+using namespace vantry;
+using namespace vantry::fuzz;
+
+namespace {
+
+// The harness bounds the work of one statement (a cross join of many tables or
+// a recursive one could run for hours): past the budget the engine stops it,
+// which reaches the query as an ordinary error.
+int stopWhenSpent(void* counter)
+{
+    return ++*static_cast<int*>(counter) > 2000;
+}
+
+int steps = 0;
+
+std::shared_ptr<Connection> sharedConnection()
+{
+    static std::shared_ptr<Connection> connection = [] {
+        auto c = Connection::forDirectory(fixture().dir);
+        sqlite3_progress_handler(c->handle(), 1000, stopWhenSpent, &steps);
+        sqlite3_limit(c->handle(), SQLITE_LIMIT_LENGTH, 1 << 20);
+        return c;
+    }();
+    return connection;
+}
+
+void readSome(Query& query)
+{
+    FUZZ_CHECK(query.rowCount() >= 0, "row count %d", query.rowCount());
+    const QStringList names = query.fieldNames();
+    const int count = query.rowCount();
+    int seen = 0;
+    for (query.first(); seen < 20 && seen < count; query.next(), ++seen) {
+        FUZZ_CHECK(query.currentIndex() == seen, "row %d stands at %d", seen, query.currentIndex());
+        FUZZ_CHECK(RecordPosition(&query) == seen + 1, "row %d has position %d", seen, RecordPosition(&query));
+        for (const QString& name : names) {
+            (void)query.fieldText(name);
+            (void)query.fieldInt(name);
+            (void)query.fieldBytes(name);
+        }
+    }
+    if (count > 0) {
+        query.last();
+        FUZZ_CHECK(query.currentIndex() == count - 1, "last row of %d stands at %d", count, query.currentIndex());
+        query.next();
+        FUZZ_CHECK(query.currentIndex() == count - 1 && query.eof(), "moving past the end left row %d",
+                   query.currentIndex());
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ensureApplication();
+    sharedConnection();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const QByteArray before = fixtureDigest();
+
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    Query query;
+    query.setDatabaseDir(fixture().dir);
+    query.setSql(text.split(u'\n'));
+    steps = 0;
+    try {
+        query.open();
+        readSome(query);
+    } catch (const Error&) {
+        // A statement the engine refuses or stops: reported, as the program does.
+    }
+    query.close();
+
+    const QByteArray after = fixtureDigest();
+    FUZZ_CHECK(after == before, "the fixture's files changed after %s", shown(text.left(500)).constData());
+    return 0;
+}
