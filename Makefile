@@ -55,3 +55,32 @@ valgrind-session: build
 	$(call install_missing,valgrind)
 	cmake --build $(BUILD) -j$(JOBS) --target test_scripted_session
 	tools/valgrind-session.sh $(BUILD)
+
+# Every test again with AddressSanitizer and UndefinedBehaviorSanitizer (gcc);
+# any report fails the run. Leaks of third-party libraries at exit are listed in
+# tools/lsan.supp.
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_PACKAGES = libasan8 libubsan1
+SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1 \
+	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0
+
+.PHONY: test-sanitize
+test-sanitize: deps
+	$(call install_missing,$(SANITIZE_PACKAGES))
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVANTRY_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target vantry-tests
+	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS)
+
+# libFuzzer targets (clang), each run for FUZZ_SECONDS on a copy of its seed
+# corpus in fuzz/corpus/; inputs that break a property land in $(FUZZ_BUILD)/fuzz-artifacts/.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 20
+FUZZ_PACKAGES = clang-14 libclang-rt-14-dev
+
+.PHONY: fuzz
+fuzz: deps
+	$(call install_missing,$(FUZZ_PACKAGES))
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRY_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target vantry-fuzz-targets
+	$(SANITIZER_ENV) FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)
