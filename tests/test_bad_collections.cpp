@@ -110,7 +110,7 @@ QByteArray schemaWithExtras(QByteArray schema)
     return schema + R"(, "Extra Text" TEXT, "Extra Number" INTEGER))";
 }
 
-const QByteArray InvalidUtf8 = QByteArray("Bad \xC3\x28 \xFF\xFE \xE2\x82 end", 19);
+const QByteArray InvalidUtf8 = QByteArray("Bad \xC3\x28 \xFF\xFE \xE2\x82 end", 16);
 
 // How start-up ends for a collection.
 enum class StartUp {
