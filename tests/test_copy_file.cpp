@@ -209,6 +209,29 @@ private slots:
             QCOMPARE(targetEntries(), QStringList{});
         }
     }
+
+    // Several files flushed together: what was added before a failure is copied
+    // on commit, what was not committed leaves nothing behind.
+    void aBatchCommitsWhatWasAdded()
+    {
+        write(in("src", "A.PAS"), "first");
+        write(in("src", "B.PAS"), "second");
+        write(in("dst", "A.PAS"), "old first");
+        {
+            CopyBatch batch;
+            batch.add(in("src", "A.PAS"), in("dst", "A.PAS"));
+            QCOMPARE(readAll(in("dst", "A.PAS")), QByteArray("old first")); // not yet replaced
+            QVERIFY_THROWS_EXCEPTION(Error, batch.add(in("src", "MISSING.PAS"), in("dst", "MISSING.PAS")));
+            batch.commit();
+        }
+        QCOMPARE(readAll(in("dst", "A.PAS")), QByteArray("first"));
+        QCOMPARE(targetEntries(), QStringList{"A.PAS"});
+        {
+            CopyBatch abandoned;
+            abandoned.add(in("src", "B.PAS"), in("dst", "B.PAS"));
+        }
+        QCOMPARE(targetEntries(), QStringList{"A.PAS"});
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCopyFile)

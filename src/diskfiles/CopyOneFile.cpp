@@ -159,7 +159,22 @@ void syncDirectory(const QByteArray& dir)
 
 } // namespace
 
-void CopyOneFile(const QString& source, const QString& target)
+struct CopyBatch::Staged {
+    QByteArray tempPath;
+    QByteArray finalPath;
+    QByteArray dirPath;
+    QString target;
+};
+
+CopyBatch::CopyBatch() = default;
+
+CopyBatch::~CopyBatch()
+{
+    for (const Staged& staged : staged_)
+        ::unlink(staged.tempPath.constData());
+}
+
+void CopyBatch::add(const QString& source, const QString& target)
 {
     const QByteArray sourcePath = QFile::encodeName(source);
     Fd in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -206,12 +221,46 @@ void CopyOneFile(const QString& source, const QString& target)
     const struct timespec times[2] = {{0, UTIME_NOW}, sourceStat.st_mtim};
     if (::futimens(out.get(), times) != 0)
         failWithReason(QStringLiteral("Cannot set the date of file %1"), target, errno);
-    if (::fsync(out.get()) != 0 || !out.close())
+    if (!out.close())
         failWithReason(QStringLiteral("Cannot write file %1"), target, errno);
-    if (::rename(tempPath.constData(), finalPath.constData()) != 0)
-        failWithReason(QStringLiteral("Cannot create file %1"), target, errno);
+    staged_.push_back({tempPath, finalPath, dirPath, target});
     temporary.release();
-    syncDirectory(dirPath);
+}
+
+void CopyBatch::commit()
+{
+    if (staged_.empty())
+        return;
+    // One flush of the target file system puts every staged copy on disk before any
+    // of them replaces its target.
+    {
+        Fd dir(::open(staged_.front().dirPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dir.valid() || ::syncfs(dir.get()) != 0) {
+            for (const Staged& staged : staged_) {
+                Fd file(::open(staged.tempPath.constData(), O_RDONLY | O_CLOEXEC));
+                if (!file.valid() || ::fsync(file.get()) != 0)
+                    failWithReason(QStringLiteral("Cannot write file %1"), staged.target, errno);
+            }
+        }
+    }
+    QList<QByteArray> dirs;
+    while (!staged_.empty()) {
+        const Staged staged = staged_.front();
+        if (::rename(staged.tempPath.constData(), staged.finalPath.constData()) != 0)
+            failWithReason(QStringLiteral("Cannot create file %1"), staged.target, errno);
+        staged_.erase(staged_.begin());
+        if (!dirs.contains(staged.dirPath))
+            dirs.append(staged.dirPath);
+    }
+    for (const QByteArray& dir : dirs)
+        syncDirectory(dir);
+}
+
+void CopyOneFile(const QString& source, const QString& target)
+{
+    CopyBatch batch;
+    batch.add(source, target);
+    batch.commit();
 }
 
 namespace copytesting {

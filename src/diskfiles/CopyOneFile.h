@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <vector>
+
 namespace vantry {
 
 // Copies source to target, replacing an existing target without asking; the target
@@ -11,6 +13,25 @@ namespace vantry {
 // Throws Error "Cannot open file <source>" / "Cannot create file <target>", or a
 // read/write error naming the file.
 void CopyOneFile(const QString& source, const QString& target);
+
+// Several copies made durable together: each is written to its temporary file by
+// add(), and commit() flushes the target file system once and then renames every
+// copy into place. Copies not committed are removed with the batch.
+class CopyBatch {
+public:
+    CopyBatch();
+    ~CopyBatch();
+    CopyBatch(const CopyBatch&) = delete;
+    CopyBatch& operator=(const CopyBatch&) = delete;
+
+    // Throws as CopyOneFile does; copies added before stay staged.
+    void add(const QString& source, const QString& target);
+    void commit();
+
+private:
+    struct Staged;
+    std::vector<Staged> staged_;
+};
 
 namespace copytesting {
 // Makes every later copy fail with a write error once `bytes` bytes are written;

@@ -293,13 +293,24 @@ void TSelFileForm::btnCopyClick()
     setProgramCursor(CursorSetting::HourGlass);
     auto restoreCursor = qScopeGuard([] { setProgramCursor(CursorSetting::Default); });
     int count = 0;
+    CopyBatch batch; // one flush to disk for all the files, not one each
     for (int row = 0; row < FileListBox1->count(); ++row) {
         const QListWidgetItem* item = FileListBox1->item(row);
         if (!item->isSelected())
             continue;
-        CopyOneFile(joinDirectory(currentDirectory_, item->text()), joinDirectory(target, item->text()));
+        try {
+            batch.add(joinDirectory(currentDirectory_, item->text()), joinDirectory(target, item->text()));
+        } catch (...) {
+            // The files before the failing one are copied, as when each is copied on its own.
+            try {
+                batch.commit();
+            } catch (...) {
+            }
+            throw;
+        }
         ++count;
     }
+    batch.commit();
     restoreCursor.dismiss();
     setProgramCursor(CursorSetting::Default);
     showInformation(QString::number(count) + QStringLiteral(" files copied"));
