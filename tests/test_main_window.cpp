@@ -1,4 +1,5 @@
 // Start-up, the main window, its refresh and its Query and Clear commands.
+#include "BadCollections.h"
 #include "FakeHelpViewer.h"
 #include "FakeLauncher.h"
 #include "FakeMessageBoxes.h"
@@ -294,6 +295,23 @@ private slots:
         QCOMPARE(p.tabCaptions(), QStringList{"Bo Brand"});
         p.click("Next"); // the program goes on
         QCOMPARE(p.status(), QStringLiteral("Article 3/6"));
+    }
+
+    void rowWithoutAFieldShowsTheOthers()
+    {
+        FakeMessageBoxes boxes;
+        Program p(smallCollection());
+        writeRawTable(p.dir.filePath("ARTICLE.DB"),
+                      "CREATE TABLE ARTICLE (\"Article ID\" INTEGER, \"Article Type\" TEXT, \"Directory\" TEXT, "
+                      "\"Title\" TEXT, \"Author 1\" INTEGER, \"Author 2\" INTEGER, \"Author 3\" INTEGER, "
+                      "\"Issue #\" INTEGER, \"Page Number\" INTEGER)",
+                      {{7, "Article", "GRIDS", "First", 1, 0, 0, 1, 1}, {8, "Tip", "", "Second", 2, 0, 0, 1, 2}});
+        p.start();
+        p.click("Next");
+        QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QStringLiteral("Second"));
+        QCOMPARE(p.child<QLabel>("ArticleIDtext")->text(), QStringLiteral("8"));
+        QCOMPARE(p.child<QLabel>("ArticleDirtext")->text(), QString());
+        QCOMPARE(p.child<QPlainTextEdit>("EditSummary")->toPlainText(), QString());
     }
 
     void settingsFileShowsViewAndSource()

@@ -359,21 +359,29 @@ void TFormMain::updateNavigator()
 void TFormMain::showCurrentArticle()
 {
     const bool hasRow = QArticle->isOpen() && QArticle->currentIndex() >= 0;
-    auto text = [&](const char* field) {
-        return hasRow ? QArticle->fieldText(QString::fromLatin1(field)) : QString();
+    // Each field on its own: a row without one of them still shows all the others.
+    auto show = [&](auto* control, const char* field) {
+        QString text;
+        if (hasRow) {
+            try {
+                text = QArticle->fieldText(QString::fromLatin1(field));
+            } catch (const std::exception&) {
+                // The refresh reports a row that lacks what it needs.
+            }
+        }
+        if constexpr (std::is_same_v<decltype(control), QPlainTextEdit*>)
+            control->setPlainText(text);
+        else
+            control->setText(text);
     };
-    try {
-        EditTitle->setText(text("Title"));
-        EditArticleType->setText(text("Article Type"));
-        EditIssue->setText(text("Issue #"));
-        EditIssueMonthYear->setText(hasRow ? QArticle->fieldText(QStringLiteral("Issue Month Year")) : QString());
-        EditPageNumber->setText(text("Page Number"));
-        EditSummary->setPlainText(text("Summary"));
-        ArticleDirtext->setText(text("Directory"));
-        ArticleIDtext->setText(text("Article ID"));
-    } catch (const std::exception&) {
-        // A row without the expected fields shows what it has; the refresh reports the failure.
-    }
+    show(EditTitle, "Title");
+    show(EditArticleType, "Article Type");
+    show(EditIssue, "Issue #");
+    show(EditIssueMonthYear, "Issue Month Year");
+    show(EditPageNumber, "Page Number");
+    show(EditSummary, "Summary");
+    show(ArticleDirtext, "Directory");
+    show(ArticleIDtext, "Article ID");
     for (QLineEdit* edit : {EditTitle, EditArticleType, EditIssue, EditIssueMonthYear, EditPageNumber})
         edit->setCursorPosition(0);
 }

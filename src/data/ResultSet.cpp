@@ -213,8 +213,13 @@ void ResultSet::stepInto(int index)
         int rc = sqlite3_step(forward_);
         if (rc == SQLITE_DONE)
             return;
-        if (rc != SQLITE_ROW)
-            throw connection_->lastError(QStringLiteral("Reading the result"));
+        if (rc != SQLITE_ROW) {
+            Error failure = connection_->lastError(QStringLiteral("Reading the result"));
+            // A failed statement would start again from its first row: read by position from now on.
+            sqlite3_finalize(forward_);
+            forward_ = nullptr;
+            throw failure;
+        }
         cache_.insert_or_assign(forwardNext_, StoredRow::fromStatement(forward_, columns));
         ++forwardNext_;
     }
