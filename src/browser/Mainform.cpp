@@ -233,6 +233,8 @@ void TFormMain::buildArticlePanel()
     EditSummary->setObjectName(QStringLiteral("EditSummary"));
     EditSummary->setReadOnly(true);
     EditSummary->setGeometry(6, 97, 468, 72);
+    // A scroll bar that comes and goes would lay the text out twice on every move.
+    EditSummary->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     Label2 = addLabel(box, QStringLiteral("Label2"), QStringLiteral("Disk Files Directory:"), 203, 82);
     ArticleDirtext = addLabel(box, QStringLiteral("ArticleDirtext"), QString(), 300, 82);
@@ -260,6 +262,7 @@ void TFormMain::buildArticlePanel()
     MemoBioEmail->setObjectName(QStringLiteral("MemoBioEmail"));
     MemoBioEmail->setReadOnly(true);
     MemoBioEmail->setGeometry(8, 228, 300, 86);
+    MemoBioEmail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     DBGrid1 = new QTableView(box);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
