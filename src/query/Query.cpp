@@ -220,7 +220,7 @@ int TQueryDlg::screenDpi() const
     return s ? qRound(s->logicalDotsPerInch()) : 96;
 }
 
-// The spec'd heights are outer heights. The client keeps at least the room its
+// The dialog's heights are outer heights. The client keeps at least the room its
 // controls need, for window frames taller than the ones the heights allow for.
 void TQueryDlg::setOuterHeight(int heightAt96Dpi)
 {
