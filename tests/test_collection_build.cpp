@@ -1,4 +1,5 @@
 // The collection tool: CSV reading, building tables, the demo collection.
+#include "TestFiles.h"
 #include "app/IniFile.h"
 #include "browser/DocumentLaunch.h"
 #include "collection/CollectionTool.h"
@@ -18,15 +19,10 @@
 #include <QTest>
 
 using namespace vantry;
+using vantry::testing::readAll;
+using vantry::testing::write;
 
 namespace {
-
-void write(const QString& path, const QByteArray& text)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-}
 
 QByteArray digest(const QString& dir)
 {

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "diskfiles/CopyOneFile.h"
 #include "platform/Error.h"
 
@@ -11,21 +12,10 @@
 #include <unistd.h>
 
 using namespace vantry;
+using vantry::testing::readAll;
+using vantry::testing::write;
 
 namespace {
-
-QByteArray readAll(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write(const QString& name, const QByteArray& bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 struct timespec mtimeOf(const QString& name)
 {

@@ -3,6 +3,7 @@
 // FIFO in the leftover tree, an unreadable settings file, a missing PDF reader.
 // Cases that need file permissions run in a child process as the user nobody
 // when the tests run as root (root reads and writes everything).
+#include "TestFiles.h"
 #include "BadCollections.h"
 #include "FakeMessageBoxes.h"
 #include "app/LeftoverRemoval.h"
@@ -27,13 +28,6 @@ using namespace vantry;
 using namespace vantry::testing;
 
 namespace {
-
-void write(const QString& name, const QByteArray& bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QString copyError(const QString& source, const QString& target)
 {

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "FakeDialogs.h"
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
@@ -33,19 +34,6 @@ using namespace vantry;
 using namespace vantry::testing;
 
 namespace {
-
-void write(const QString& name, const QByteArray& bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readAll(const QString& name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct timespec mtimeOf(const QString& name)
 {

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "FakeDialogs.h"
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
@@ -24,13 +25,6 @@ using namespace vantry;
 using namespace vantry::testing;
 
 namespace {
-
-void write(const QString& name, const QByteArray& bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 QByteArray numberedLines(int count)
 {

@@ -1,0 +1,12 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+namespace vantry::testing {
+
+// Writes a whole file, replacing what was there; a failure fails the running test.
+void write(const QString& name, const QByteArray& bytes);
+// The whole file, or nothing when it cannot be read.
+QByteArray readAll(const QString& name);
+
+} // namespace vantry::testing
