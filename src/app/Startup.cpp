@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 namespace vantry {
 
@@ -34,6 +35,8 @@ StartedProgram startProgram(const QString& programDir, const QStringList& argume
 int runProgram(QApplication& app)
 {
     app.setApplicationName(QStringLiteral("Vantry"));
+    initResources();
+    app.setWindowIcon(QIcon(QStringLiteral(":/vantry-64.png")));
     StartedProgram started = startProgram(QCoreApplication::applicationDirPath(), app.arguments().mid(1));
     if (started.terminateRequested) {
         // The article query could not be opened: the error was shown, the window never is.
@@ -53,5 +56,9 @@ int runProgram(QApplication& app)
 static void initVantryResources() { Q_INIT_RESOURCE(resources); }
 
 namespace vantry {
-void initResources() { initVantryResources(); }
+void initResources()
+{
+    static const bool done = (initVantryResources(), true);
+    Q_UNUSED(done);
+}
 }
