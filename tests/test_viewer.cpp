@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextBlock>
 #include <QToolButton>
 
@@ -67,6 +69,32 @@ class TestViewer : public QObject {
 
 private slots:
     void init() { resetProgramValues(); }
+
+    // Lines are held several to a block: they must still read back, copy and
+    // step (cursor down) as the file's own lines.
+    void longFileReadsBackLineByLine()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        TViewerForm viewer;
+        const QByteArray source = numberedLines(1000) + "no line end at the end";
+        write(file("MANY.PAS"), source);
+        viewer.loadFile(file("MANY.PAS"));
+        QString expected = QString::fromLatin1(source);
+        expected.replace("\r\n", "\n");
+        QCOMPARE(viewer.memo()->toPlainText(), expected);
+        QVERIFY(viewer.memo()->document()->blockCount() < 100);
+
+        QTextCursor cursor(viewer.memo()->document());
+        viewer.memo()->setTextCursor(cursor);
+        for (int i = 0; i < 70; ++i)
+            viewer.memo()->moveCursor(QTextCursor::Down);
+        viewer.memo()->moveCursor(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+        viewer.memo()->moveCursor(QTextCursor::StartOfLine, QTextCursor::KeepAnchor);
+        cursor = viewer.memo()->textCursor();
+        cursor.movePosition(QTextCursor::EndOfLine, QTextCursor::KeepAnchor);
+        QCOMPARE(cursor.selectedText(), QStringLiteral("line 0071 begin;"));
+    }
 
     void decodesText_data()
     {

@@ -12,7 +12,6 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QShowEvent>
-#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -95,10 +94,29 @@ TViewerForm::TViewerForm(QWidget* parent) : QDialog(parent)
     resize(821, 579);
 }
 
+namespace {
+
+// The text area makes a block for every paragraph, which costs far more than the
+// text itself (a 5 MB file took a quarter of a second). Lines are therefore held
+// in blocks of several, joined by line separators; they show, scroll, copy and
+// read back (toPlainText) as the lines they are.
+constexpr int LinesPerBlock = 64;
+
+QString groupedLines(QString text)
+{
+    int line = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text[i] == u'\n' && ++line % LinesPerBlock != 0)
+            text[i] = QChar::LineSeparator;
+    return text;
+}
+
+} // namespace
+
 void TViewerForm::loadFile(const QString& fileName)
 {
     Memo1->clear();
-    Memo1->setPlainText(loadSourceText(fileName));
+    Memo1->setPlainText(groupedLines(loadSourceText(fileName)));
 }
 
 void TViewerForm::setNextHint(const QString& hint) { NextButton->setToolTip(hint); }
@@ -115,10 +133,7 @@ void TViewerForm::PrintButtonClick()
     if (!Dialogs::current().choosePrinter(this, printer))
         return;
     // Whatever range was picked, the whole text is printed.
-    QStringList lines;
-    for (QTextBlock block = Memo1->document()->begin(); block.isValid(); block = block.next())
-        lines.append(block.text());
-    printPlainLines(lines, printer);
+    printPlainLines(Memo1->toPlainText().split(QLatin1Char('\n')), printer);
 }
 
 void TViewerForm::SpeedButton1Click()
