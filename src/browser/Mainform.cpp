@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace vantry {
@@ -373,7 +374,7 @@ void TFormMain::showCurrentArticle()
             }
         }
         if constexpr (std::is_same_v<decltype(control), QPlainTextEdit*>)
-            control->setPlainText(text);
+            control->document()->setPlainText(text);
         else
             control->setText(text);
     };

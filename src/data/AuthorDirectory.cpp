@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 
 #include <QPlainTextEdit>
+#include <QTextDocument>
 
 namespace vantry {
 
@@ -119,7 +120,7 @@ void FillBioMemo(QPlainTextEdit* memo, const QByteArray& buffer)
             line.chop(1);
         shown.append(line);
     }
-    memo->setPlainText(shown.join(QLatin1Char('\n')));
+    memo->document()->setPlainText(shown.join(QLatin1Char('\n')));
 }
 
 } // namespace vantry
