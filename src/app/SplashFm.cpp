@@ -1,4 +1,5 @@
 #include "app/SplashFm.h"
+#include "app/Resources.h"
 #include "platform/ProgramCursor.h"
 
 #include <QApplication>
@@ -13,10 +14,6 @@
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
-
-// The resources are compiled into a static library: referencing their
-// initialiser keeps the linker from dropping them.
-static void initVantryResources() { Q_INIT_RESOURCE(resources); }
 
 namespace vantry {
 namespace {
@@ -84,7 +81,7 @@ QLabel* addLine(QWidget* panel, const char* name, const QRect& geometry, const Q
 
 QString suppliedLines()
 {
-    initVantryResources();
+    initResources();
     QFile file(QStringLiteral(":/splash.txt"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
@@ -143,7 +140,7 @@ TSplash::TSplash()
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setGeometry(rect());
 
-    initVantryResources();
+    initResources();
     auto* image = new QLabel(panel);
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(12, 13, 461, 175);

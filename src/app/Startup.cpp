@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "app/ProgramValues.h"
+#include "app/Resources.h"
 #include "app/SplashFm.h"
 #include "browser/Mainform.h"
 #include "query/Query.h"
@@ -9,8 +10,6 @@
 #include <QIcon>
 
 namespace vantry {
-
-void initResources();
 
 StartedProgram startProgram(const QString& programDir, const QStringList& arguments)
 {
@@ -52,13 +51,3 @@ int runProgram(QApplication& app)
 }
 
 } // namespace vantry
-
-static void initVantryResources() { Q_INIT_RESOURCE(resources); }
-
-namespace vantry {
-void initResources()
-{
-    static const bool done = (initVantryResources(), true);
-    Q_UNUSED(done);
-}
-}
