@@ -2,6 +2,7 @@
 // running where it can, never crashes or hangs, and leaves every file as it was.
 #include "BadCollections.h"
 #include "FakeMessageBoxes.h"
+#include "RunningProgram.h"
 #include "app/ProgramValues.h"
 #include "app/SplashFm.h"
 #include "app/Startup.h"
@@ -314,33 +315,18 @@ QMap<QString, BadCase> badCases()
 }
 
 // A program directory with a collection; the program runs in it and is torn down afterwards.
-struct Program {
+struct Program : RunningProgram {
     Program()
     {
         path = QDir(dir.path()).absolutePath() + QLatin1Char('/');
         writeGood(path);
     }
-    ~Program()
-    {
-        delete started.formMain;
-        closeVisibleSplashes();
-        resetProgramValues();
-        setProgramCursor(CursorSetting::Default);
-    }
-    void start() { started = startProgram(path, {}); }
-    template <class T>
-    T* child(const char* name) const
-    {
-        T* widget = started.formMain->findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
+    ~Program() { stop(); }
+    void start() { RunningProgram::start(path); }
     TQueryDlg* dialog() const { return started.queryDlg; }
 
     QTemporaryDir dir;
     QString path;
-    StartedProgram started;
 };
 
 // Runs a query with the criteria `fill` sets; the dialog's OK closes it.

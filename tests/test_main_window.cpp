@@ -3,6 +3,7 @@
 #include "FakeHelpViewer.h"
 #include "FakeLauncher.h"
 #include "FakeMessageBoxes.h"
+#include "RunningProgram.h"
 #include "app/ProgramValues.h"
 #include "app/SplashFm.h"
 #include "app/Startup.h"
@@ -61,7 +62,7 @@ CollectionData smallCollection()
 }
 
 // A program directory with a collection; the program runs in it and is torn down afterwards.
-class Program {
+class Program : public RunningProgram {
 public:
     explicit Program(const CollectionData& data, const QStringList& arguments = {}, bool settings = false)
     {
@@ -73,24 +74,9 @@ public:
         }
         prepared = arguments;
     }
-    Program(const QTemporaryDir&) = delete;
-    ~Program()
-    {
-        delete started.formMain;
-        closeVisibleSplashes();
-        resetProgramValues();
-        setProgramCursor(CursorSetting::Default);
-    }
-    void start() { started = startProgram(dir.path(), prepared); }
+    ~Program() { stop(); }
+    void start() { RunningProgram::start(dir.path(), prepared); }
 
-    template <class T>
-    T* child(const char* name) const
-    {
-        T* widget = started.formMain->findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
     QString status() const { return child<QLabel>("StatusLabel")->text(); }
     QTabBar* tabs() const { return child<QTabBar>("TabSetAuthor"); }
     QStringList tabCaptions() const
@@ -105,7 +91,6 @@ public:
 
     QTemporaryDir dir;
     QStringList prepared;
-    StartedProgram started;
 };
 
 // Answers the query dialog once it is shown.

@@ -144,14 +144,23 @@ void makeDirectoryInstead(const QString& file)
     writeFile(QDir(file).filePath(QStringLiteral("inside")), "not a table");
 }
 
+namespace {
+
+// The page size in a database file's header (1 stands for 65536).
+int pageSizeOf(const QByteArray& bytes)
+{
+    const int size = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
+    return size == 1 ? 65536 : size;
+}
+
+} // namespace
+
 int damageMiddleTablePage(const QString& file)
 {
     QByteArray bytes = readFile(file);
     if (bytes.size() < 100)
         return 0;
-    int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
-    if (pageSize == 1)
-        pageSize = 65536;
+    const int pageSize = pageSizeOf(bytes);
     const int pages = int(bytes.size() / pageSize);
 
     // The table's pages run from its root up to the first index page.
@@ -178,9 +187,7 @@ int damageOverflowChain(const QString& file, char marker)
     QByteArray bytes = readFile(file);
     if (bytes.size() < 100)
         return 0;
-    int pageSize = (uchar(bytes[16]) << 8) | uchar(bytes[17]);
-    if (pageSize == 1)
-        pageSize = 65536;
+    const int pageSize = pageSizeOf(bytes);
     const QByteArray full(pageSize - 4, marker);
     for (qsizetype start = pageSize; start + pageSize <= bytes.size(); start += pageSize) {
         if (bytes.mid(start + 4, pageSize - 4) != full)

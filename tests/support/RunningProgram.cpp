@@ -1,0 +1,35 @@
+#include "RunningProgram.h"
+#include "app/ProgramValues.h"
+#include "app/SplashFm.h"
+#include "browser/Mainform.h"
+#include "platform/ProgramCursor.h"
+
+#include <QWidget>
+
+namespace vantry::testing {
+
+RunningProgram::~RunningProgram() { stop(); }
+
+void RunningProgram::stop()
+{
+    delete started.formMain;
+    started = StartedProgram{};
+    closeVisibleSplashes();
+    resetProgramValues();
+    setProgramCursor(CursorSetting::Default);
+}
+
+void RunningProgram::start(const QString& programDir, const QStringList& arguments)
+{
+    started = startProgram(programDir, arguments);
+}
+
+QWidget* RunningProgram::findControl(const char* name, const char* className) const
+{
+    for (QWidget* widget : started.formMain->findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (widget->inherits(className))
+            return widget;
+    qFatal("no control %s", name);
+}
+
+} // namespace vantry::testing
