@@ -2,13 +2,13 @@
 #include "Measure.h"
 
 #include "app/ProgramValues.h"
-#include "app/SplashFm.h"
+#include "app/SplashWindow.h"
 #include "app/Startup.h"
-#include "browser/Mainform.h"
-#include "diskfiles/Selfileu.h"
-#include "diskfiles/ViewU.h"
+#include "browser/MainWindow.h"
+#include "diskfiles/DiskFileBrowser.h"
+#include "diskfiles/SourceViewer.h"
 #include "platform/ProgramCursor.h"
-#include "query/Query.h"
+#include "query/QueryDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,7 +54,7 @@ T* child(QObject* parent, const char* name)
     return found;
 }
 
-void tearDown(TFormMain* form)
+void tearDown(MainWindow* form)
 {
     delete form;
     closeVisibleSplashes();
@@ -118,11 +118,11 @@ double ProgramSession::click(const char* buttonName)
     return millisecondsSince(start);
 }
 
-double ProgramSession::query(const std::function<void(TQueryDlg*)>& fill)
+double ProgramSession::query(const std::function<void(QueryDialog*)>& fill)
 {
     Clock::time_point okPressed{};
     bool answered = false;
-    TQueryDlg* dialog = queryDlg_;
+    QueryDialog* dialog = queryDlg_;
     whenVisible(dialog, [&, dialog] {
         fill(dialog);
         QPushButton* ok = child<QPushButton>(dialog, "OKBtn");
@@ -146,20 +146,20 @@ void ProgramSession::clear()
     settle();
 }
 
-void chooseArticleType(TQueryDlg* dialog, const QString& type)
+void chooseArticleType(QueryDialog* dialog, const QString& type)
 {
     auto* list = child<QComboBox>(dialog, "ArticleType");
     list->setCurrentIndex(list->findText(type)); // ticks "Article Type:"
 }
 
-void typeKeywordSearch(TQueryDlg* dialog, const QString& text)
+void typeKeywordSearch(QueryDialog* dialog, const QString& text)
 {
     child<QLineEdit>(dialog, "KeywordSearch")->setText(text); // ticks "Keyword Search:"
 }
 
 double timeFirstQueryDialogShowing(const ProgramSession& session, int& keywords)
 {
-    auto* dialog = new TQueryDlg(session.form()->authorList());
+    auto* dialog = new QueryDialog(session.form()->authorList());
     settle();
     const auto start = Clock::now();
     dialog->show();
@@ -173,8 +173,8 @@ double timeFirstQueryDialogShowing(const ProgramSession& session, int& keywords)
 
 double timeBrowserCopy(ScriptedDialogs& dialogs, const QString& sourceDir, const QString& targetDir)
 {
-    TViewerForm viewer;
-    TSelFileForm browser(&viewer);
+    SourceViewer viewer;
+    DiskFileBrowser browser(&viewer);
     browser.showDirectory(sourceDir);
     browser.show();
     settle();
@@ -193,8 +193,8 @@ double timeBrowserCopy(ScriptedDialogs& dialogs, const QString& sourceDir, const
 double timeBrowserView(const QString& fileName, qsizetype& shownCharacters)
 {
     const QFileInfo info(fileName);
-    TViewerForm viewer;
-    TSelFileForm browser(&viewer);
+    SourceViewer viewer;
+    DiskFileBrowser browser(&viewer);
     browser.showDirectory(info.absolutePath());
     browser.show();
     settle();

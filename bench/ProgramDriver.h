@@ -8,8 +8,8 @@
 #include <functional>
 
 namespace vantry {
-class TFormMain;
-class TQueryDlg;
+class MainWindow;
+class QueryDialog;
 }
 
 namespace vantry::bench {
@@ -54,24 +54,24 @@ public:
     ProgramSession(const ProgramSession&) = delete;
     ProgramSession& operator=(const ProgramSession&) = delete;
 
-    TFormMain* form() const { return form_; }
-    TQueryDlg* queryDialog() const { return queryDlg_; }
+    MainWindow* form() const { return form_; }
+    QueryDialog* queryDialog() const { return queryDlg_; }
     QString status() const;
 
     // A click on a tool-bar button, timed up to the end of its handler.
     double click(const char* buttonName);
     // Query: `fill` sets the criteria in the shown dialog; timed from the press of
     // OK to the end of the Query command (the refresh done).
-    double query(const std::function<void(TQueryDlg*)>& fill);
+    double query(const std::function<void(QueryDialog*)>& fill);
     void clear();
 
 private:
-    TFormMain* form_ = nullptr;
-    TQueryDlg* queryDlg_ = nullptr;
+    MainWindow* form_ = nullptr;
+    QueryDialog* queryDlg_ = nullptr;
 };
 
-void chooseArticleType(TQueryDlg* dialog, const QString& type);
-void typeKeywordSearch(TQueryDlg* dialog, const QString& text);
+void chooseArticleType(QueryDialog* dialog, const QString& type);
+void typeKeywordSearch(QueryDialog* dialog, const QString& text);
 
 // A fresh query dialog over the session's author directory, shown for the first
 // time: timed around the show, which fills the keyword list. `keywords` gets its count.

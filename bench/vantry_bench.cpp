@@ -6,7 +6,7 @@
 #include "ProgramDriver.h"
 #include "RawBaselines.h"
 
-#include "browser/Mainform.h"
+#include "browser/MainWindow.h"
 #include "data/Query.h"
 
 #include <QApplication>
@@ -144,12 +144,12 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
     // 3. Queries, from OK to the refresh done.
     struct QueryCase {
         const char* scenario;
-        std::function<void(TQueryDlg*)> fill;
+        std::function<void(QueryDialog*)> fill;
         std::string sql;
     };
     const QueryCase cases[] = {
-        {"query type Tip", [](TQueryDlg* d) { chooseArticleType(d, QStringLiteral("Tip")); }, TipSql},
-        {"query keyword search", [](TQueryDlg* d) { typeKeywordSearch(d, SearchText); }, searchSql()},
+        {"query type Tip", [](QueryDialog* d) { chooseArticleType(d, QStringLiteral("Tip")); }, TipSql},
+        {"query keyword search", [](QueryDialog* d) { typeKeywordSearch(d, SearchText); }, searchSql()},
     };
     for (const QueryCase& c : cases) {
         if (!wanted(c.scenario))

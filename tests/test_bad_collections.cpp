@@ -4,14 +4,14 @@
 #include "FakeMessageBoxes.h"
 #include "RunningProgram.h"
 #include "app/ProgramValues.h"
-#include "app/SplashFm.h"
+#include "app/SplashWindow.h"
 #include "app/Startup.h"
-#include "browser/Mainform.h"
+#include "browser/MainWindow.h"
 #include "collection/CollectionWriter.h"
 #include "data/AuthorDirectory.h"
 #include "data/Query.h"
 #include "platform/ProgramCursor.h"
-#include "query/Query.h"
+#include "query/QueryDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -323,16 +323,16 @@ struct Program : RunningProgram {
     }
     ~Program() { stop(); }
     void start() { RunningProgram::start(path); }
-    TQueryDlg* dialog() const { return started.queryDlg; }
+    QueryDialog* dialog() const { return started.queryDlg; }
 
     QTemporaryDir dir;
     QString path;
 };
 
 // Runs a query with the criteria `fill` sets; the dialog's OK closes it.
-void runQuery(Program& p, const std::function<void(TQueryDlg*)>& fill)
+void runQuery(Program& p, const std::function<void(QueryDialog*)>& fill)
 {
-    TQueryDlg* dialog = p.dialog();
+    QueryDialog* dialog = p.dialog();
     QTimer::singleShot(0, dialog, [dialog, fill] {
         QTRY_VERIFY(dialog->isVisible());
         fill(dialog);
@@ -353,17 +353,17 @@ void drive(Program& p)
         for (int i = tabs->count() - 1; i >= 0; --i)
             tabs->setCurrentIndex(i);
     }
-    runQuery(p, [](TQueryDlg* dialog) {
+    runQuery(p, [](QueryDialog* dialog) {
         auto* types = dialog->findChild<QComboBox*>("ArticleType");
         types->setCurrentIndex(types->findText("Article"));
     });
     p.child<QToolButton>("Next")->click();
     p.child<QToolButton>("BtnClear")->click();
-    runQuery(p, [](TQueryDlg* dialog) { dialog->findChild<QLineEdit*>("KeywordSearch")->setText("a"); });
+    runQuery(p, [](QueryDialog* dialog) { dialog->findChild<QLineEdit*>("KeywordSearch")->setText("a"); });
     p.child<QToolButton>("Last")->click();
     p.child<QToolButton>("BtnClear")->click();
     // The keyword list is read on the next showing when it is still empty.
-    runQuery(p, [](TQueryDlg* dialog) {
+    runQuery(p, [](QueryDialog* dialog) {
         auto* keyword = dialog->findChild<QComboBox*>("Keyword");
         if (keyword->count() > 0)
             keyword->setCurrentIndex(keyword->count() - 1);
@@ -535,7 +535,7 @@ private slots:
         QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QStringLiteral("Title 1"));
 
         const int shownBefore = boxes.count();
-        runQuery(p, [](TQueryDlg* dialog) {
+        runQuery(p, [](QueryDialog* dialog) {
             auto* types = dialog->findChild<QComboBox*>("ArticleType");
             types->setCurrentIndex(types->findText("Tip"));
         });
@@ -587,7 +587,7 @@ private slots:
 
         // The keyword list stops at the damaged row, is shown with what was read, and is not read again.
         auto* keyword = p.dialog()->findChild<QComboBox*>("Keyword");
-        runQuery(p, [](TQueryDlg* dialog) { dialog->findChild<QLineEdit*>("KeywordSearch")->setText("KEY"); });
+        runQuery(p, [](QueryDialog* dialog) { dialog->findChild<QLineEdit*>("KeywordSearch")->setText("KEY"); });
         QCOMPARE(keyword->count(), 10001);
         QCOMPARE(boxes.shown()[1].kind, BoxKind::Stop);
         // The search scans the whole table: the plain box, and the article query stays closed.
@@ -595,7 +595,7 @@ private slots:
         QCOMPARE(boxes.last().kind, BoxKind::Plain);
         QVERIFY2(boxes.last().text.startsWith("DatabaseError: "), qPrintable(boxes.last().text));
         QVERIFY(!p.started.formMain->articleQuery()->isOpen());
-        runQuery(p, [](TQueryDlg*) {});
+        runQuery(p, [](QueryDialog*) {});
         QCOMPARE(keyword->count(), 10001);
         p.child<QToolButton>("BtnClear")->click();
         QVERIFY(p.started.formMain->articleQuery()->isOpen());

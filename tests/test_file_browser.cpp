@@ -3,8 +3,8 @@
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
 #include "app/ProgramValues.h"
-#include "diskfiles/Selfileu.h"
-#include "diskfiles/ViewU.h"
+#include "diskfiles/DiskFileBrowser.h"
+#include "diskfiles/SourceViewer.h"
 #include "platform/HelpViewer.h"
 #include "platform/ProgramCursor.h"
 
@@ -83,8 +83,8 @@ class TestFileBrowser : public QObject {
     QString src_;
     std::unique_ptr<FakeMessageBoxes> boxes_;
     std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<TViewerForm> viewer_;
-    std::unique_ptr<TSelFileForm> browser_;
+    std::unique_ptr<SourceViewer> viewer_;
+    std::unique_ptr<DiskFileBrowser> browser_;
 
     QListWidget* list() const { return browser_->findChild<QListWidget*>("FileListBox1"); }
     QStringList listed() const
@@ -144,8 +144,8 @@ private slots:
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(srcFile(name)).constData(), times, 0), 0);
         boxes_ = std::make_unique<FakeMessageBoxes>();
         dialogs_ = std::make_unique<FakeDialogs>();
-        viewer_ = std::make_unique<TViewerForm>();
-        browser_ = std::make_unique<TSelFileForm>(viewer_.get());
+        viewer_ = std::make_unique<SourceViewer>();
+        browser_ = std::make_unique<DiskFileBrowser>(viewer_.get());
         browser_->showDirectory(src_);
     }
     void cleanup()

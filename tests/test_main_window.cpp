@@ -5,13 +5,13 @@
 #include "FakeMessageBoxes.h"
 #include "RunningProgram.h"
 #include "app/ProgramValues.h"
-#include "app/SplashFm.h"
+#include "app/SplashWindow.h"
 #include "app/Startup.h"
-#include "browser/Mainform.h"
+#include "browser/MainWindow.h"
 #include "collection/CollectionWriter.h"
 #include "data/Query.h"
 #include "platform/ProgramCursor.h"
-#include "query/Query.h"
+#include "query/QueryDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,14 +87,14 @@ public:
         return captions;
     }
     void click(const char* name) { child<QToolButton>(name)->click(); }
-    TFormMain* form() const { return started.formMain; }
+    MainWindow* form() const { return started.formMain; }
 
     QTemporaryDir dir;
     QStringList prepared;
 };
 
 // Answers the query dialog once it is shown.
-void answerQueryDialog(TQueryDlg* dialog, const std::function<void(TQueryDlg*)>& fill)
+void answerQueryDialog(QueryDialog* dialog, const std::function<void(QueryDialog*)>& fill)
 {
     QTimer::singleShot(0, dialog, [dialog, fill] {
         QTRY_VERIFY(dialog->isVisible());
@@ -102,14 +102,14 @@ void answerQueryDialog(TQueryDlg* dialog, const std::function<void(TQueryDlg*)>&
     });
 }
 
-void chooseType(TQueryDlg* dialog, const QString& type)
+void chooseType(QueryDialog* dialog, const QString& type)
 {
     auto* list = dialog->findChild<QComboBox*>("ArticleType");
     list->setCurrentIndex(list->findText(type));
     dialog->findChild<QCheckBox*>("CheckArticleType")->setChecked(true);
 }
 
-void pressOk(TQueryDlg* dialog) { dialog->findChild<QPushButton*>("OKBtn")->click(); }
+void pressOk(QueryDialog* dialog) { dialog->findChild<QPushButton*>("OKBtn")->click(); }
 
 } // namespace
 
@@ -359,7 +359,7 @@ private slots:
         about->trigger();
         int visible = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
-            visible += qobject_cast<TSplash*>(w) && w->isVisible();
+            visible += qobject_cast<SplashWindow*>(w) && w->isVisible();
         QCOMPARE(visible, 1);
     }
 
@@ -370,7 +370,7 @@ private slots:
         Program p(smallCollection());
         p.start();
         p.click("Next");
-        answerQueryDialog(p.started.queryDlg, [](TQueryDlg* d) {
+        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
             chooseType(d, "Tip");
             d->findChild<QPushButton*>("CancelBtn")->click();
         });
@@ -388,7 +388,7 @@ private slots:
         p.click("BtnClear"); // nothing to clear: the current article stays
         QCOMPARE(p.status(), QStringLiteral("Article 1/6"));
 
-        answerQueryDialog(p.started.queryDlg, [](TQueryDlg* d) {
+        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
             chooseType(d, "Tip");
             pressOk(d);
         });
@@ -410,7 +410,7 @@ private slots:
         boxes.setBoxesAllowed(false);
         Program p(smallCollection());
         p.start();
-        answerQueryDialog(p.started.queryDlg, [](TQueryDlg* d) {
+        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
             QTest::keyClicks(d->findChild<QLineEdit*>("KeywordSearch"), "nothing like it");
             pressOk(d);
         });
@@ -427,7 +427,7 @@ private slots:
         data.articles[4].author1 = 99; // the review's author is not in the directory
         Program p(data);
         p.start();
-        answerQueryDialog(p.started.queryDlg, [](TQueryDlg* d) {
+        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
             chooseType(d, "Review");
             pressOk(d);
         });
@@ -441,7 +441,7 @@ private slots:
         QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QString());
 
         // A working statement recovers.
-        answerQueryDialog(p.started.queryDlg, [](TQueryDlg* d) {
+        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
             chooseType(d, "Tip");
             pressOk(d);
         });

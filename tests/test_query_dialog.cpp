@@ -6,7 +6,7 @@
 #include "platform/HelpViewer.h"
 #include "query/AuthorNameBox.h"
 #include "query/NumberBox.h"
-#include "query/Query.h"
+#include "query/QueryDialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -87,7 +87,7 @@ private:
 
     std::unique_ptr<FakeMessageBoxes> boxes;
     std::unique_ptr<FixtureCollection> fixture;
-    std::unique_ptr<TQueryDlg> dlg;
+    std::unique_ptr<QueryDialog> dlg;
 };
 
 void TestQueryDialog::init()
@@ -97,7 +97,7 @@ void TestQueryDialog::init()
     fixture = std::make_unique<FixtureCollection>();
     fixture->writeKeywords({{1, QStringLiteral("Zeta")}, {1, QStringLiteral("alpha")}, {2, QStringLiteral("Beta")}});
     programValues().databaseDir = fixture->path();
-    dlg = std::make_unique<TQueryDlg>(authors());
+    dlg = std::make_unique<QueryDialog>(authors());
 }
 
 void TestQueryDialog::cleanup()

@@ -5,14 +5,14 @@
 #include "FakeLauncher.h"
 #include "FakeMessageBoxes.h"
 #include "app/ProgramValues.h"
-#include "app/SplashFm.h"
+#include "app/SplashWindow.h"
 #include "app/Startup.h"
-#include "browser/Mainform.h"
+#include "browser/MainWindow.h"
 #include "collection/DemoCollection.h"
 #include "data/Query.h"
-#include "diskfiles/ViewU.h"
+#include "diskfiles/SourceViewer.h"
 #include "platform/ProgramCursor.h"
-#include "query/Query.h"
+#include "query/QueryDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -67,7 +67,7 @@ private slots:
 
         StartedProgram started = startProgram(dir.path(), {});
         QVERIFY(!started.terminateRequested);
-        TFormMain* form = started.formMain;
+        MainWindow* form = started.formMain;
         auto button = [form](const char* name) { return form->findChild<QToolButton*>(name); };
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -80,7 +80,7 @@ private slots:
             button("Prior")->click();
 
         // Query by type, then Clear.
-        TQueryDlg* dialog = started.queryDlg;
+        QueryDialog* dialog = started.queryDlg;
         QTimer::singleShot(0, dialog, [dialog] {
             QTRY_VERIFY(dialog->isVisible());
             auto* types = dialog->findChild<QComboBox*>("ArticleType");
@@ -106,7 +106,7 @@ private slots:
             list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
             for (int row = 0; row < 3; ++row)
                 list->item(row)->setSelected(true);
-            whenShown<TViewerForm>("ViewerForm", [](TViewerForm* viewer) {
+            whenShown<SourceViewer>("ViewerForm", [](SourceViewer* viewer) {
                 for (int i = 0; i < 3; ++i)
                     viewer->findChild<QToolButton*>("NextButton")->click();
                 if (viewer->isVisible())

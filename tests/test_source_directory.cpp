@@ -1,8 +1,8 @@
 #include "FakeMessageBoxes.h"
 #include "app/ProgramValues.h"
-#include "diskfiles/Selfileu.h"
+#include "diskfiles/DiskFileBrowser.h"
 #include "diskfiles/SourceDirectory.h"
-#include "diskfiles/ViewU.h"
+#include "diskfiles/SourceViewer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -124,7 +124,7 @@ private slots:
         QStringList shownFiles;
         bool viewerExists = false;
         QTimer::singleShot(0, [&] {
-            auto* browser = qobject_cast<TSelFileForm*>(QApplication::activeModalWidget());
+            auto* browser = qobject_cast<DiskFileBrowser*>(QApplication::activeModalWidget());
             if (!browser)
                 return;
             shownDirectory = browser->currentDirectory();
@@ -132,7 +132,7 @@ private slots:
             for (int row = 0; row < list->count(); ++row)
                 shownFiles.append(list->item(row)->text());
             for (QWidget* w : QApplication::topLevelWidgets())
-                viewerExists = viewerExists || qobject_cast<TViewerForm*>(w);
+                viewerExists = viewerExists || qobject_cast<SourceViewer*>(w);
             browser->close();
         });
         openSourceBrowser(nullptr, "Article", 7, "GRIDS");
@@ -141,8 +141,8 @@ private slots:
         QVERIFY(viewerExists);
         QApplication::processEvents();
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            QVERIFY(!qobject_cast<TViewerForm*>(w));
-            QVERIFY(!qobject_cast<TSelFileForm*>(w));
+            QVERIFY(!qobject_cast<SourceViewer*>(w));
+            QVERIFY(!qobject_cast<DiskFileBrowser*>(w));
         }
     }
 

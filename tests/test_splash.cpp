@@ -1,4 +1,4 @@
-#include "app/SplashFm.h"
+#include "app/SplashWindow.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramCursor.h"
 
@@ -14,11 +14,11 @@ using namespace vantry;
 
 namespace {
 
-QList<TSplash*> splashes()
+QList<SplashWindow*> splashes()
 {
-    QList<TSplash*> found;
+    QList<SplashWindow*> found;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* s = qobject_cast<TSplash*>(w))
+        if (auto* s = qobject_cast<SplashWindow*>(w))
             found.append(s);
     return found;
 }
@@ -26,15 +26,15 @@ QList<TSplash*> splashes()
 int visibleSplashCount()
 {
     int n = 0;
-    for (TSplash* s : splashes())
+    for (SplashWindow* s : splashes())
         n += s->isVisible() ? 1 : 0;
     return n;
 }
 
 // The splash just shown by ShowSplash or showStartupSplash.
-TSplash* shownSplash()
+SplashWindow* shownSplash()
 {
-    for (TSplash* s : splashes())
+    for (SplashWindow* s : splashes())
         if (s->isVisible())
             return s;
     return nullptr;
@@ -70,7 +70,7 @@ void TestSplash::init() { setProgramCursor(CursorSetting::Default); }
 
 void TestSplash::cleanup()
 {
-    for (TSplash* s : splashes())
+    for (SplashWindow* s : splashes())
         delete s;
     setProgramCursor(CursorSetting::Default);
 }
@@ -87,7 +87,7 @@ void TestSplash::contentLinesSkipCommentsAndKeepEquals()
 void TestSplash::windowHasItsLayoutAndContent()
 {
     ShowSplash();
-    TSplash* splash = shownSplash();
+    SplashWindow* splash = shownSplash();
     QVERIFY(splash);
     QCOMPARE(splash->size(), QSize(488, 292));
     QVERIFY(splash->windowFlags() & Qt::FramelessWindowHint);
@@ -120,7 +120,7 @@ void TestSplash::windowHasItsLayoutAndContent()
 void TestSplash::startupSplashSetsHourGlassAndIsPainted()
 {
     showStartupSplash();
-    TSplash* splash = shownSplash();
+    SplashWindow* splash = shownSplash();
     QVERIFY(splash);
     QCOMPARE(programCursor(), CursorSetting::HourGlass);
     QVERIFY(splash->windowHandle()->isExposed());
@@ -142,7 +142,7 @@ void TestSplash::characterKeyCloses()
     QFETCH(int, key);
     QFETCH(QString, text);
     showStartupSplash();
-    QPointer<TSplash> splash = shownSplash();
+    QPointer<SplashWindow> splash = shownSplash();
     QVERIFY(splash);
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(splash, &press);
@@ -154,7 +154,7 @@ void TestSplash::characterKeyCloses()
 void TestSplash::nonCharacterKeyKeepsItOpen()
 {
     ShowSplash();
-    QPointer<TSplash> splash = shownSplash();
+    QPointer<SplashWindow> splash = shownSplash();
     QTest::keyClick(splash, Qt::Key_Shift);
     QTest::keyClick(splash, Qt::Key_F5);
     QVERIFY(splash && splash->isVisible());
@@ -176,7 +176,7 @@ void TestSplash::clickAnywhereCloses()
 {
     QFETCH(QString, target);
     showStartupSplash();
-    QPointer<TSplash> splash = shownSplash();
+    QPointer<SplashWindow> splash = shownSplash();
     QWidget* widget = target.isEmpty() ? splash.data() : splash->findChild<QWidget*>(target);
     QVERIFY(widget);
     QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(5, 5));
@@ -192,7 +192,7 @@ void TestSplash::anotherProgramWindowTakingFocusCloses()
     other.activateWindow();
     QTRY_COMPARE(QGuiApplication::focusWindow(), other.windowHandle());
     showStartupSplash();
-    QPointer<TSplash> splash = shownSplash();
+    QPointer<SplashWindow> splash = shownSplash();
     QVERIFY(splash);
     QTRY_COMPARE(QGuiApplication::focusWindow(), splash->windowHandle());
     QCOMPARE(programCursor(), CursorSetting::HourGlass);
@@ -205,7 +205,7 @@ void TestSplash::anotherProgramWindowTakingFocusCloses()
 void TestSplash::focusLeavingTheProgramKeepsItOpen()
 {
     ShowSplash();
-    QPointer<TSplash> splash = shownSplash();
+    QPointer<SplashWindow> splash = shownSplash();
     QTRY_COMPARE(QGuiApplication::focusWindow(), splash->windowHandle());
     // What the application hears when another program becomes the active one.
     emit qApp->focusWindowChanged(nullptr);
@@ -216,12 +216,12 @@ void TestSplash::focusLeavingTheProgramKeepsItOpen()
 void TestSplash::secondAboutAfterCloseIsFreshWindow()
 {
     ShowSplash();
-    QPointer<TSplash> first = shownSplash();
+    QPointer<SplashWindow> first = shownSplash();
     QTest::keyClick(first, Qt::Key_X);
     QTRY_VERIFY(first.isNull());
 
     ShowSplash();
-    QPointer<TSplash> second = shownSplash();
+    QPointer<SplashWindow> second = shownSplash();
     QVERIFY(second);
     QVERIFY(second->isVisible());
     QCOMPARE(splashes().size(), 1);
@@ -230,7 +230,7 @@ void TestSplash::secondAboutAfterCloseIsFreshWindow()
 void TestSplash::aboutTwiceLeavesOneVisible()
 {
     ShowSplash();
-    QPointer<TSplash> first = shownSplash();
+    QPointer<SplashWindow> first = shownSplash();
     ShowSplash();
     QCOMPARE(visibleSplashCount(), 1);
     QTRY_VERIFY(first.isNull());
@@ -242,7 +242,7 @@ void TestSplash::realMessageBoxClosesStartupSplash()
 {
     MessageBoxes::install(nullptr);
     showStartupSplash();
-    QPointer<TSplash> splash = shownSplash();
+    QPointer<SplashWindow> splash = shownSplash();
     QTRY_COMPARE(QGuiApplication::focusWindow(), splash->windowHandle());
 
     bool splashGoneWhileBoxShown = false;

@@ -4,7 +4,7 @@
 #include "FakeMessageBoxes.h"
 #include "app/ProgramValues.h"
 #include "diskfiles/SourceText.h"
-#include "diskfiles/ViewU.h"
+#include "diskfiles/SourceViewer.h"
 #include "platform/Error.h"
 #include "platform/HelpViewer.h"
 
@@ -76,7 +76,7 @@ private slots:
     {
         FakeMessageBoxes boxes;
         boxes.setBoxesAllowed(false);
-        TViewerForm viewer;
+        SourceViewer viewer;
         const QByteArray source = numberedLines(1000) + "no line end at the end";
         write(file("MANY.PAS"), source);
         viewer.loadFile(file("MANY.PAS"));
@@ -145,7 +145,7 @@ private slots:
 
     void hasItsControls()
     {
-        TViewerForm viewer;
+        SourceViewer viewer;
         QCOMPARE(viewer.objectName(), "ViewerForm");
         const QList<std::pair<const char*, QString>> buttons{{"FontButton", "Change font"},
                                                             {"PrintButton", "Print this file"},
@@ -174,7 +174,7 @@ private slots:
         FakeMessageBoxes boxes;
         boxes.setBoxesAllowed(false);
         FakeDialogs dialogs;
-        TViewerForm viewer;
+        SourceViewer viewer;
         QFont chosen(QStringLiteral("DejaVu Sans Mono"), 14);
         dialogs.queueFont(std::nullopt);
         dialogs.queueFont(chosen);
@@ -197,7 +197,7 @@ private slots:
         FakeMessageBoxes boxes;
         boxes.setBoxesAllowed(false);
         FakeDialogs dialogs;
-        TViewerForm viewer;
+        SourceViewer viewer;
         const int lineCount = 300;
         QByteArray source = numberedLines(lineCount);
         // A line too wide for the page, with a mark after the 255th character.
@@ -248,7 +248,7 @@ private slots:
         FakeMessageBoxes boxes;
         boxes.setBoxesAllowed(false);
         FakeDialogs dialogs;
-        TViewerForm viewer;
+        SourceViewer viewer;
         const QString pdf = file("none.pdf");
         dialogs.queuePrinter([&](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -264,7 +264,7 @@ private slots:
     {
         FakeMessageBoxes boxes;
         boxes.setBoxesAllowed(false);
-        TViewerForm viewer;
+        SourceViewer viewer;
         viewer.memo()->setPlainText("first line\nsecond line");
         QClipboard* clipboard = QApplication::clipboard();
         clipboard->setText("kept");
@@ -292,7 +292,7 @@ private slots:
         values.viewFileList = names;
         values.filesRemaining = 2;
         values.nextFileIndex = 1;
-        TViewerForm viewer;
+        SourceViewer viewer;
         viewer.loadFile(names[0]);
         viewer.setWindowTitle("Source Viewer: " + names[0]);
         viewer.show();
@@ -323,7 +323,7 @@ private slots:
         values.viewFileList = names;
         values.filesRemaining = 2;
         values.nextFileIndex = 1;
-        TViewerForm viewer;
+        SourceViewer viewer;
         viewer.loadFile(names[0]);
         viewer.setNextHint("View next file");
         viewer.show();
@@ -346,7 +346,7 @@ private slots:
         FakeMessageBoxes boxes;
         boxes.setBoxesAllowed(false);
         FakeHelpViewer help;
-        TViewerForm viewer;
+        SourceViewer viewer;
         viewer.show();
         QVERIFY(QTest::qWaitForWindowActive(&viewer));
         QTest::keyClick(viewer.memo(), Qt::Key_F1);

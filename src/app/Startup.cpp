@@ -1,9 +1,9 @@
 #include "app/Startup.h"
 #include "app/ProgramValues.h"
 #include "app/Resources.h"
-#include "app/SplashFm.h"
-#include "browser/Mainform.h"
-#include "query/Query.h"
+#include "app/SplashWindow.h"
+#include "browser/MainWindow.h"
+#include "query/QueryDialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,10 +23,10 @@ StartedProgram startProgram(const QString& programDir, const QStringList& argume
     StartedProgram started;
     showStartupSplash();
     values.databaseDir = values.programDir;
-    started.formMain = new TFormMain(arguments);
+    started.formMain = new MainWindow(arguments);
     started.terminateRequested = started.formMain->startFailed();
     values.helpFile = QStringLiteral("VANTRY.HLP");
-    started.queryDlg = new TQueryDlg(started.formMain->authorList(), started.formMain);
+    started.queryDlg = new QueryDialog(started.formMain->authorList(), started.formMain);
     started.formMain->setQueryDialog(started.queryDlg);
     return started;
 }
@@ -43,7 +43,7 @@ int runProgram(QApplication& app)
         return 1;
     }
     // Closing the main window ends the program, whatever other windows are open.
-    QObject::connect(started.formMain, &TFormMain::closed, &app, &QCoreApplication::quit);
+    QObject::connect(started.formMain, &MainWindow::closed, &app, &QCoreApplication::quit);
     started.formMain->show();
     const int code = app.exec();
     delete started.formMain;

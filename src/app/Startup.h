@@ -5,13 +5,13 @@ class QApplication;
 
 namespace vantry {
 
-class TFormMain;
-class TQueryDlg;
+class MainWindow;
+class QueryDialog;
 
 // The windows start-up creates; they live until the program ends.
 struct StartedProgram {
-    TFormMain* formMain = nullptr;
-    TQueryDlg* queryDlg = nullptr;
+    MainWindow* formMain = nullptr;
+    QueryDialog* queryDlg = nullptr;
     bool terminateRequested = false;
 };
 

@@ -1,8 +1,8 @@
 #include "diskfiles/SourceDirectory.h"
 #include "app/PadLeftZeros.h"
 #include "app/ProgramValues.h"
-#include "diskfiles/Selfileu.h"
-#include "diskfiles/ViewU.h"
+#include "diskfiles/DiskFileBrowser.h"
+#include "diskfiles/SourceViewer.h"
 #include "platform/MessageBoxes.h"
 
 #include <QDir>
@@ -48,8 +48,8 @@ QString sourceDirectoryToBrowse(const QString& articleType, qint32 issue, const 
 void openSourceBrowser(QWidget* parent, const QString& articleType, qint32 issue, const QString& directory)
 {
     // Both windows exist for the whole command, also when nothing is shown.
-    TViewerForm viewerForm(parent);
-    TSelFileForm selFileForm(&viewerForm, parent);
+    SourceViewer viewerForm(parent);
+    DiskFileBrowser selFileForm(&viewerForm, parent);
     const QString d = sourceDirectoryToBrowse(articleType, issue, directory);
     if (d.isEmpty())
         return;

@@ -1,6 +1,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Error.h"
-#include "app/SplashFm.h"
+#include "app/SplashWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 #include "RunningProgram.h"
 #include "app/ProgramValues.h"
-#include "app/SplashFm.h"
-#include "browser/Mainform.h"
+#include "app/SplashWindow.h"
+#include "browser/MainWindow.h"
 #include "platform/ProgramCursor.h"
 
 #include <QWidget>

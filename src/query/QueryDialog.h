@@ -19,10 +19,10 @@ class NumberBox;
 
 // The criteria dialog of the Query command. Created once, it keeps its ticks,
 // selections, texts, height and statement between showings.
-class TQueryDlg : public QDialog {
+class QueryDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TQueryDlg(const AuthorList& authors, QWidget* parent = nullptr);
+    explicit QueryDialog(const AuthorList& authors, QWidget* parent = nullptr);
 
     // The statement composed by the last run of BtnSQLClick, one entry per line.
     QStringList statementLines() const;
@@ -59,21 +59,21 @@ private:
     void listChanged(QCheckBox* check, QComboBox* list);
     void setKeywords(const QStringList& keywords);
 
-    QCheckBox* CheckArticleType = nullptr;
-    QComboBox* ArticleType = nullptr;
-    QCheckBox* CheckIssueNumber = nullptr;
-    NumberBox* IssueNumber = nullptr;
-    QCheckBox* CheckAuthorName = nullptr;
-    AuthorNameBox* AuthorName = nullptr;
-    QCheckBox* CheckKeyword = nullptr;
-    QComboBox* Keyword = nullptr;
+    QCheckBox* typeCheck_ = nullptr;
+    QComboBox* typeList_ = nullptr;
+    QCheckBox* issueCheck_ = nullptr;
+    NumberBox* issueNumberBox_ = nullptr;
+    QCheckBox* authorCheck_ = nullptr;
+    AuthorNameBox* authorBox_ = nullptr;
+    QCheckBox* keywordCheck_ = nullptr;
+    QComboBox* keywordList_ = nullptr;
     QStringListModel* keywordModel_ = nullptr;
-    QCheckBox* CheckKeySearch = nullptr;
-    QLineEdit* KeywordSearch = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    QPushButton* HelpBtn = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    QCheckBox* keySearchCheck_ = nullptr;
+    QLineEdit* keywordSearchEdit_ = nullptr;
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
+    QPlainTextEdit* statementBox_ = nullptr;
     QStringList statement_;
     int heightAt96Dpi_ = 0;
 };

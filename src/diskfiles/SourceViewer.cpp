@@ -1,4 +1,4 @@
-#include "diskfiles/ViewU.h"
+#include "diskfiles/SourceViewer.h"
 #include "app/ProgramValues.h"
 #include "diskfiles/DiskFileIcons.h"
 #include "diskfiles/PlainTextPrint.h"
@@ -46,7 +46,7 @@ QFont memoFont()
 
 } // namespace
 
-TViewerForm::TViewerForm(QWidget* parent) : QDialog(parent)
+SourceViewer::SourceViewer(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("ViewerForm"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -55,30 +55,30 @@ TViewerForm::TViewerForm(QWidget* parent) : QDialog(parent)
     systemFont.setStyleHint(QFont::SansSerif);
     setFont(systemFont);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(25);
-    FontButton = toolButton(Panel1, "FontButton", diskfileicons::font(), QStringLiteral("Change font"), {0, 0, 25, 25});
-    PrintButton = toolButton(Panel1, "PrintButton", diskfileicons::print(), QStringLiteral("Print this file"), {24, 0, 25, 25});
-    SpeedButton1 = toolButton(Panel1, "SpeedButton1", diskfileicons::copy(),
+    toolPanel_ = new QWidget(this);
+    toolPanel_->setObjectName(QStringLiteral("Panel1"));
+    toolPanel_->setFixedHeight(25);
+    fontButton_ = toolButton(toolPanel_, "FontButton", diskfileicons::font(), QStringLiteral("Change font"), {0, 0, 25, 25});
+    printButton_ = toolButton(toolPanel_, "PrintButton", diskfileicons::print(), QStringLiteral("Print this file"), {24, 0, 25, 25});
+    copyButton_ = toolButton(toolPanel_, "SpeedButton1", diskfileicons::copy(),
                               QStringLiteral("Copy selected text to clipboard"), {48, 0, 25, 25});
-    NextButton = toolButton(Panel1, "NextButton", diskfileicons::next(), ViewNextHint, {72, 0, 24, 25});
+    nextButton_ = toolButton(toolPanel_, "NextButton", diskfileicons::next(), ViewNextHint, {72, 0, 24, 25});
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setFont(memoFont());
-    QPalette palette = Memo1->palette();
+    textView_ = new QPlainTextEdit(this);
+    textView_->setObjectName(QStringLiteral("Memo1"));
+    textView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    textView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textView_->setFont(memoFont());
+    QPalette palette = textView_->palette();
     palette.setColor(QPalette::Text, Qt::black);
-    Memo1->setPalette(palette);
+    textView_->setPalette(palette);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1);
-    layout->addWidget(Memo1, 1);
+    layout->addWidget(toolPanel_);
+    layout->addWidget(textView_, 1);
 
     auto* help = new QAction(this);
     help->setShortcut(QKeySequence(Qt::Key_F1));
@@ -86,10 +86,10 @@ TViewerForm::TViewerForm(QWidget* parent) : QDialog(parent)
     addAction(help);
     connectGuarded(help, &QAction::triggered, this, [](bool) { showHelp(HelpContext); });
 
-    connectGuarded(FontButton, &QToolButton::clicked, this, [this](bool) { FontButtonClick(); });
-    connectGuarded(PrintButton, &QToolButton::clicked, this, [this](bool) { PrintButtonClick(); });
-    connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this](bool) { SpeedButton1Click(); });
-    connectGuarded(NextButton, &QToolButton::clicked, this, [this](bool) { NextButtonClick(); });
+    connectGuarded(fontButton_, &QToolButton::clicked, this, [this](bool) { FontButtonClick(); });
+    connectGuarded(printButton_, &QToolButton::clicked, this, [this](bool) { PrintButtonClick(); });
+    connectGuarded(copyButton_, &QToolButton::clicked, this, [this](bool) { CopyButtonClick(); });
+    connectGuarded(nextButton_, &QToolButton::clicked, this, [this](bool) { NextButtonClick(); });
 
     resize(821, 579);
 }
@@ -113,56 +113,56 @@ QString groupedLines(QString text)
 
 } // namespace
 
-void TViewerForm::loadFile(const QString& fileName)
+void SourceViewer::loadFile(const QString& fileName)
 {
-    Memo1->clear();
-    Memo1->setPlainText(groupedLines(loadSourceText(fileName)));
+    textView_->clear();
+    textView_->setPlainText(groupedLines(loadSourceText(fileName)));
 }
 
-void TViewerForm::setNextHint(const QString& hint) { NextButton->setToolTip(hint); }
+void SourceViewer::setNextHint(const QString& hint) { nextButton_->setToolTip(hint); }
 
-void TViewerForm::FontButtonClick()
+void SourceViewer::FontButtonClick()
 {
-    if (const auto font = Dialogs::current().chooseFont(this, Memo1->font()))
-        Memo1->setFont(*font);
+    if (const auto font = Dialogs::current().chooseFont(this, textView_->font()))
+        textView_->setFont(*font);
 }
 
-void TViewerForm::PrintButtonClick()
+void SourceViewer::PrintButtonClick()
 {
     QPrinter printer;
     if (!Dialogs::current().choosePrinter(this, printer))
         return;
     // Whatever range was picked, the whole text is printed.
-    printPlainLines(Memo1->toPlainText().split(QLatin1Char('\n')), printer);
+    printPlainLines(textView_->toPlainText().split(QLatin1Char('\n')), printer);
 }
 
-void TViewerForm::SpeedButton1Click()
+void SourceViewer::CopyButtonClick()
 {
-    if (Memo1->textCursor().hasSelection())
-        Memo1->copy();
+    if (textView_->textCursor().hasSelection())
+        textView_->copy();
 }
 
-void TViewerForm::NextButtonClick()
+void SourceViewer::NextButtonClick()
 {
     ProgramValues& values = programValues();
     if (values.filesRemaining <= 0) {
         close();
         return;
     }
-    Memo1->clear();
+    textView_->clear();
     if (values.nextFileIndex < 0 || values.nextFileIndex >= values.viewFileList.size())
         throw Error(kind::ListIndex, QStringLiteral("List index out of bounds (%1)").arg(values.nextFileIndex));
     loadFile(values.viewFileList.at(values.nextFileIndex));
     setNextHint(values.filesRemaining < 2 ? ReturnHint : ViewNextHint);
     --values.filesRemaining;
     ++values.nextFileIndex;
-    Memo1->viewport()->update();
+    textView_->viewport()->update();
 }
 
-void TViewerForm::showEvent(QShowEvent* event)
+void SourceViewer::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    Memo1->setFocus();
+    textView_->setFocus();
     if (!placed_) {
         placed_ = true;
         QTimer::singleShot(0, this, [this] { setOuterSizeAndCentre(this, QSize(821, 579)); });

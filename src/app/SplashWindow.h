@@ -14,10 +14,10 @@ QMap<QString, QString> parseSplashLines(const QString& text);
 // The start-up splash and About box. It closes at the first click or character
 // key on it, or as soon as another window of the program takes the focus, and
 // frees itself. Nothing keeps a pointer to it.
-class TSplash final : public QWidget {
+class SplashWindow final : public QWidget {
     Q_OBJECT
 public:
-    TSplash();
+    SplashWindow();
 
     void FormDeactivate();
     void FormKeyPress(QChar key);

@@ -1,4 +1,4 @@
-#include "app/SplashFm.h"
+#include "app/SplashWindow.h"
 #include "app/Resources.h"
 #include "platform/ProgramCursor.h"
 
@@ -88,20 +88,20 @@ QString suppliedLines()
     return QString::fromUtf8(file.readAll());
 }
 
-QList<TSplash*> visibleSplashes()
+QList<SplashWindow*> visibleSplashes()
 {
-    QList<TSplash*> found;
+    QList<SplashWindow*> found;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* splash = qobject_cast<TSplash*>(widget); splash && splash->isVisible())
+        if (auto* splash = qobject_cast<SplashWindow*>(widget); splash && splash->isVisible())
             found.append(splash);
     return found;
 }
 
-TSplash* showFreshSplash()
+SplashWindow* showFreshSplash()
 {
     // Only one splash at a time: a new one replaces any still shown.
     closeVisibleSplashes();
-    auto* splash = new TSplash;
+    auto* splash = new SplashWindow;
     splash->show();
     splash->activateWindow();
     return splash;
@@ -122,7 +122,7 @@ QMap<QString, QString> parseSplashLines(const QString& text)
     return lines;
 }
 
-TSplash::TSplash()
+SplashWindow::SplashWindow()
 {
     setObjectName(QStringLiteral("Splash"));
     // A tool window without owner is kept above the program's own windows only
@@ -166,10 +166,10 @@ TSplash::TSplash()
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TSplash::focusWindowChanged);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &SplashWindow::focusWindowChanged);
 }
 
-void TSplash::FormDeactivate()
+void SplashWindow::FormDeactivate()
 {
     if (!isVisible())
         return;
@@ -177,11 +177,11 @@ void TSplash::FormDeactivate()
     close();
 }
 
-void TSplash::FormKeyPress(QChar) { FormDeactivate(); }
+void SplashWindow::FormKeyPress(QChar) { FormDeactivate(); }
 
-void TSplash::FormClose() { setAttribute(Qt::WA_DeleteOnClose); }
+void SplashWindow::FormClose() { setAttribute(Qt::WA_DeleteOnClose); }
 
-void TSplash::keyPressEvent(QKeyEvent* event)
+void SplashWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->text().isEmpty()) {
         QWidget::keyPressEvent(event);
@@ -192,9 +192,9 @@ void TSplash::keyPressEvent(QKeyEvent* event)
 
 // Clicks on the panel, the picture and the labels reach the window too: none of
 // them takes a click for itself.
-void TSplash::mousePressEvent(QMouseEvent*) { FormDeactivate(); }
+void SplashWindow::mousePressEvent(QMouseEvent*) { FormDeactivate(); }
 
-void TSplash::closeEvent(QCloseEvent* event)
+void SplashWindow::closeEvent(QCloseEvent* event)
 {
     FormClose();
     event->accept();
@@ -202,7 +202,7 @@ void TSplash::closeEvent(QCloseEvent* event)
 
 // Focus moving to no window at all means another program was activated: that
 // leaves the splash in place.
-void TSplash::focusWindowChanged(QWindow* window)
+void SplashWindow::focusWindowChanged(QWindow* window)
 {
     if (window && window != windowHandle())
         FormDeactivate();
@@ -210,7 +210,7 @@ void TSplash::focusWindowChanged(QWindow* window)
 
 void closeVisibleSplashes()
 {
-    for (TSplash* splash : visibleSplashes())
+    for (SplashWindow* splash : visibleSplashes())
         splash->FormDeactivate();
 }
 
@@ -218,7 +218,7 @@ void showStartupSplash()
 {
     setProgramCursor(CursorSetting::HourGlass);
     // Handling events may close the splash already (a focus change).
-    QPointer<TSplash> splash = showFreshSplash();
+    QPointer<SplashWindow> splash = showFreshSplash();
     // The window system maps the window asynchronously; wait briefly for it so
     // that the picture is on screen before start-up goes on.
     const QDeadlineTimer deadline(500);

@@ -17,21 +17,21 @@ namespace vantry {
 
 class Query;
 class QueryTableModel;
-class TQueryDlg;
+class QueryDialog;
 
 // The main window: one article at a time, the navigator and the commands.
-class TFormMain : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     enum class NavigatorButton { First, Prior, Next, Last, Refresh };
 
-    explicit TFormMain(const QStringList& arguments, QWidget* parent = nullptr);
-    ~TFormMain() override;
+    explicit MainWindow(const QStringList& arguments, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    Query* articleQuery() const { return QArticle; }
-    Query* keywordQuery() const { return QKeyword; }
+    Query* articleQuery() const { return articleQuery_; }
+    Query* keywordQuery() const { return keywordQuery_; }
     const AuthorList& authorList() const { return authorList_; }
-    void setQueryDialog(TQueryDlg* dialog) { queryDlg_ = dialog; }
+    void setQueryDialog(QueryDialog* dialog) { queryDlg_ = dialog; }
     // True when start-up could not open the article query: the window is never shown.
     bool startFailed() const { return startFailed_; }
 
@@ -68,44 +68,44 @@ private:
     QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int x, int y);
     QLineEdit* addEdit(QWidget* parent, const QString& name, int x, int y, int w, int h);
 
-    Query* QArticle = nullptr;
-    Query* QKeyword = nullptr;
+    Query* articleQuery_ = nullptr;
+    Query* keywordQuery_ = nullptr;
     QueryTableModel* keywordModel_ = nullptr;
     AuthorList authorList_;
-    TQueryDlg* queryDlg_ = nullptr;
+    QueryDialog* queryDlg_ = nullptr;
     bool startFailed_ = false;
 
-    QWidget* ToolBar = nullptr;
-    QWidget* DBNavigator = nullptr;
+    QWidget* toolBar_ = nullptr;
+    QWidget* navigator_ = nullptr;
     QToolButton* navigatorButtons_[4] = {};
-    QToolButton* BtnQuery = nullptr;
-    QToolButton* BtnClear = nullptr;
-    QToolButton* BtnView = nullptr;
-    QToolButton* BtnSource = nullptr;
-    QToolButton* HelpButton = nullptr;
-    QToolButton* BtnClose = nullptr;
-    QFrame* PanelArticle = nullptr;
-    QWidget* ScrollBox = nullptr;
-    QLineEdit* EditTitle = nullptr;
-    QLabel* StatusLabel = nullptr;
-    QLineEdit* EditArticleType = nullptr;
-    QLineEdit* EditIssue = nullptr;
-    QLineEdit* EditIssueMonthYear = nullptr;
-    QLabel* LabelPageNumber = nullptr;
-    QLineEdit* EditPageNumber = nullptr;
-    QLabel* LabelSummary = nullptr;
-    QPlainTextEdit* EditSummary = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* ArticleDirtext = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* ArticleIDtext = nullptr;
-    QLineEdit* EditAuthorName = nullptr;
-    QPlainTextEdit* MemoBioEmail = nullptr;
-    QTableView* DBGrid1 = nullptr;
-    QTabBar* TabSetAuthor = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* About1 = nullptr;
-    QAction* Help1 = nullptr;
+    QToolButton* queryButton_ = nullptr;
+    QToolButton* clearButton_ = nullptr;
+    QToolButton* viewButton_ = nullptr;
+    QToolButton* sourceButton_ = nullptr;
+    QToolButton* helpButton_ = nullptr;
+    QToolButton* closeButton_ = nullptr;
+    QFrame* articlePanel_ = nullptr;
+    QWidget* scrollBox_ = nullptr;
+    QLineEdit* titleEdit_ = nullptr;
+    QLabel* statusLabel_ = nullptr;
+    QLineEdit* typeEdit_ = nullptr;
+    QLineEdit* issueEdit_ = nullptr;
+    QLineEdit* monthYearEdit_ = nullptr;
+    QLabel* pageNumberLabel_ = nullptr;
+    QLineEdit* pageNumberEdit_ = nullptr;
+    QLabel* summaryLabel_ = nullptr;
+    QPlainTextEdit* summaryBox_ = nullptr;
+    QLabel* directoryCaption_ = nullptr;
+    QLabel* directoryText_ = nullptr;
+    QLabel* articleIdCaption_ = nullptr;
+    QLabel* articleIdText_ = nullptr;
+    QLineEdit* authorNameEdit_ = nullptr;
+    QPlainTextEdit* biographyBox_ = nullptr;
+    QTableView* keywordGrid_ = nullptr;
+    QTabBar* authorTabs_ = nullptr;
+    QMenu* popupMenu_ = nullptr;
+    QAction* aboutAction_ = nullptr;
+    QAction* helpAction_ = nullptr;
 };
 
 } // namespace vantry

@@ -14,15 +14,15 @@ class QTreeView;
 
 namespace vantry {
 
-class TViewerForm;
+class SourceViewer;
 
 // The disk file browser: drives, directories and the files of one directory,
 // viewed in the source viewer or copied into a chosen directory.
-class TSelFileForm : public QDialog {
+class DiskFileBrowser : public QDialog {
     Q_OBJECT
 public:
     // The viewer shows the files the View command takes; it outlives this window.
-    explicit TSelFileForm(TViewerForm* viewer, QWidget* parent = nullptr);
+    explicit DiskFileBrowser(SourceViewer* viewer, QWidget* parent = nullptr);
 
     // Shows the volume that holds the directory in the drive list and the tree,
     // with the directory selected.
@@ -48,16 +48,16 @@ private:
     QStringList selectedFullNames() const;
     QIcon iconFor(const QFileInfo& info);
 
-    TViewerForm* viewer_;
-    QFrame* Panel1;
-    QTreeView* DirectoryOutline1;
-    QListWidget* FileListBox1;
-    QComboBox* DriveComboBox1;
-    QFrame* Panel2;
-    QPushButton* BitBtn2;
-    QPushButton* BtnCopy;
-    QPushButton* btnHelp;
-    QPushButton* BitBtn3;
+    SourceViewer* viewer_;
+    QFrame* listPanel_;
+    QTreeView* directoryTree_;
+    QListWidget* fileList_;
+    QComboBox* driveBox_;
+    QFrame* buttonPanel_;
+    QPushButton* viewButton_;
+    QPushButton* copyButton_;
+    QPushButton* helpButton_;
+    QPushButton* exitButton_;
 
     QFileSystemModel* directories_;
     QString driveRoot_;

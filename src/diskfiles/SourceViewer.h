@@ -9,10 +9,10 @@ namespace vantry {
 
 // The source viewer: shows the chosen files one after another, with font choice,
 // printing, copying to the clipboard and a step to the next file.
-class TViewerForm : public QDialog {
+class SourceViewer : public QDialog {
     Q_OBJECT
 public:
-    explicit TViewerForm(QWidget* parent = nullptr);
+    explicit SourceViewer(QWidget* parent = nullptr);
 
     // Replaces the text with the file's; throws Error when it cannot be read.
     void loadFile(const QString& fileName);
@@ -20,21 +20,21 @@ public:
 
     void FontButtonClick();
     void PrintButtonClick();
-    void SpeedButton1Click();
+    void CopyButtonClick();
     void NextButtonClick();
 
-    QPlainTextEdit* memo() const { return Memo1; }
+    QPlainTextEdit* memo() const { return textView_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* Panel1;
-    QToolButton* FontButton;
-    QToolButton* PrintButton;
-    QToolButton* SpeedButton1;
-    QToolButton* NextButton;
-    QPlainTextEdit* Memo1;
+    QWidget* toolPanel_;
+    QToolButton* fontButton_;
+    QToolButton* printButton_;
+    QToolButton* copyButton_;
+    QToolButton* nextButton_;
+    QPlainTextEdit* textView_;
     bool placed_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "query/Query.h"
+#include "query/QueryDialog.h"
 #include "app/ProgramValues.h"
 #include "data/TableReader.h"
 #include "platform/Guard.h"
@@ -110,7 +110,7 @@ void selectQuietly(QComboBox* list, int index)
 
 } // namespace
 
-TQueryDlg::TQueryDlg(const AuthorList& authors, QWidget* parent) : QDialog(parent)
+QueryDialog::QueryDialog(const AuthorList& authors, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("QueryDlg"));
     setWindowTitle(QStringLiteral("Query Dialog"));
@@ -129,92 +129,92 @@ TQueryDlg::TQueryDlg(const AuthorList& authors, QWidget* parent) : QDialog(paren
     guarded([&] { FormCreate(authors); });
 }
 
-void TQueryDlg::buildControls()
+void QueryDialog::buildControls()
 {
-    CheckArticleType = makeCheck(this, "CheckArticleType", QStringLiteral("Article Type:"), {7, 16, 97, 17});
-    ArticleType = makeList<QComboBox>(this, "ArticleType", {130, 16, 225, 20});
-    ArticleType->addItems({QStringLiteral("Article"), QStringLiteral("Review"), QStringLiteral("Tip"),
+    typeCheck_ = makeCheck(this, "CheckArticleType", QStringLiteral("Article Type:"), {7, 16, 97, 17});
+    typeList_ = makeList<QComboBox>(this, "ArticleType", {130, 16, 225, 20});
+    typeList_->addItems({QStringLiteral("Article"), QStringLiteral("Review"), QStringLiteral("Tip"),
                            QStringLiteral("Clinic"), QStringLiteral("Disk"), QStringLiteral("Misc")});
-    selectQuietly(ArticleType, -1);
+    selectQuietly(typeList_, -1);
 
-    CheckIssueNumber = makeCheck(this, "CheckIssueNumber", QStringLiteral("QVR Issue #:"), {7, 44, 97, 17});
-    IssueNumber = new NumberBox(this);
-    IssueNumber->setObjectName(QStringLiteral("IssueNumber"));
-    IssueNumber->setGeometry(130, 42, 73, 26);
-    IssueNumber->setRange(0, 100);
+    issueCheck_ = makeCheck(this, "CheckIssueNumber", QStringLiteral("QVR Issue #:"), {7, 44, 97, 17});
+    issueNumberBox_ = new NumberBox(this);
+    issueNumberBox_->setObjectName(QStringLiteral("IssueNumber"));
+    issueNumberBox_->setGeometry(130, 42, 73, 26);
+    issueNumberBox_->setRange(0, 100);
 
-    CheckAuthorName = makeCheck(this, "CheckAuthorName", QStringLiteral("Author Name:"), {7, 72, 97, 17});
-    AuthorName = makeList<AuthorNameBox>(this, "AuthorName", {130, 72, 225, 20});
+    authorCheck_ = makeCheck(this, "CheckAuthorName", QStringLiteral("Author Name:"), {7, 72, 97, 17});
+    authorBox_ = makeList<AuthorNameBox>(this, "AuthorName", {130, 72, 225, 20});
 
-    CheckKeyword = makeCheck(this, "CheckKeyword", QStringLiteral("Keyword Select:"), {7, 97, 114, 17});
-    Keyword = makeList<QComboBox>(this, "Keyword", {130, 96, 225, 20});
-    keywordModel_ = new QStringListModel(Keyword);
-    Keyword->setModel(keywordModel_);
+    keywordCheck_ = makeCheck(this, "CheckKeyword", QStringLiteral("Keyword Select:"), {7, 97, 114, 17});
+    keywordList_ = makeList<QComboBox>(this, "Keyword", {130, 96, 225, 20});
+    keywordModel_ = new QStringListModel(keywordList_);
+    keywordList_->setModel(keywordModel_);
 
-    CheckKeySearch = makeCheck(this, "CheckKeySearch", QStringLiteral("Keyword Search:"), {7, 121, 114, 17});
-    KeywordSearch = new QLineEdit(this);
-    KeywordSearch->setObjectName(QStringLiteral("KeywordSearch"));
-    KeywordSearch->setGeometry(130, 120, 225, 20);
-    KeywordSearch->setValidator(new CapitalsValidator(KeywordSearch));
+    keySearchCheck_ = makeCheck(this, "CheckKeySearch", QStringLiteral("Keyword Search:"), {7, 121, 114, 17});
+    keywordSearchEdit_ = new QLineEdit(this);
+    keywordSearchEdit_->setObjectName(QStringLiteral("KeywordSearch"));
+    keywordSearchEdit_->setGeometry(130, 120, 225, 20);
+    keywordSearchEdit_->setValidator(new CapitalsValidator(keywordSearchEdit_));
 
-    OKBtn = makeButton(this, "OKBtn", QStringLiteral("&OK"), {90, 152, 81, 27});
-    OKBtn->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
-    OKBtn->setDefault(true);
-    CancelBtn = makeButton(this, "CancelBtn", QStringLiteral("&Cancel"), {182, 152, 81, 27});
-    HelpBtn = makeButton(this, "HelpBtn", SqlCaption, {274, 152, 81, 27});
-    HelpBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    okButton_ = makeButton(this, "OKBtn", QStringLiteral("&OK"), {90, 152, 81, 27});
+    okButton_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    okButton_->setDefault(true);
+    cancelButton_ = makeButton(this, "CancelBtn", QStringLiteral("&Cancel"), {182, 152, 81, 27});
+    helpButton_ = makeButton(this, "HelpBtn", SqlCaption, {274, 152, 81, 27});
+    helpButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(3, 192, 360, 161);
-    Memo1->setReadOnly(true);
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    statementBox_ = new QPlainTextEdit(this);
+    statementBox_->setObjectName(QStringLiteral("Memo1"));
+    statementBox_->setGeometry(3, 192, 360, 161);
+    statementBox_->setReadOnly(true);
+    statementBox_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     QFont fixed(QStringLiteral("Courier New"), 9, QFont::Normal);
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setFixedPitch(true);
-    Memo1->setFont(fixed);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    statementBox_->setFont(fixed);
+    statementBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    statementBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    statementBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     statement_ = {QStringLiteral("SELECT * FROM ARTICLE")};
-    Memo1->setPlainText(statement_.join(QLatin1Char('\n')));
+    statementBox_->setPlainText(statement_.join(QLatin1Char('\n')));
 
     // Made after the controls so that it is deleted after them.
     auto* listStyle = new DropDownListStyle;
     listStyle->setParent(this);
-    for (QComboBox* list : {ArticleType, static_cast<QComboBox*>(AuthorName), Keyword})
+    for (QComboBox* list : {typeList_, static_cast<QComboBox*>(authorBox_), keywordList_})
         list->setStyle(listStyle);
 }
 
-void TQueryDlg::connectHandlers()
+void QueryDialog::connectHandlers()
 {
     // toggled: the click handler runs for a user's click and for a tick set
     // from code, and only when the tick changes.
-    connectGuarded(CheckArticleType, &QCheckBox::toggled, this, [this](bool) { CheckArticleTypeClick(); });
-    connectGuarded(CheckIssueNumber, &QCheckBox::toggled, this, [this](bool) { CheckIssueNumberClick(); });
-    connectGuarded(CheckAuthorName, &QCheckBox::toggled, this, [this](bool) { CheckAuthorNameClick(); });
-    connectGuarded(CheckKeyword, &QCheckBox::toggled, this, [this](bool) { CheckKeywordClick(); });
-    connectGuarded(CheckKeySearch, &QCheckBox::toggled, this, [this](bool) { CheckKeySearchClick(); });
+    connectGuarded(typeCheck_, &QCheckBox::toggled, this, [this](bool) { CheckArticleTypeClick(); });
+    connectGuarded(issueCheck_, &QCheckBox::toggled, this, [this](bool) { CheckIssueNumberClick(); });
+    connectGuarded(authorCheck_, &QCheckBox::toggled, this, [this](bool) { CheckAuthorNameClick(); });
+    connectGuarded(keywordCheck_, &QCheckBox::toggled, this, [this](bool) { CheckKeywordClick(); });
+    connectGuarded(keySearchCheck_, &QCheckBox::toggled, this, [this](bool) { CheckKeySearchClick(); });
     // Selections changed from code are made with the list's signals blocked.
-    connectGuarded(ArticleType, &QComboBox::currentIndexChanged, this, [this](int) { ArticleTypeChange(); });
-    connectGuarded(AuthorName, &QComboBox::currentIndexChanged, this, [this](int) { AuthorNameChange(); });
-    connectGuarded(Keyword, &QComboBox::currentIndexChanged, this, [this](int) { KeywordChange(); });
-    connectGuarded(IssueNumber, &NumberBox::changed, this, [this] { IssueNumberChange(); });
-    connectGuarded(KeywordSearch, &QLineEdit::textChanged, this, [this](const QString&) { KeywordSearchChange(); });
+    connectGuarded(typeList_, &QComboBox::currentIndexChanged, this, [this](int) { ArticleTypeChange(); });
+    connectGuarded(authorBox_, &QComboBox::currentIndexChanged, this, [this](int) { AuthorNameChange(); });
+    connectGuarded(keywordList_, &QComboBox::currentIndexChanged, this, [this](int) { KeywordChange(); });
+    connectGuarded(issueNumberBox_, &NumberBox::changed, this, [this] { IssueNumberChange(); });
+    connectGuarded(keywordSearchEdit_, &QLineEdit::textChanged, this, [this](const QString&) { KeywordSearchChange(); });
 
-    connectGuarded(OKBtn, &QPushButton::clicked, this, [this](bool) {
-        BtnSQLClick(OKBtn);
+    connectGuarded(okButton_, &QPushButton::clicked, this, [this](bool) {
+        BtnSQLClick(okButton_);
         accept();
     });
-    connectGuarded(HelpBtn, &QPushButton::clicked, this, [this](bool) { BtnSQLClick(HelpBtn); });
-    connectGuarded(CancelBtn, &QPushButton::clicked, this, [this](bool) { reject(); });
+    connectGuarded(helpButton_, &QPushButton::clicked, this, [this](bool) { BtnSQLClick(helpButton_); });
+    connectGuarded(cancelButton_, &QPushButton::clicked, this, [this](bool) { reject(); });
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connectGuarded(help, &QShortcut::activated, this, [] { showHelp(HelpContext); });
 }
 
-int TQueryDlg::screenDpi() const
+int QueryDialog::screenDpi() const
 {
     const QScreen* s = screen();
     return s ? qRound(s->logicalDotsPerInch()) : 96;
@@ -222,19 +222,19 @@ int TQueryDlg::screenDpi() const
 
 // The dialog's heights are outer heights. The client keeps at least the room its
 // controls need, for window frames taller than the ones the heights allow for.
-void TQueryDlg::setOuterHeight(int heightAt96Dpi)
+void QueryDialog::setOuterHeight(int heightAt96Dpi)
 {
     heightAt96Dpi_ = heightAt96Dpi;
     const int outer = screenDpi() * heightAt96Dpi / 96;
     const int frame = std::max(0, frameGeometry().height() - geometry().height());
-    const int needed = heightAt96Dpi == EnlargedHeight ? Memo1->geometry().bottom() + 4
-                                                       : OKBtn->geometry().bottom() + 6;
+    const int needed = heightAt96Dpi == EnlargedHeight ? statementBox_->geometry().bottom() + 4
+                                                       : okButton_->geometry().bottom() + 6;
     setFixedSize(366, std::max(outer - frame, needed));
     // Uncovered only by the enlarged height, also where the window has no frame.
-    Memo1->setVisible(heightAt96Dpi == EnlargedHeight);
+    statementBox_->setVisible(heightAt96Dpi == EnlargedHeight);
 }
 
-void TQueryDlg::FormCreate(const AuthorList& authors)
+void QueryDialog::FormCreate(const AuthorList& authors)
 {
     setOuterHeight(CollapsedHeight);
     // Each text is folded once: folding inside the comparison would fold two
@@ -252,22 +252,22 @@ void TQueryDlg::FormCreate(const AuthorList& authors)
     texts.reserve(authors.size());
     for (const Keyed& k : keyed)
         texts.append(*k.text);
-    const QSignalBlocker blocker(AuthorName);
-    AuthorName->clear();
-    AuthorName->addItems(texts);
-    AuthorName->setCurrentIndex(-1);
+    const QSignalBlocker blocker(authorBox_);
+    authorBox_->clear();
+    authorBox_->addItems(texts);
+    authorBox_->setCurrentIndex(-1);
 }
 
-void TQueryDlg::setKeywords(const QStringList& keywords)
+void QueryDialog::setKeywords(const QStringList& keywords)
 {
-    const QSignalBlocker blocker(Keyword);
+    const QSignalBlocker blocker(keywordList_);
     keywordModel_->setStringList(keywords);
-    Keyword->setCurrentIndex(-1);
+    keywordList_->setCurrentIndex(-1);
 }
 
-void TQueryDlg::FormShow()
+void QueryDialog::FormShow()
 {
-    if (Keyword->count() > 0)
+    if (keywordList_->count() > 0)
         return;
     DistinctTexts keywords;
     std::exception_ptr failure;
@@ -290,7 +290,7 @@ void TQueryDlg::FormShow()
         std::rethrow_exception(failure);
 }
 
-void TQueryDlg::showEvent(QShowEvent* event)
+void QueryDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (event->spontaneous())
@@ -301,47 +301,47 @@ void TQueryDlg::showEvent(QShowEvent* event)
         frame.moveCenter(s->availableGeometry().center());
         move(frame.topLeft());
     }
-    OKBtn->setFocus();
+    okButton_->setFocus();
     guarded([this] { FormShow(); });
 }
 
-QueryCriteria TQueryDlg::criteria() const
+QueryCriteria QueryDialog::criteria() const
 {
     QueryCriteria c;
-    c.type = CheckArticleType->isChecked();
-    c.issue = CheckIssueNumber->isChecked();
-    c.author = CheckAuthorName->isChecked();
-    c.keyword = CheckKeyword->isChecked();
-    c.search = CheckKeySearch->isChecked();
-    c.typeText = ArticleType->currentText();
-    c.issueText = IssueNumber->text();
-    c.authorItem = AuthorName->currentText();
-    c.keywordText = Keyword->currentText();
-    c.searchText = KeywordSearch->text();
+    c.type = typeCheck_->isChecked();
+    c.issue = issueCheck_->isChecked();
+    c.author = authorCheck_->isChecked();
+    c.keyword = keywordCheck_->isChecked();
+    c.search = keySearchCheck_->isChecked();
+    c.typeText = typeList_->currentText();
+    c.issueText = issueNumberBox_->text();
+    c.authorItem = authorBox_->currentText();
+    c.keywordText = keywordList_->currentText();
+    c.searchText = keywordSearchEdit_->text();
     return c;
 }
 
-void TQueryDlg::BtnSQLClick(QObject* sender)
+void QueryDialog::BtnSQLClick(QObject* sender)
 {
     auto* button = qobject_cast<QPushButton*>(sender);
     if (button && button->text() == SqlCaption)
         setOuterHeight(EnlargedHeight);
     const BuiltStatement built = buildQueryStatement(criteria());
     statement_ = built.lines;
-    Memo1->setPlainText(statement_.join(QLatin1Char('\n')));
-    if (sender == OKBtn)
+    statementBox_->setPlainText(statement_.join(QLatin1Char('\n')));
+    if (sender == okButton_)
         programValues().queryActive = built.flag;
 }
 
-QStringList TQueryDlg::statementLines() const { return statement_; }
+QStringList QueryDialog::statementLines() const { return statement_; }
 
-void TQueryDlg::clearCriteria()
+void QueryDialog::clearCriteria()
 {
-    for (QCheckBox* check : {CheckArticleType, CheckIssueNumber, CheckAuthorName, CheckKeyword, CheckKeySearch})
+    for (QCheckBox* check : {typeCheck_, issueCheck_, authorCheck_, keywordCheck_, keySearchCheck_})
         check->setChecked(false);
 }
 
-void TQueryDlg::listCheckClicked(QCheckBox* check, QComboBox* list)
+void QueryDialog::listCheckClicked(QCheckBox* check, QComboBox* list)
 {
     if (!check->isChecked()) {
         selectQuietly(list, -1);
@@ -356,37 +356,37 @@ void TQueryDlg::listCheckClicked(QCheckBox* check, QComboBox* list)
     selectQuietly(list, 0);
 }
 
-void TQueryDlg::listChanged(QCheckBox* check, QComboBox* list) { check->setChecked(list->currentIndex() >= 0); }
+void QueryDialog::listChanged(QCheckBox* check, QComboBox* list) { check->setChecked(list->currentIndex() >= 0); }
 
-void TQueryDlg::CheckArticleTypeClick() { listCheckClicked(CheckArticleType, ArticleType); }
-void TQueryDlg::ArticleTypeChange() { listChanged(CheckArticleType, ArticleType); }
-void TQueryDlg::CheckAuthorNameClick() { listCheckClicked(CheckAuthorName, AuthorName); }
-void TQueryDlg::AuthorNameChange() { listChanged(CheckAuthorName, AuthorName); }
-void TQueryDlg::CheckKeywordClick() { listCheckClicked(CheckKeyword, Keyword); }
-void TQueryDlg::KeywordChange() { listChanged(CheckKeyword, Keyword); }
+void QueryDialog::CheckArticleTypeClick() { listCheckClicked(typeCheck_, typeList_); }
+void QueryDialog::ArticleTypeChange() { listChanged(typeCheck_, typeList_); }
+void QueryDialog::CheckAuthorNameClick() { listCheckClicked(authorCheck_, authorBox_); }
+void QueryDialog::AuthorNameChange() { listChanged(authorCheck_, authorBox_); }
+void QueryDialog::CheckKeywordClick() { listCheckClicked(keywordCheck_, keywordList_); }
+void QueryDialog::KeywordChange() { listChanged(keywordCheck_, keywordList_); }
 
-void TQueryDlg::CheckIssueNumberClick()
+void QueryDialog::CheckIssueNumberClick()
 {
-    if (CheckIssueNumber->isChecked()) {
-        if (IssueNumber->value() == 0)
-            IssueNumber->setValue(1);
+    if (issueCheck_->isChecked()) {
+        if (issueNumberBox_->value() == 0)
+            issueNumberBox_->setValue(1);
     } else {
-        IssueNumber->setValue(0);
+        issueNumberBox_->setValue(0);
     }
 }
 
-void TQueryDlg::IssueNumberChange() { CheckIssueNumber->setChecked(IssueNumber->value() > 0); }
+void QueryDialog::IssueNumberChange() { issueCheck_->setChecked(issueNumberBox_->value() > 0); }
 
-void TQueryDlg::CheckKeySearchClick()
+void QueryDialog::CheckKeySearchClick()
 {
-    if (!CheckKeySearch->isChecked())
-        KeywordSearch->clear();
+    if (!keySearchCheck_->isChecked())
+        keywordSearchEdit_->clear();
 }
 
-void TQueryDlg::KeywordSearchChange()
+void QueryDialog::KeywordSearchChange()
 {
-    if (!KeywordSearch->text().isEmpty())
-        CheckKeySearch->setChecked(true);
+    if (!keywordSearchEdit_->text().isEmpty())
+        keySearchCheck_->setChecked(true);
 }
 
 } // namespace vantry

@@ -1,9 +1,9 @@
-#include "diskfiles/Selfileu.h"
+#include "diskfiles/DiskFileBrowser.h"
 #include "app/ProgramValues.h"
 #include "diskfiles/CopyOneFile.h"
 #include "diskfiles/DiskFileIcons.h"
 #include "diskfiles/DiskFileList.h"
-#include "diskfiles/ViewU.h"
+#include "diskfiles/SourceViewer.h"
 #include "diskfiles/WindowPlacement.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
@@ -62,7 +62,7 @@ QString cleanDirectory(const QString& directory)
 
 } // namespace
 
-TSelFileForm::TSelFileForm(TViewerForm* viewer, QWidget* parent) : QDialog(parent), viewer_(viewer)
+DiskFileBrowser::DiskFileBrowser(SourceViewer* viewer, QWidget* parent) : QDialog(parent), viewer_(viewer)
 {
     setObjectName(QStringLiteral("SelFileForm"));
     setWindowTitle(QStringLiteral("Source and  Example Files"));
@@ -73,42 +73,42 @@ TSelFileForm::TSelFileForm(TViewerForm* viewer, QWidget* parent) : QDialog(paren
     setFont(formFont);
     setFixedSize(575, 449);
 
-    Panel1 = panel(this, "Panel1", {0, 0, 457, 449});
+    listPanel_ = panel(this, "Panel1", {0, 0, 457, 449});
     directories_ = new QFileSystemModel(this);
     directories_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
     directories_->setReadOnly(true);
-    DirectoryOutline1 = new QTreeView(Panel1);
-    DirectoryOutline1->setObjectName(QStringLiteral("DirectoryOutline1"));
-    DirectoryOutline1->setGeometry(8, 16, 281, 385);
-    DirectoryOutline1->setModel(directories_);
+    directoryTree_ = new QTreeView(listPanel_);
+    directoryTree_->setObjectName(QStringLiteral("DirectoryOutline1"));
+    directoryTree_->setGeometry(8, 16, 281, 385);
+    directoryTree_->setModel(directories_);
     for (int column = 1; column < directories_->columnCount(); ++column)
-        DirectoryOutline1->hideColumn(column);
-    DirectoryOutline1->setHeaderHidden(true);
-    DirectoryOutline1->setUniformRowHeights(true);
-    DirectoryOutline1->setIconSize(QSize(16, 16));
-    DirectoryOutline1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DirectoryOutline1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    DirectoryOutline1->header()->setStretchLastSection(false);
+        directoryTree_->hideColumn(column);
+    directoryTree_->setHeaderHidden(true);
+    directoryTree_->setUniformRowHeights(true);
+    directoryTree_->setIconSize(QSize(16, 16));
+    directoryTree_->setSelectionMode(QAbstractItemView::SingleSelection);
+    directoryTree_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    directoryTree_->header()->setStretchLastSection(false);
 
-    FileListBox1 = new QListWidget(Panel1);
-    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
-    FileListBox1->setGeometry(298, 16, 146, 418);
-    FileListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FileListBox1->setUniformItemSizes(true);
-    FileListBox1->setIconSize(QSize(16, 16));
+    fileList_ = new QListWidget(listPanel_);
+    fileList_->setObjectName(QStringLiteral("FileListBox1"));
+    fileList_->setGeometry(298, 16, 146, 418);
+    fileList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    fileList_->setUniformItemSizes(true);
+    fileList_->setIconSize(QSize(16, 16));
 
-    DriveComboBox1 = new QComboBox(Panel1);
-    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-    DriveComboBox1->setGeometry(8, 411, 281, 22);
+    driveBox_ = new QComboBox(listPanel_);
+    driveBox_->setObjectName(QStringLiteral("DriveComboBox1"));
+    driveBox_->setGeometry(8, 411, 281, 22);
 
-    Panel2 = panel(this, "Panel2", {457, 0, 118, 449});
-    BitBtn2 = button(Panel2, "BitBtn2", QStringLiteral("&View"), diskfileicons::view(), 16);
-    BitBtn2->setToolTip(QStringLiteral("View selected file(s)"));
-    BtnCopy = button(Panel2, "BtnCopy", QStringLiteral("&Copy"), diskfileicons::copy(), 56);
-    BtnCopy->setToolTip(QStringLiteral("Copy selected file(s)"));
-    btnHelp = button(Panel2, "btnHelp", QStringLiteral("&Help"), style()->standardIcon(QStyle::SP_DialogHelpButton), 96);
-    BitBtn3 = button(Panel2, "BitBtn3", QStringLiteral("E&xit"), style()->standardIcon(QStyle::SP_DialogCloseButton), 136);
-    BitBtn3->setToolTip(QStringLiteral("Return to Vantry main form"));
+    buttonPanel_ = panel(this, "Panel2", {457, 0, 118, 449});
+    viewButton_ = button(buttonPanel_, "BitBtn2", QStringLiteral("&View"), diskfileicons::view(), 16);
+    viewButton_->setToolTip(QStringLiteral("View selected file(s)"));
+    copyButton_ = button(buttonPanel_, "BtnCopy", QStringLiteral("&Copy"), diskfileicons::copy(), 56);
+    copyButton_->setToolTip(QStringLiteral("Copy selected file(s)"));
+    helpButton_ = button(buttonPanel_, "btnHelp", QStringLiteral("&Help"), style()->standardIcon(QStyle::SP_DialogHelpButton), 96);
+    exitButton_ = button(buttonPanel_, "BitBtn3", QStringLiteral("E&xit"), style()->standardIcon(QStyle::SP_DialogCloseButton), 136);
+    exitButton_->setToolTip(QStringLiteral("Return to Vantry main form"));
 
     auto* help = new QAction(this);
     help->setShortcut(QKeySequence(Qt::Key_F1));
@@ -116,7 +116,7 @@ TSelFileForm::TSelFileForm(TViewerForm* viewer, QWidget* parent) : QDialog(paren
     addAction(help);
     connectGuarded(help, &QAction::triggered, this, [](bool) { showHelp(HelpContext); });
 
-    connectGuarded(DirectoryOutline1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+    connectGuarded(directoryTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
                    [this](const QModelIndex&, const QModelIndex&) { DirectoryOutline1Change(); });
     connectGuarded(directories_, &QFileSystemModel::rowsInserted, this,
                    [this](const QModelIndex& parent, auto&&...) {
@@ -127,19 +127,19 @@ TSelFileForm::TSelFileForm(TViewerForm* viewer, QWidget* parent) : QDialog(paren
     // sight as it grows, until the user scrolls or clicks in the tree.
     connectGuarded(directories_, &QFileSystemModel::directoryLoaded, this, [this](auto&&...) { scrollToCurrentLater(); });
     connectGuarded(directories_, &QFileSystemModel::layoutChanged, this, [this](auto&&...) { scrollToCurrentLater(); });
-    connect(DirectoryOutline1->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { keepCurrentInSight_ = false; });
-    connect(DirectoryOutline1, &QTreeView::pressed, this, [this] { keepCurrentInSight_ = false; });
-    connectGuarded(DriveComboBox1, &QComboBox::currentIndexChanged, this, [this](int) { DriveComboBox1Change(); });
-    connectGuarded(FileListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { ViewButtonClick(); });
-    connectGuarded(BitBtn2, &QPushButton::clicked, this, [this](bool) { ViewButtonClick(); });
-    connectGuarded(BtnCopy, &QPushButton::clicked, this, [this](bool) { btnCopyClick(); });
-    connectGuarded(btnHelp, &QPushButton::clicked, this, [](bool) { showHelp(HelpContext); });
-    connectGuarded(BitBtn3, &QPushButton::clicked, this, [this](bool) { ExitButtonClick(); });
+    connect(directoryTree_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { keepCurrentInSight_ = false; });
+    connect(directoryTree_, &QTreeView::pressed, this, [this] { keepCurrentInSight_ = false; });
+    connectGuarded(driveBox_, &QComboBox::currentIndexChanged, this, [this](int) { DriveComboBox1Change(); });
+    connectGuarded(fileList_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { ViewButtonClick(); });
+    connectGuarded(viewButton_, &QPushButton::clicked, this, [this](bool) { ViewButtonClick(); });
+    connectGuarded(copyButton_, &QPushButton::clicked, this, [this](bool) { btnCopyClick(); });
+    connectGuarded(helpButton_, &QPushButton::clicked, this, [](bool) { showHelp(HelpContext); });
+    connectGuarded(exitButton_, &QPushButton::clicked, this, [this](bool) { ExitButtonClick(); });
 
     fillDrives();
 }
 
-void TSelFileForm::fillDrives()
+void DiskFileBrowser::fillDrives()
 {
     QStringList roots;
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
@@ -148,92 +148,92 @@ void TSelFileForm::fillDrives()
     }
     roots.removeDuplicates();
     std::sort(roots.begin(), roots.end());
-    const QSignalBlocker blocker(DriveComboBox1);
+    const QSignalBlocker blocker(driveBox_);
     for (const QString& root : roots)
-        DriveComboBox1->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), root, root);
+        driveBox_->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), root, root);
 }
 
-int TSelFileForm::driveRow(const QString& root)
+int DiskFileBrowser::driveRow(const QString& root)
 {
-    int row = DriveComboBox1->findData(root);
+    int row = driveBox_->findData(root);
     if (row < 0) {
-        const QSignalBlocker blocker(DriveComboBox1);
-        DriveComboBox1->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), root, root);
-        row = DriveComboBox1->count() - 1;
+        const QSignalBlocker blocker(driveBox_);
+        driveBox_->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), root, root);
+        row = driveBox_->count() - 1;
     }
     return row;
 }
 
-void TSelFileForm::showDrive(const QString& root)
+void DiskFileBrowser::showDrive(const QString& root)
 {
     driveRoot_ = cleanDirectory(root);
     directories_->setRootPath(driveRoot_);
     // The tree shows the volume's root as its one top node.
     treeRoot_ = directories_->index(driveRoot_).parent();
-    DirectoryOutline1->setRootIndex(treeRoot_);
+    directoryTree_->setRootIndex(treeRoot_);
     hideOtherVolumes();
-    DirectoryOutline1->expand(directories_->index(driveRoot_));
+    directoryTree_->expand(directories_->index(driveRoot_));
 }
 
-void TSelFileForm::hideOtherVolumes()
+void DiskFileBrowser::hideOtherVolumes()
 {
     const QModelIndex rootNode = directories_->index(driveRoot_);
     for (int row = 0; row < directories_->rowCount(treeRoot_); ++row)
-        DirectoryOutline1->setRowHidden(row, treeRoot_, directories_->index(row, 0, treeRoot_) != rootNode);
+        directoryTree_->setRowHidden(row, treeRoot_, directories_->index(row, 0, treeRoot_) != rootNode);
 }
 
-void TSelFileForm::showDirectory(const QString& directory)
+void DiskFileBrowser::showDirectory(const QString& directory)
 {
     const QString clean = cleanDirectory(directory);
     QString root = QStorageInfo(clean).rootPath();
     if (root.isEmpty())
         root = QDir::rootPath();
     {
-        const QSignalBlocker blocker(DriveComboBox1);
-        DriveComboBox1->setCurrentIndex(driveRow(root));
+        const QSignalBlocker blocker(driveBox_);
+        driveBox_->setCurrentIndex(driveRow(root));
     }
     showDrive(root);
     const QModelIndex node = directories_->index(clean);
     // Open every level down to the directory, so the user sees where it lies.
     for (QModelIndex up = node.parent(); up.isValid() && up != treeRoot_; up = up.parent())
-        DirectoryOutline1->expand(up);
-    DirectoryOutline1->setCurrentIndex(node);
-    DirectoryOutline1->scrollTo(node);
-    DirectoryOutline1->expand(node);
+        directoryTree_->expand(up);
+    directoryTree_->setCurrentIndex(node);
+    directoryTree_->scrollTo(node);
+    directoryTree_->expand(node);
     keepCurrentInSight_ = true;
     DirectoryOutline1Change();
 }
 
-void TSelFileForm::scrollToCurrentLater()
+void DiskFileBrowser::scrollToCurrentLater()
 {
     if (!keepCurrentInSight_)
         return;
     QTimer::singleShot(0, this, [this] {
         if (keepCurrentInSight_)
-            DirectoryOutline1->scrollTo(DirectoryOutline1->currentIndex(), QAbstractItemView::PositionAtCenter);
+            directoryTree_->scrollTo(directoryTree_->currentIndex(), QAbstractItemView::PositionAtCenter);
     });
 }
 
-void TSelFileForm::DirectoryOutline1Change()
+void DiskFileBrowser::DirectoryOutline1Change()
 {
-    const QModelIndex current = DirectoryOutline1->currentIndex();
+    const QModelIndex current = directoryTree_->currentIndex();
     currentDirectory_ = current.isValid() ? directories_->filePath(current) : driveRoot_;
-    FileListBox1->clear();
+    fileList_->clear();
     for (const QFileInfo& info : ordinaryFiles(currentDirectory_))
-        new QListWidgetItem(iconFor(info), info.fileName(), FileListBox1);
+        new QListWidgetItem(iconFor(info), info.fileName(), fileList_);
 }
 
-void TSelFileForm::DriveComboBox1Change()
+void DiskFileBrowser::DriveComboBox1Change()
 {
-    const QString root = DriveComboBox1->currentData().toString();
+    const QString root = driveBox_->currentData().toString();
     if (root.isEmpty())
         return;
     showDrive(root);
-    DirectoryOutline1->setCurrentIndex(directories_->index(driveRoot_));
+    directoryTree_->setCurrentIndex(directories_->index(driveRoot_));
     DirectoryOutline1Change();
 }
 
-QIcon TSelFileForm::iconFor(const QFileInfo& info)
+QIcon DiskFileBrowser::iconFor(const QFileInfo& info)
 {
     // One look-up per file type keeps a large directory quick to list.
     const QString suffix = info.suffix().toLower();
@@ -246,18 +246,18 @@ QIcon TSelFileForm::iconFor(const QFileInfo& info)
     return icon;
 }
 
-QStringList TSelFileForm::selectedFullNames() const
+QStringList DiskFileBrowser::selectedFullNames() const
 {
     QStringList names;
-    for (int row = 0; row < FileListBox1->count(); ++row) {
-        const QListWidgetItem* item = FileListBox1->item(row);
+    for (int row = 0; row < fileList_->count(); ++row) {
+        const QListWidgetItem* item = fileList_->item(row);
         if (item->isSelected())
             names.append(joinDirectory(currentDirectory_, item->text()));
     }
     return names;
 }
 
-void TSelFileForm::ViewButtonClick()
+void DiskFileBrowser::ViewButtonClick()
 {
     const QStringList names = selectedFullNames();
     if (names.isEmpty()) {
@@ -269,7 +269,7 @@ void TSelFileForm::ViewButtonClick()
     const auto discardList = qScopeGuard([&values] { values.viewFileList.clear(); });
     try {
         viewer_->loadFile(names.first());
-        const QListWidgetItem* current = FileListBox1->currentItem();
+        const QListWidgetItem* current = fileList_->currentItem();
         QString caption = QStringLiteral("Source Viewer: ");
         if (current && current->isSelected())
             caption += joinDirectory(currentDirectory_, current->text());
@@ -283,7 +283,7 @@ void TSelFileForm::ViewButtonClick()
     }
 }
 
-void TSelFileForm::btnCopyClick()
+void DiskFileBrowser::btnCopyClick()
 {
     // The directory choice opens on the directory this window shows.
     const QString target = Dialogs::current().chooseDirectory(this, QStringLiteral("Select Directory"),
@@ -294,8 +294,8 @@ void TSelFileForm::btnCopyClick()
     auto restoreCursor = qScopeGuard([] { setProgramCursor(CursorSetting::Default); });
     int count = 0;
     CopyBatch batch; // one flush to disk for all the files, not one each
-    for (int row = 0; row < FileListBox1->count(); ++row) {
-        const QListWidgetItem* item = FileListBox1->item(row);
+    for (int row = 0; row < fileList_->count(); ++row) {
+        const QListWidgetItem* item = fileList_->item(row);
         if (!item->isSelected())
             continue;
         try {
@@ -316,12 +316,12 @@ void TSelFileForm::btnCopyClick()
     showInformation(QString::number(count) + QStringLiteral(" files copied"));
 }
 
-void TSelFileForm::ExitButtonClick() { close(); }
+void DiskFileBrowser::ExitButtonClick() { close(); }
 
-void TSelFileForm::showEvent(QShowEvent* event)
+void DiskFileBrowser::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FileListBox1->setFocus();
+    fileList_->setFocus();
     if (!placed_) {
         placed_ = true;
         centreOnScreen(this);

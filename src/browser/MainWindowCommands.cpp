@@ -1,0 +1,66 @@
+// The main window's commands: Query, Clear, View, Source, help and About.
+#include "app/ProgramValues.h"
+#include "app/SplashWindow.h"
+#include "browser/DocumentLaunch.h"
+#include "browser/MainWindow.h"
+#include "data/Query.h"
+#include "data/Statements.h"
+#include "diskfiles/SourceDirectory.h"
+#include "platform/Error.h"
+#include "platform/HelpViewer.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ProgramCursor.h"
+#include "query/QueryDialog.h"
+
+namespace vantry {
+
+void MainWindow::openAndRefreshGuarded()
+{
+    try {
+        articleQuery_->open();
+        DBNavigatorClick(NavigatorButton::Refresh);
+    } catch (const std::exception& e) {
+        showPlain(kindAndMessageOf(e));
+        articleQuery_->close();
+        setProgramCursor(CursorSetting::Default);
+    }
+}
+
+void MainWindow::BtnQueryClick()
+{
+    if (!queryDlg_ || queryDlg_->exec() != QDialog::Accepted)
+        return;
+    keywordQuery_->close();
+    articleQuery_->close();
+    articleQuery_->setSql(queryDlg_->statementLines());
+    openAndRefreshGuarded();
+}
+
+void MainWindow::BtnClearClick()
+{
+    if (!programValues().queryActive)
+        return;
+    if (queryDlg_)
+        queryDlg_->clearCriteria();
+    keywordQuery_->close();
+    articleQuery_->close();
+    articleQuery_->setSql(allArticlesStatement());
+    programValues().queryActive = false;
+    openAndRefreshGuarded();
+}
+
+void MainWindow::BtnViewClick()
+{
+    viewArticleDocument(articleQuery_->fieldText(QStringLiteral("Article Type")), articleQuery_->fieldInt(QStringLiteral("Issue #")),
+                        articleQuery_->fieldInt(QStringLiteral("Article ID")));
+}
+
+void MainWindow::BtnSourceClick()
+{
+    openSourceBrowser(this, articleQuery_->fieldText(QStringLiteral("Article Type")), articleQuery_->fieldInt(QStringLiteral("Issue #")),
+                      articleQuery_->fieldText(QStringLiteral("Directory")));
+}
+
+void MainWindow::Help1Click() { showHelp(20); }
+
+} // namespace vantry
