@@ -4,6 +4,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_PACKAGES = cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev fonts-dejavu-core
 RUN_PACKAGES = mupdf
+# The desktop tier: a virtual screen, a window manager, the accessibility bus, X tools.
+DESKTOP_TEST_PACKAGES = python3 python3-pyatspi at-spi2-core dbus-daemon dbus-bin xvfb openbox xdotool x11-utils imagemagick
 
 define install_missing
 	@missing=$$(for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -15,7 +17,7 @@ define install_missing
 	fi
 endef
 
-.PHONY: deps build run test clean
+.PHONY: deps build run test test-desktop clean
 
 deps:
 	$(call install_missing,$(BUILD_PACKAGES))
@@ -31,6 +33,14 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	$(call install_missing,$(DESKTOP_TEST_PACKAGES))
+	$(DESKTOP_RUN)
+
+# The black-box scenarios of tests/desktop/ alone (DESKTOP_ARGS="-k about" picks some).
+DESKTOP_RUN = timeout 600 /usr/bin/python3 tests/desktop/run $(BUILD) $(DESKTOP_ARGS)
+test-desktop: build
+	$(call install_missing,$(DESKTOP_TEST_PACKAGES))
+	$(DESKTOP_RUN)
 
 clean:
 	rm -rf $(BUILD)
