@@ -2,6 +2,7 @@
 #include "collection/CollectionCheck.h"
 #include "collection/CsvImport.h"
 #include "collection/DemoCollection.h"
+#include "collection/DiscImage.h"
 #include "platform/Error.h"
 #include "query/QueryCommand.h"
 
@@ -20,7 +21,10 @@ const char* const Usage =
     "      Prints the statement for the criteria, then the matching articles.\n"
     "  vantry-collection check DIR [--json]\n"
     "      Reads the collection in DIR as the program does and lists what is wrong;\n"
-    "      exit status 1 when anything is.\n";
+    "      exit status 1 when anything is.\n"
+    "  vantry-collection image DIR OUT.iso [--label LABEL]\n"
+    "      Writes DIR as an ISO 9660 disc image with Rock Ridge and Joliet names,\n"
+    "      without a leftover $$TEMP directory (label KALMORA unless given).\n";
 
 int build(const QStringList& args, QTextStream& out, QTextStream& err)
 {
@@ -54,6 +58,41 @@ int build(const QStringList& args, QTextStream& out, QTextStream& err)
     return 0;
 }
 
+int image(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    QString label = QStringLiteral("KALMORA");
+    QStringList places;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--label") && i + 1 < args.size())
+            label = args[++i];
+        else if (args[i].startsWith(QLatin1Char('-')))
+            throw Error(kind::General, QStringLiteral("unexpected argument %1").arg(args[i]));
+        else
+            places.append(args[i]);
+    }
+    if (places.size() != 2) {
+        err << Usage;
+        return 2;
+    }
+    // A disc is final: what the check finds is mended before it is made.
+    const CheckFindings findings = checkCollection(places[0]);
+    if (!findings.isEmpty()) {
+        err << checkReportText(places[0], findings);
+        err << "vantry-collection: no image written: the collection check found problems\n";
+        return 1;
+    }
+    const QStringList problems = namesTheImageCannotHold(places[0]);
+    if (!problems.isEmpty()) {
+        err << "vantry-collection: the image cannot hold these names as they are:\n";
+        for (const QString& p : problems)
+            err << "  " << p << "\n";
+        return 1;
+    }
+    writeDiscImage(places[0], places[1], label);
+    out << "Wrote the image " << places[1] << " of " << places[0] << "\n";
+    return 0;
+}
+
 } // namespace
 
 int runCollectionTool(const QStringList& arguments)
@@ -80,6 +119,8 @@ int runCollectionTool(const QStringList& arguments)
         }
         if (command == QLatin1String("query"))
             return runQueryCommand(rest, out, err);
+        if (command == QLatin1String("image"))
+            return image(rest, out, err);
         if (command == QLatin1String("check"))
             return runCollectionCheck(rest, out, err);
         err << "vantry-collection: unknown command " << command << "\n" << Usage;
