@@ -4,7 +4,6 @@
 
 #include "data/AuthorDirectory.h"
 
-#include <fuzzer/FuzzedDataProvider.h>
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -69,24 +68,6 @@ void checkMemo(const QByteArray& bio)
                qlonglong(lines.size()), memo->document()->blockCount());
 }
 
-void checkName(FuzzedDataProvider& in)
-{
-    const QString name = textOf(in.ConsumeRandomLengthString(80));
-    const qint64 id = in.ConsumeIntegralInRange<qint64>(-5, 100000);
-    const QString entry = makeAuthorEntryText(name, id);
-    const QString got = ExtractAuthorName(entry);
-    FUZZ_CHECK(entry.startsWith(got), "the name %s is not the start of the entry", shown(got).constData());
-    FUZZ_CHECK(got.isEmpty() || got.back() != u' ', "the name %s ends in a blank", shown(got).constData());
-    if (name.size() < 64) {
-        // With a fill blank the name comes back whole, less blanks it ended in.
-        QString want = name;
-        while (want.endsWith(u' '))
-            want.chop(1);
-        FUZZ_CHECK(got == want, "%s came back as %s", shown(name).constData(), shown(got).constData());
-    }
-    (void)ExtractAuthorName(name); // any text at all
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -97,7 +78,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static unsigned runs = 0;
     if (++runs % 16 == 1)
         checkMemo(bytes);
-    FuzzedDataProvider in(data, size);
-    checkName(in);
     return 0;
 }

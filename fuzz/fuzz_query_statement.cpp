@@ -54,9 +54,10 @@ QMap<qint64, int> expectedRows(const QueryCriteria& c, qint64 authorId)
             for (const KeywordRow& k : d.keywords) {
                 if (k.articleId != a.id)
                     continue;
+                // Each article once; a picked keyword in any letter case.
                 if (c.search ? likeMatches(QLatin1Char('%') + c.searchText + QLatin1Char('%'), k.keyword)
-                             : k.keyword == c.keywordText)
-                    ++n;
+                             : k.keyword.toCaseFolded() == c.keywordText.toCaseFolded())
+                    n = 1;
             }
         }
         if (n > 0)
@@ -112,9 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     c.typeText = types[in.ConsumeIntegralInRange<qsizetype>(0, types.size() - 1)];
     c.issueText = in.ConsumeBool() ? QString::number(in.ConsumeIntegralInRange(-1, 6))
                                    : textOf(in.ConsumeRandomLengthString(14));
-    // The author list holds the directory's entries: names up to 64 characters.
-    const qint64 authorId = in.ConsumeIntegralInRange<qint64>(0, 6);
-    c.authorItem = makeAuthorEntryText(textOf(in.ConsumeRandomLengthString(64)).left(64), authorId);
+    c.authorId = in.ConsumeIntegralInRange<qint64>(0, 6);
     c.keywordText = someText(in, f);
     c.searchText = someText(in, f);
 
@@ -135,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const Error& e) {
         FUZZ_CHECK(false, "the statement failed: %s\n%s", e.what(), shown(describe(c, built.lines)).constData());
     }
-    const QMap<qint64, int> want = expectedRows(c, authorId);
+    const QMap<qint64, int> want = expectedRows(c, c.authorId);
     FUZZ_CHECK(got == want, "%lld articles listed, %lld expected\n%s", qlonglong(got.size()), qlonglong(want.size()),
                shown(describe(c, built.lines)).constData());
     return 0;

@@ -18,17 +18,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("id");
         QTest::addColumn<int>("length");
-        QTest::addColumn<QString>("extracted");
-        QTest::newRow("seven characters, id 17") << "Jo Beck" << 17 << 66 << "Jo Beck";
-        const QString n63 = QString("Ann ") + QString(59, 'b');
-        QTest::newRow("63 characters") << n63 << 5 << 65 << n63;
-        // No fill blank: the id joins the last word, and both are cut away.
-        const QString n64 = QString("Ann Lee ") + QString(56, 'c');
-        QTest::newRow("64 characters") << n64 << 5 << 65 << "Ann Lee";
-        const QString n65 = QString("Ann ") + QString(61, 'd');
-        QTest::newRow("65 characters") << n65 << 12 << 67 << "Ann";
-        QTest::newRow("64 without blanks") << QString(64, 'x') << 3 << 65 << "";
-        QTest::newRow("empty name") << "" << 9 << 65 << "";
+        QTest::newRow("seven characters, id 17") << "Jo Beck" << 17 << 66;
+        QTest::newRow("63 characters") << QString("Ann ") + QString(59, 'b') << 5 << 65;
+        // No fill blank: the id follows the name directly, yet the name stays whole.
+        QTest::newRow("64 characters") << QString("Ann Lee ") + QString(56, 'c') << 5 << 65;
+        QTest::newRow("65 characters") << QString("Ann ") + QString(61, 'd') << 12 << 67;
+        QTest::newRow("64 without blanks") << QString(64, 'x') << 3 << 65;
+        QTest::newRow("100 ending in a digit") << QString(99, 'N') + "7" << 3 << 101;
+        QTest::newRow("empty name") << "" << 9 << 65;
     }
 
     void entryTextAndName()
@@ -36,14 +33,24 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, id);
         QFETCH(int, length);
-        QFETCH(QString, extracted);
         const QString text = makeAuthorEntryText(name, id);
         QCOMPARE(text.size(), length);
         QVERIFY(text.startsWith(name));
         QVERIFY(text.endsWith(QString::number(id)));
         if (name.size() <= 64)
             QCOMPARE(text.mid(64), QString::number(id));
-        QCOMPARE(ExtractAuthorName(text), extracted);
+
+        // Loaded from the table, the name comes back whole with its own id.
+        FixtureCollection fixture;
+        QList<FixtureAuthor> rows;
+        for (int i = 1; i <= id; ++i)
+            rows.append({i, i == id ? name : QString("Other %1").arg(i), QByteArray()});
+        fixture.writeAuthors(rows);
+        AuthorList list;
+        LoadAuthorDirectory(list, fixture.path());
+        QCOMPARE(AuthorNameOf(list, id), name);
+        QCOMPARE(list.last().text, text);
+        QCOMPARE(list.last().id, qint64(id));
     }
 
     void biographyLines_data()
@@ -116,7 +123,7 @@ private slots:
     void idsOutsideTheDirectoryFail()
     {
         QFETCH(int, id);
-        AuthorList list{{makeAuthorEntryText("A", 1), {}}, {makeAuthorEntryText("B", 2), {}}};
+        AuthorList list{makeAuthorEntry("A", 1), makeAuthorEntry("B", 2)};
         try {
             AuthorNameOf(list, id);
             QFAIL("no error");

@@ -4,7 +4,6 @@
 #include "app/ProgramValues.h"
 #include "data/AuthorDirectory.h"
 #include "platform/HelpViewer.h"
-#include "query/AuthorNameBox.h"
 #include "query/NumberBox.h"
 #include "query/QueryDialog.h"
 
@@ -32,9 +31,10 @@ namespace {
 
 AuthorList authors()
 {
-    return {{makeAuthorEntryText(QStringLiteral("Zed Last"), 1), {}},
-            {makeAuthorEntryText(QStringLiteral("ann early"), 2), {}},
-            {makeAuthorEntryText(QStringLiteral("Bob Middle"), 3), {}}};
+    return {makeAuthorEntry(QStringLiteral("Zed Last"), 1), makeAuthorEntry(QStringLiteral("ann early"), 2),
+            makeAuthorEntry(QStringLiteral("Bob Middle"), 3),
+            // Longer than the padded field and ending in a digit, as the id does.
+            makeAuthorEntry(QString(99, QLatin1Char('N')) + QLatin1Char('7'), 4)};
 }
 
 int dpi() { return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()); }
@@ -169,18 +169,27 @@ void TestQueryDialog::controlsAsLaidOut()
 void TestQueryDialog::authorsSortedWithFullEntries()
 {
     auto* list = child<QComboBox>("AuthorName");
-    QCOMPARE(list->count(), 3);
-    QCOMPARE(list->itemText(0), makeAuthorEntryText(QStringLiteral("ann early"), 2));
-    QCOMPARE(list->itemText(1), makeAuthorEntryText(QStringLiteral("Bob Middle"), 3));
-    QCOMPARE(list->itemText(2), makeAuthorEntryText(QStringLiteral("Zed Last"), 1));
+    const QString longName = QString(99, QLatin1Char('N')) + QLatin1Char('7');
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->itemText(i);
+    QCOMPARE(names, (QStringList{QStringLiteral("ann early"), QStringLiteral("Bob Middle"), longName,
+                                 QStringLiteral("Zed Last")}));
     QCOMPARE(list->currentIndex(), -1);
-    QCOMPARE(AuthorNameBox::shownName(list->itemText(1)), QStringLiteral("Bob Middle"));
 
-    // The chosen entry's id is the one written into the statement.
-    child<QCheckBox>("CheckAuthorName")->setChecked(true);
+    // The chosen author's own id is the one written into the statement.
+    showDialog();
+    child<QCheckBox>("CheckAuthorName")->click();
     QCOMPARE(list->currentIndex(), 0);
-    dlg->BtnSQLClick(child<QPushButton>("HelpBtn"));
+    QTest::mouseClick(child<QPushButton>("HelpBtn"), Qt::LeftButton);
     QVERIFY(dlg->statementLines().contains(QStringLiteral(" (ARTICLE.\"Author 3\" = 2)")));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentText(), longName);
+    QTest::mouseClick(child<QPushButton>("HelpBtn"), Qt::LeftButton);
+    QVERIFY(dlg->statementLines().contains(QStringLiteral(" (ARTICLE.\"Author 1\" = 4)")));
+    QVERIFY(!dlg->statementLines().join(QLatin1Char('\n')).contains(QStringLiteral("74")));
 }
 
 void TestQueryDialog::keywordTickOnFirstUseSelectsFirstKeyword()

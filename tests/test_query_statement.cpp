@@ -35,7 +35,7 @@ QueryCriteria make(const QString& ticks)
     c.search = ticks.contains(QLatin1Char('S'));
     c.typeText = QStringLiteral("Tip");
     c.issueText = QStringLiteral("12");
-    c.authorItem = makeAuthorEntryText(QStringLiteral("Ann Author"), 17);
+    c.authorId = 17;
     c.keywordText = QStringLiteral("Grid");
     c.searchText = QStringLiteral("GRID");
     return c;
@@ -95,7 +95,10 @@ QList<FixtureKeyword> keywords()
             {3, QStringLiteral("C:\\Path")},
             {4, QStringLiteral("O'Brien")},
             {4, QStringLiteral("two\nlines")},
+            {4, QStringLiteral("GRID")}, // the same keyword in another spelling
             {5, LongKeyword},
+            {5, QStringLiteral("UnderXscore")},
+            {5, QStringLiteral("100 Pure")},
             {6, QStringLiteral("Gridlock")},
             {6, QStringLiteral("Zeta")}};
 }
@@ -112,8 +115,8 @@ struct Fixture {
     }
 };
 
-// The article ids the criteria mean: once per article, or once per matching
-// keyword row when a keyword criterion is ticked.
+// The article ids the criteria mean, each article once. A picked keyword
+// matches every spelling of it that differs only in letter case.
 QList<int> expectedIds(const QueryCriteria& c, int authorId)
 {
     QList<int> ids;
@@ -132,8 +135,8 @@ QList<int> expectedIds(const QueryCriteria& c, int authorId)
             if (k.articleId != a.id)
                 continue;
             const bool match = c.search ? likeMatches(QLatin1Char('%') + c.searchText + QLatin1Char('%'), k.keyword)
-                                        : k.keyword == c.keywordText;
-            if (match)
+                                        : k.keyword.toCaseFolded() == c.keywordText.toCaseFolded();
+            if (match && !ids.contains(a.id))
                 ids << a.id;
         }
     }
@@ -172,13 +175,13 @@ private slots:
     void quoteInValuesIsDoubled();
     void valuesStayInsideTheirString_data();
     void valuesStayInsideTheirString();
-    void authorIdFromEntry_data();
-    void authorIdFromEntry();
+    void authorIdAsChosen();
     void issueTextThatIsNoNumber();
 
     void searchRunsAndFindsContainingKeywords_data();
     void searchRunsAndFindsContainingKeywords();
-    void keywordWithQuoteRuns();
+    void keywordFindsEverySpellingLiterally_data();
+    void keywordFindsEverySpellingLiterally();
     void resultsMatchCriteria_data();
     void resultsMatchCriteria();
     void commandPrintsStatementAndMatches();
@@ -197,7 +200,7 @@ void TestQueryStatement::statement_data()
     const QString whereAuthor3 = text(" (ARTICLE.\"Author 3\" = 17)");
     const QString join = text(" (ARTICLE.\"Article ID\" = KEYWORD.\"Article ID\")");
     const QString like = text(" (KEYWORD.\"Keyword\" LIKE \"%GRID%\")");
-    const QString equal = text(" (KEYWORD.\"Keyword\" = \"Grid\")");
+    const QString equal = text(" (KEYWORD.\"Keyword\" LIKE \"Grid\")");
     const QString type = text(" (ARTICLE.\"Article Type\" = \"Tip\")");
     const QString issue = text(" (ARTICLE.\"Issue #\" = 12)");
     const QString AND = QStringLiteral("  AND");
@@ -208,7 +211,7 @@ void TestQueryStatement::statement_data()
         return l;
     };
     const QStringList plainHead{QStringLiteral("SELECT * "), QStringLiteral("FROM ARTICLE")};
-    const QStringList joinHead{QStringLiteral("SELECT ARTICLE.* "), QStringLiteral("FROM ARTICLE, KEYWORD")};
+    const QStringList joinHead{QStringLiteral("SELECT DISTINCT ARTICLE.* "), QStringLiteral("FROM ARTICLE, KEYWORD")};
 
     QTest::newRow("T only") << make("T")
                             << QStringList{QStringLiteral("SELECT * "), QStringLiteral("FROM ARTICLE"),
@@ -216,7 +219,7 @@ void TestQueryStatement::statement_data()
                                            Order}
                             << true;
     QTest::newRow("S and I") << make("SI")
-                             << QStringList{QStringLiteral("SELECT ARTICLE.* "),
+                             << QStringList{QStringLiteral("SELECT DISTINCT ARTICLE.* "),
                                             QStringLiteral("FROM ARTICLE, KEYWORD"),
                                             text("WHERE (ARTICLE.\"Article ID\" = KEYWORD.\"Article ID\")"),
                                             QStringLiteral("  AND"),
@@ -249,7 +252,7 @@ void TestQueryStatement::statement_data()
                             << joinHead
             + QStringList{text("WHERE (ARTICLE.\"Article ID\" ="),
                           text("       KEYWORD.\"Article ID\") "),
-                          text("  AND (KEYWORD.\"Keyword\" = \"Grid\")"), QString(), Order}
+                          text("  AND (KEYWORD.\"Keyword\" LIKE \"Grid\")"), QString(), Order}
                             << true;
     QTest::newRow("K and S: search only") << make("KS")
                                           << joinHead
@@ -269,7 +272,7 @@ void TestQueryStatement::statement_data()
                            << joinHead
             + QStringList{text("WHERE (ARTICLE.\"Article ID\" ="),
                           text("       KEYWORD.\"Article ID\") "),
-                          text("  AND (KEYWORD.\"Keyword\" = \"Grid\")"),
+                          text("  AND (KEYWORD.\"Keyword\" LIKE \"Grid\")"),
                           text("  AND (ARTICLE.\"Article Type\" = \"Tip\")"),
                           text("  AND (ARTICLE.\"Issue #\" = 12)"), QString(), Order}
                            << true;
@@ -300,10 +303,10 @@ void TestQueryStatement::quoteInValuesIsDoubled()
     QVERIFY(buildQueryStatement(c).lines.contains(text(" (KEYWORD.\"Keyword\" LIKE \"%SAY \"\"HI\"\"%\")")));
     c = make("K");
     c.keywordText = text("Say \"Hi\"");
-    QVERIFY(buildQueryStatement(c).lines.contains(text("  AND (KEYWORD.\"Keyword\" = \"Say \"\"Hi\"\"\")")));
+    QVERIFY(buildQueryStatement(c).lines.contains(text("  AND (KEYWORD.\"Keyword\" LIKE \"Say \"\"Hi\"\"\")")));
     c = make("AK");
     c.keywordText = text("\"");
-    QVERIFY(buildQueryStatement(c).lines.contains(text(" (KEYWORD.\"Keyword\" = \"\"\"\")")));
+    QVERIFY(buildQueryStatement(c).lines.contains(text(" (KEYWORD.\"Keyword\" LIKE \"\"\"\")")));
 }
 
 void TestQueryStatement::valuesStayInsideTheirString_data()
@@ -327,43 +330,32 @@ void TestQueryStatement::valuesStayInsideTheirString()
     c.searchText = value;
     QString literal = QLatin1Char('%') + value + QLatin1Char('%');
     literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    QString expected = QStringLiteral("SELECT ARTICLE.* \nFROM ARTICLE, KEYWORD\n"
+    QString expected = QStringLiteral("SELECT DISTINCT ARTICLE.* \nFROM ARTICLE, KEYWORD\n"
                                       "WHERE (ARTICLE.\"Article ID\" = KEYWORD.\"Article ID\")\n  AND\n"
                                       " (KEYWORD.\"Keyword\" LIKE '")
         + literal + QStringLiteral("')\n\n") + Order;
     QCOMPARE(translateStatement(buildQueryStatement(c).lines), expected);
 
+    // A picked keyword is matched literally: its wildcard and escape signs are escaped.
     c = make("K");
     c.keywordText = value;
     literal = value;
+    literal.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    const QString escape = literal == value ? QString() : QStringLiteral(" ESCAPE '\\'");
     literal.replace(QLatin1Char('\''), QStringLiteral("''"));
-    expected = QStringLiteral("SELECT ARTICLE.* \nFROM ARTICLE, KEYWORD\nWHERE (ARTICLE.\"Article ID\" =\n"
-                              "       KEYWORD.\"Article ID\") \n  AND (KEYWORD.\"Keyword\" = '")
-        + literal + QStringLiteral("')\n\n") + Order;
+    expected = QStringLiteral("SELECT DISTINCT ARTICLE.* \nFROM ARTICLE, KEYWORD\nWHERE (ARTICLE.\"Article ID\" =\n"
+                              "       KEYWORD.\"Article ID\") \n  AND (KEYWORD.\"Keyword\" LIKE '")
+        + literal + QLatin1Char('\'') + escape + QStringLiteral(")\n\n") + Order;
     QCOMPARE(translateStatement(buildQueryStatement(c).lines), expected);
 }
 
-void TestQueryStatement::authorIdFromEntry_data()
+void TestQueryStatement::authorIdAsChosen()
 {
-    QTest::addColumn<QString>("item");
-    QTest::addColumn<QString>("id");
-    QTest::newRow("short name") << makeAuthorEntryText(QStringLiteral("Ann"), 17) << QStringLiteral("17");
-    QTest::newRow("64 characters") << makeAuthorEntryText(QString(64, QLatin1Char('n')), 5) << QStringLiteral("5");
-    QTest::newRow("ten digits") << makeAuthorEntryText(QStringLiteral("Ann"), 1234567890) << QStringLiteral("1234567890");
-    // Characters 65 to 74 then hold the name: the id is read from the end.
-    QTest::newRow("longer name") << makeAuthorEntryText(QString(64, QLatin1Char('n')) + QStringLiteral(") OR (TRUE"), 3)
-                                 << QStringLiteral("3");
-    QTest::newRow("no id at all") << QString(70, QLatin1Char('n')) << QStringLiteral("0");
-}
-
-void TestQueryStatement::authorIdFromEntry()
-{
-    QFETCH(QString, item);
-    QFETCH(QString, id);
-    QCOMPARE(authorIdOfItem(item), id);
     QueryCriteria c = make("A");
-    c.authorItem = item;
-    QCOMPARE(buildQueryStatement(c).lines.at(3), text(" (ARTICLE.\"Author 1\" = %1)").arg(id));
+    c.authorId = 1234567890;
+    QCOMPARE(buildQueryStatement(c).lines.at(3), text(" (ARTICLE.\"Author 1\" = 1234567890)"));
 }
 
 void TestQueryStatement::issueTextThatIsNoNumber()
@@ -406,14 +398,35 @@ void TestQueryStatement::searchRunsAndFindsContainingKeywords()
     QCOMPARE(runIds(fixture.collection.path(), buildQueryStatement(c).lines), expectedIds(c, 0));
 }
 
-void TestQueryStatement::keywordWithQuoteRuns()
+void TestQueryStatement::keywordFindsEverySpellingLiterally_data()
 {
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("as listed") << QStringLiteral("Grid") << QList<int>{1, 2, 4};
+    QTest::newRow("another spelling") << QStringLiteral("grid") << QList<int>{1, 2, 4};
+    // Unescaped, these would also match "100 Pure" and "UnderXscore" of article 5.
+    QTest::newRow("percent sign") << QStringLiteral("100% Pure") << QList<int>{2};
+    QTest::newRow("underscore") << QStringLiteral("Under_score") << QList<int>{3};
+    QTest::newRow("backslash") << QStringLiteral("C:\\Path") << QList<int>{3};
+    QTest::newRow("double quotes") << QStringLiteral("Say \"Hi\"") << QList<int>{1};
+    QTest::newRow("single quote") << QStringLiteral("O'Brien") << QList<int>{4};
+}
+
+void TestQueryStatement::keywordFindsEverySpellingLiterally()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QList<int>, ids);
     Fixture fixture;
-    QueryCriteria c = make("K");
-    c.keywordText = QStringLiteral("Say \"Hi\"");
-    QCOMPARE(runIds(fixture.collection.path(), buildQueryStatement(c).lines), QList<int>{1});
-    c.keywordText = QStringLiteral("O'Brien");
-    QCOMPARE(runIds(fixture.collection.path(), buildQueryStatement(c).lines), QList<int>{4});
+    for (const char* ticks : {"K", "AK"}) {
+        QueryCriteria c = make(QString::fromLatin1(ticks));
+        c.keywordText = keyword;
+        QList<int> want = ids;
+        if (c.author) {
+            c.authorId = 2; // articles 2, 4 and 6
+            want.removeIf([](int id) { return id != 2 && id != 4 && id != 6; });
+        }
+        QCOMPARE(runIds(fixture.collection.path(), buildQueryStatement(c).lines), want);
+    }
 }
 
 void TestQueryStatement::resultsMatchCriteria_data()
@@ -453,7 +466,7 @@ void TestQueryStatement::resultsMatchCriteria()
     QueryCriteria c = make(ticks);
     c.typeText = type;
     c.issueText = QString::number(issue);
-    c.authorItem = makeAuthorEntryText(QStringLiteral("Someone"), author);
+    c.authorId = author;
     c.keywordText = keyword;
     c.searchText = search;
     const QList<int> expected = expectedIds(c, author);
@@ -477,10 +490,10 @@ void TestQueryStatement::commandPrintsStatementAndMatches()
     const QStringList lines = outText.split(QLatin1Char('\n'));
     QCOMPARE(lines.mid(0, statement.size()), statement);
     QCOMPARE(lines.at(statement.size()), QStringLiteral("Article ID\tIssue #\tPage Number\tArticle Type\tTitle"));
-    // Article 1 has Grid; article 2 has "grid lines" and Grid: listed twice.
-    QCOMPARE(lines.mid(statement.size() + 1, 4),
+    // Article 1 has Grid; article 2 has "grid lines" and Grid: listed once, counted once.
+    QCOMPARE(lines.mid(statement.size() + 1, 3),
              (QStringList{QStringLiteral("1\t12\t10\tArticle\tTitle 1"), QStringLiteral("2\t12\t40\tTip\tTitle 2"),
-                          QStringLiteral("2\t12\t40\tTip\tTitle 2"), QStringLiteral("3 articles")}));
+                          QStringLiteral("2 articles")}));
 
     outText.clear();
     QCOMPARE(runQueryCommand({fixture.collection.path(), QStringLiteral("--author-id"), QStringLiteral("3")}, out, err), 0);

@@ -12,6 +12,11 @@ QString makeAuthorEntryText(const QString& name, qint64 id)
     return name.leftJustified(64, QLatin1Char(' ')) + QString::number(id);
 }
 
+AuthorEntry makeAuthorEntry(const QString& name, qint64 id, const QByteArray& bio)
+{
+    return {makeAuthorEntryText(name, id), bio, name, id};
+}
+
 void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir)
 {
     TableReader reader; // closed on every path by its destructor
@@ -20,23 +25,11 @@ void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir)
     reader.setReadOnly(true);
     reader.open();
     while (!reader.eof()) {
-        AuthorEntry entry;
-        entry.bio = reader.fieldBytes(QStringLiteral("Bio & E-mail address"));
-        entry.text = makeAuthorEntryText(reader.fieldText(QStringLiteral("NAME")), reader.fieldInt(QStringLiteral("AUTHOR ID")));
-        list.append(std::move(entry));
+        const QByteArray bio = reader.fieldBytes(QStringLiteral("Bio & E-mail address"));
+        list.append(makeAuthorEntry(reader.fieldText(QStringLiteral("NAME")), reader.fieldInt(QStringLiteral("AUTHOR ID")), bio));
         reader.next();
     }
     reader.close();
-}
-
-QString ExtractAuthorName(const QString& s)
-{
-    qsizetype i = s.size();
-    while (i > 0 && s[i - 1] != QLatin1Char(' '))
-        --i; // the id
-    while (i > 0 && s[i - 1] == QLatin1Char(' '))
-        --i; // the fill blanks
-    return s.left(i);
 }
 
 const AuthorEntry& authorEntryOf(const AuthorList& list, qint64 id)
@@ -48,15 +41,13 @@ const AuthorEntry& authorEntryOf(const AuthorList& list, qint64 id)
                         .arg(list.size()));
     const AuthorEntry& entry = list[qsizetype(id - 1)];
     // A table with a gap in its ids has another author at this place: an error, not a wrong name.
-    bool ok = false;
-    const qint64 stored = QStringView(entry.text).mid(64).toLongLong(&ok);
-    if (ok && stored != id)
+    if (entry.id != id)
         throw Error(kind::ListIndex,
-                    QStringLiteral("Author %1 is not in the author directory (its place holds author %2)").arg(id).arg(stored));
+                    QStringLiteral("Author %1 is not in the author directory (its place holds author %2)").arg(id).arg(entry.id));
     return entry;
 }
 
-QString AuthorNameOf(const AuthorList& list, qint64 id) { return ExtractAuthorName(authorEntryOf(list, id).text); }
+QString AuthorNameOf(const AuthorList& list, qint64 id) { return authorEntryOf(list, id).name; }
 
 QStringList splitBiography(const QByteArray& buffer)
 {

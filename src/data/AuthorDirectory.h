@@ -9,20 +9,22 @@ class QPlainTextEdit;
 namespace vantry {
 
 // Entry k of the directory belongs to author id k + 1.
+// The name and the id are kept apart: a name of 64 characters or more runs
+// into the id in the entry text, which then gives neither back reliably.
 struct AuthorEntry {
-    QString text;   // name left-justified to 64 characters, then the id ("%-64s%d")
+    QString text;   // name left-justified to 64 characters, then the id ("%-64s%d"); the sort key
     QByteArray bio; // "Bio & E-mail address" exactly as stored
+    QString name;   // "NAME" whole
+    qint64 id = 0;  // "AUTHOR ID"
 };
 using AuthorList = QList<AuthorEntry>;
 
 QString makeAuthorEntryText(const QString& name, qint64 id);
+AuthorEntry makeAuthorEntry(const QString& name, qint64 id, const QByteArray& bio = {});
 
 // Fills `list` from AUTHOR.DB in `databaseDir`, one pass in key order. Entries read
 // before a failure stay; the failure is raised.
 void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir);
-
-// The name part of an AuthorEntry text.
-QString ExtractAuthorName(const QString& entryText);
 
 // The entry of author `id`; raises a list index error outside 1 … size.
 const AuthorEntry& authorEntryOf(const AuthorList& list, qint64 id);

@@ -75,7 +75,7 @@ int runQueryCommand(const QStringList& args, QTextStream& out, QTextStream& err)
             return 2;
         }
         criteria.author = true;
-        criteria.authorItem = makeAuthorEntryText(QString(), id);
+        criteria.authorId = id;
     }
     if (parser.isSet(keyword)) {
         criteria.keyword = true;

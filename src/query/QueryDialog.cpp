@@ -3,7 +3,6 @@
 #include "data/TableReader.h"
 #include "platform/Guard.h"
 #include "platform/HelpViewer.h"
-#include "query/AuthorNameBox.h"
 #include "query/DistinctTexts.h"
 #include "query/NumberBox.h"
 
@@ -18,6 +17,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QStyle>
 #include <QValidator>
@@ -144,7 +144,7 @@ void QueryDialog::buildControls()
     issueNumberBox_->setRange(0, 100);
 
     authorCheck_ = makeCheck(this, "CheckAuthorName", QStringLiteral("Author Name:"), {7, 72, 97, 17});
-    authorBox_ = makeList<AuthorNameBox>(this, "AuthorName", {130, 72, 225, 20});
+    authorBox_ = makeList<QComboBox>(this, "AuthorName", {130, 72, 225, 20});
 
     keywordCheck_ = makeCheck(this, "CheckKeyword", QStringLiteral("Keyword Select:"), {7, 97, 114, 17});
     keywordList_ = makeList<QComboBox>(this, "Keyword", {130, 96, 225, 20});
@@ -182,7 +182,7 @@ void QueryDialog::buildControls()
     // Made after the controls so that it is deleted after them.
     auto* listStyle = new DropDownListStyle;
     listStyle->setParent(this);
-    for (QComboBox* list : {typeList_, static_cast<QComboBox*>(authorBox_), keywordList_})
+    for (QComboBox* list : {typeList_, authorBox_, keywordList_})
         list->setStyle(listStyle);
 }
 
@@ -237,24 +237,29 @@ void QueryDialog::setOuterHeight(int heightAt96Dpi)
 void QueryDialog::FormCreate(const AuthorList& authors)
 {
     setOuterHeight(CollapsedHeight);
-    // Each text is folded once: folding inside the comparison would fold two
-    // texts per comparison, seconds for a directory of 20,000 authors.
+    // Ordered by the padded entry texts; each item shows the whole name and
+    // holds the id as its data. Each text is folded once: folding inside the
+    // comparison would fold two texts per comparison, seconds for a directory
+    // of 20,000 authors.
     struct Keyed {
         QString key;
-        const QString* text;
+        const AuthorEntry* entry;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(authors.size()));
     for (const AuthorEntry& entry : authors)
-        keyed.push_back({entry.text.toCaseFolded(), &entry.text});
+        keyed.push_back({entry.text.toCaseFolded(), &entry});
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    QStringList texts;
-    texts.reserve(authors.size());
-    for (const Keyed& k : keyed)
-        texts.append(*k.text);
+    auto* model = new QStandardItemModel(int(keyed.size()), 1, authorBox_);
+    for (int row = 0; row < int(keyed.size()); ++row) {
+        auto* item = new QStandardItem(keyed[size_t(row)].entry->name);
+        item->setData(keyed[size_t(row)].entry->id, Qt::UserRole);
+        item->setToolTip(keyed[size_t(row)].entry->name); // a name wider than the list
+        item->setEditable(false);
+        model->setItem(row, item);
+    }
     const QSignalBlocker blocker(authorBox_);
-    authorBox_->clear();
-    authorBox_->addItems(texts);
+    authorBox_->setModel(model); // the box deletes the model it made itself
     authorBox_->setCurrentIndex(-1);
 }
 
@@ -315,7 +320,7 @@ QueryCriteria QueryDialog::criteria() const
     c.search = keySearchCheck_->isChecked();
     c.typeText = typeList_->currentText();
     c.issueText = issueNumberBox_->text();
-    c.authorItem = authorBox_->currentText();
+    c.authorId = authorBox_->currentData(Qt::UserRole).toLongLong();
     c.keywordText = keywordList_->currentText();
     c.searchText = keywordSearchEdit_->text();
     return c;

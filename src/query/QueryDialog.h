@@ -14,7 +14,6 @@ class QStringListModel;
 
 namespace vantry {
 
-class AuthorNameBox;
 class NumberBox;
 
 // The criteria dialog of the Query command. Created once, it keeps its ticks,
@@ -64,7 +63,7 @@ private:
     QCheckBox* issueCheck_ = nullptr;
     NumberBox* issueNumberBox_ = nullptr;
     QCheckBox* authorCheck_ = nullptr;
-    AuthorNameBox* authorBox_ = nullptr;
+    QComboBox* authorBox_ = nullptr;
     QCheckBox* keywordCheck_ = nullptr;
     QComboBox* keywordList_ = nullptr;
     QStringListModel* keywordModel_ = nullptr;

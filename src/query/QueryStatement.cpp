@@ -45,15 +45,19 @@ int wholeNumberOf(const QString& text)
     return ok ? value : 0;
 }
 
-QString authorIdOfItem(const QString& authorItem)
+QString keywordCondition(const QString& keyword)
 {
-    const QString id = authorItem.mid(64, 10);
-    static const QRegularExpression number(QStringLiteral(R"(\A-?[0-9]+\z)"));
-    if (number.match(id).hasMatch())
-        return id;
-    static const QRegularExpression trailing(QStringLiteral(R"([0-9]+\z)"));
-    const QRegularExpressionMatch m = trailing.match(authorItem);
-    return m.hasMatch() ? m.captured(0).right(10) : QStringLiteral("0");
+    const QString head = QStringLiteral(R"((KEYWORD."Keyword" LIKE ")");
+    QString escaped;
+    escaped.reserve(keyword.size());
+    for (const QChar c : keyword) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            escaped += QLatin1Char('\\');
+        escaped += c;
+    }
+    if (escaped.size() == keyword.size())
+        return head + quotedValueText(keyword) + QStringLiteral(R"("))");
+    return head + quotedValueText(escaped) + QStringLiteral(R"(" ESCAPE "\"))");
 }
 
 BuiltStatement buildQueryStatement(const QueryCriteria& c)
@@ -64,14 +68,15 @@ BuiltStatement buildQueryStatement(const QueryCriteria& c)
     const QString issue = issueOf(c.issueText);
 
     if (c.keyword || c.search) {
-        lines << QStringLiteral("SELECT ARTICLE.* ") << QStringLiteral("FROM ARTICLE, KEYWORD");
+        // Without DISTINCT an article came once per matching keyword row.
+        lines << QStringLiteral("SELECT DISTINCT ARTICLE.* ") << QStringLiteral("FROM ARTICLE, KEYWORD");
     } else {
         lines << QStringLiteral("SELECT * ") << QStringLiteral("FROM ARTICLE");
     }
 
     if (c.author) {
         out.flag = true;
-        const QString id = authorIdOfItem(c.authorItem);
+        const QString id = QString::number(c.authorId);
         for (int i = 1; i <= 3; ++i) {
             lines << (i == 1 ? QStringLiteral("WHERE (") : QStringLiteral(") OR ("));
             lines << QStringLiteral(R"( (ARTICLE."Author %1" = %2))").arg(i).arg(id);
@@ -82,8 +87,7 @@ BuiltStatement buildQueryStatement(const QueryCriteria& c)
             if (c.search)
                 lines << AndLine << JoinCondition << AndLine << likeCondition(c.searchText);
             else if (c.keyword)
-                lines << AndLine << JoinCondition << AndLine
-                      << QStringLiteral(R"( (KEYWORD."Keyword" = ")") + quotedValueText(c.keywordText) + QStringLiteral(R"("))");
+                lines << AndLine << JoinCondition << AndLine << QLatin1Char(' ') + keywordCondition(c.keywordText);
         }
         lines << QStringLiteral(")");
     } else {
@@ -95,7 +99,7 @@ BuiltStatement buildQueryStatement(const QueryCriteria& c)
         } else if (c.keyword) {
             lines << QStringLiteral(R"(WHERE (ARTICLE."Article ID" =)")
                   << QStringLiteral(R"(       KEYWORD."Article ID") )")
-                  << QStringLiteral(R"(  AND (KEYWORD."Keyword" = ")") + quotedValueText(c.keywordText) + QStringLiteral(R"("))");
+                  << QStringLiteral("  AND ") + keywordCondition(c.keywordText);
             out.flag = true;
         }
         // One addition of CR LF separated conditions: a line each, then one empty line.

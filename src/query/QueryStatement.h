@@ -9,7 +9,7 @@ struct QueryCriteria {
     bool type = false, issue = false, author = false, keyword = false, search = false;
     QString typeText;
     QString issueText;  // the number box's text
-    QString authorItem; // the full AuthorEntry text of the chosen author
+    qint64 authorId = 0; // the id of the chosen author, kept apart from the name
     QString keywordText;
     QString searchText;
 };
@@ -26,10 +26,10 @@ BuiltStatement buildQueryStatement(const QueryCriteria& criteria);
 // quote is doubled, nothing else changes (% and _ keep their wildcard meaning).
 QString quotedValueText(const QString& value);
 
-// The author id written for an AuthorEntry text: characters 65 to 74, or,
-// when those are not a whole number (a name longer than 64 characters), the
-// digits that end the text.
-QString authorIdOfItem(const QString& authorItem);
+// The condition that picks every spelling of a chosen keyword: the list shows
+// one spelling for all that differ only in letter case. LIKE ignores case; a
+// keyword holding a wildcard sign or the escape sign gets an ESCAPE clause.
+QString keywordCondition(const QString& keyword);
 
 // The number box's text read as a whole number; 0 when it is not one.
 int wholeNumberOf(const QString& text);
