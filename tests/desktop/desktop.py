@@ -41,6 +41,7 @@ def wait_for(probe, what, timeout=WAIT_SECONDS):
     deadline = time.monotonic() + timeout
     last = None
     while True:
+        pump_events()
         try:
             value = probe()
             if value:
@@ -66,6 +67,16 @@ def wait_equal(probe, expected, what, timeout=WAIT_SECONDS):
         wait_for(check, what, timeout)
     except Timeout:
         raise Timeout("waited %.1f s for %s to be %r; it is %r" % (timeout, what, expected, seen[0] if seen else None))
+
+
+def stays(probe, seconds, what):
+    """Checks that probe() stays true for the given time (a box that must not
+    close by itself); fails at the first false value."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if not probe():
+            raise AssertionError("%s: no longer so after %.2f s" % (what, seconds - (deadline - time.monotonic())))
+        time.sleep(POLL_SECONDS)
 
 
 def run_tool(args, timeout=10, env=None):
@@ -228,6 +239,45 @@ def atspi():
     import pyatspi  # after the session: it connects to the bus named above
     pyatspi.setTimeout(3000, 3000)
     return pyatspi
+
+
+def pump_events():
+    """Hands the accessibility events that arrived to their listeners."""
+    if "pyatspi" in sys.modules:
+        from gi.repository import GLib
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+
+class PopupWatch:
+    """Remembers the popup menus shown: Qt lists them under no window, so they
+    are met through their "showing" events."""
+
+    def __init__(self):
+        self.menus = []
+        atspi().Registry.registerEventListener(self._seen, "object:state-changed:showing")
+
+    def _seen(self, event):
+        try:
+            if event.detail1 and event.source.getRoleName() == "popup menu":
+                self.menus.append(event.source)
+        except Exception:  # noqa: BLE001 - gone already
+            pass
+
+    def shown(self):
+        """The popup menus on the screen now, the newest first."""
+        return [m for m in reversed(self.menus) if _alive_and_showing(m)]
+
+    def stop(self):
+        atspi().Registry.deregisterEventListener(self._seen, "object:state-changed:showing")
+
+
+def _alive_and_showing(acc):
+    try:
+        return is_showing(acc)
+    except Exception:  # noqa: BLE001
+        return False
 
 
 # ---- the accessible tree -------------------------------------------------
@@ -433,6 +483,7 @@ class Program:
         env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
                    VANTRY_DESKTOP_READER_LOG=os.path.join(out_dir, "reader.log"))
         self.log = open(os.path.join(out_dir, "program.log"), "w")
+        self.popups = PopupWatch()
         self.proc = subprocess.Popen([os.path.join(directory, "vantry")] + list(arguments), cwd=out_dir,
                                      env=env, stdout=self.log, stderr=subprocess.STDOUT)
         desktop = atspi().Registry.getDesktop(0)
@@ -454,11 +505,18 @@ class Program:
         """Waits until no shown top-level window has this title."""
         wait_for(lambda: not any(_matches(w.name, name) for w in self.windows()), "no window %r" % (name,), timeout)
 
+    def menu_item(self, name, timeout=WAIT_SECONDS):
+        """An item of the popup menu on the screen, by its text without the "&"."""
+        return wait_for(lambda: next((item for menu in self.popups.shown()
+                                      for item in find_all(menu, role="menu item", name=name)), None),
+                        "the menu item %r" % (name,), timeout)
+
     def running(self):
         return self.proc.poll() is None
 
     def stop(self):
         stop_process(self.proc)
+        self.popups.stop()
         self.log.close()
 
 
@@ -479,7 +537,7 @@ class DesktopTest(unittest.TestCase):
                 setattr(cls, name, _screenshot_on_failure(member))
 
     def setUp(self):
-        self.out_dir = os.path.join(OUTPUT_DIR, self.id().split(".", 1)[-1])
+        self.out_dir = os.path.join(OUTPUT_DIR, self.id())
         shutil.rmtree(self.out_dir, ignore_errors=True)
         os.makedirs(self.out_dir)
         signal.signal(signal.SIGALRM, _scenario_timeout)
