@@ -166,6 +166,8 @@ SplashWindow::SplashWindow()
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
+    if (QWidget* active = QApplication::activeWindow())
+        focusGivenBack_ = active->windowHandle();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &SplashWindow::focusWindowChanged);
 }
 
@@ -201,10 +203,16 @@ void SplashWindow::closeEvent(QCloseEvent* event)
 }
 
 // Focus moving to no window at all means another program was activated: that
-// leaves the splash in place.
+// leaves the splash in place. A menu that asked for the box hands the focus back
+// to its window as it closes, after the box is shown; that is no change to
+// another window, unless the box has had the focus itself meanwhile.
 void SplashWindow::focusWindowChanged(QWindow* window)
 {
-    if (window && window != windowHandle())
+    if (window == windowHandle()) {
+        focusGivenBack_ = nullptr;
+        return;
+    }
+    if (window && window != focusGivenBack_)
         FormDeactivate();
 }
 

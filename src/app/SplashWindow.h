@@ -1,5 +1,6 @@
 #pragma once
 #include <QMap>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -30,6 +31,9 @@ protected:
 private:
     void FormClose();
     void focusWindowChanged(QWindow* window);
+
+    // The window that was active when the box was asked for; see focusWindowChanged.
+    QPointer<QWindow> focusGivenBack_;
 };
 
 // Start-up: hour-glass cursor, then a splash painted before anything else runs.
