@@ -310,8 +310,8 @@ def label_of(acc):
 
 def find_all(root, role=None, name=None, label=None, showing=None, where=None):
     """Accessibles below root: role ("push button"), name (accessible name),
-    label (name or, for an unnamed control, its tool tip); each a string or
-    a compiled regular expression matched in full."""
+    label (the name or the description, that is the tool tip); each a string
+    or a compiled regular expression matched in full."""
     pyatspi = atspi()
     found = []
     for acc in descendants(root):
@@ -319,7 +319,8 @@ def find_all(root, role=None, name=None, label=None, showing=None, where=None):
             continue
         if role is not None and acc.getRoleName() != role:
             continue
-        if not _matches(acc.name, name) or not (label is None or _matches(label_of(acc), label)):
+        if not _matches(acc.name, name) or not (label is None or _matches(acc.name, label)
+                                                 or _matches(acc.description, label)):
             continue
         if showing is not None and (pyatspi.STATE_SHOWING in acc.getState().getStates()) != showing:
             continue
@@ -366,6 +367,16 @@ def text_of(acc):
         return acc.name
 
 
+def text_attributes(acc, offset=0):
+    """The text attributes at offset ("family-name", "size", ...) as a dict."""
+    spec = acc.queryText().getAttributes(offset)[0]
+    attributes = {}
+    for item in filter(None, spec.split(";")):
+        key, _, value = item.partition(":")
+        attributes[key.strip()] = value.strip().strip('"')
+    return attributes
+
+
 def has_state(acc, state_name):
     pyatspi = atspi()
     return getattr(pyatspi, "STATE_" + state_name.upper()) in acc.getState().getStates()
@@ -387,16 +398,19 @@ def extents(acc):
 
 # ---- keyboard and mouse, through the X server as a person's input ---------
 
-def click(acc, button=1, repeat=1):
-    """A mouse click in the middle of the control."""
+def click(acc, button=1, repeat=1, holding=None):
+    """A mouse click in the middle of the control (repeat=2: a double click)."""
     x, y, w, h = wait_for(lambda: (lambda e: e if e[2] > 0 and e[3] > 0 else None)(extents(acc)),
                           "a visible %s %r" % (acc.getRoleName(), label_of(acc)))
-    click_at(x + w // 2, y + h // 2, button, repeat)
+    click_at(x + w // 2, y + h // 2, button, repeat, holding)
 
 
-def click_at(x, y, button=1, repeat=1):
-    run_tool(["xdotool", "mousemove", str(x), str(y), "click", "--repeat", str(repeat),
-              "--delay", "80", str(button)])
+def click_at(x, y, button=1, repeat=1, holding=None):
+    """A click at a screen point; holding names a modifier key held down ("ctrl")."""
+    down = ["keydown", holding] if holding else []
+    up = ["keyup", holding] if holding else []
+    run_tool(["xdotool"] + down + ["mousemove", str(x), str(y), "click", "--repeat", str(repeat),
+                                   "--delay", "80", str(button)] + up)
 
 
 def press(*keys):
@@ -406,6 +420,24 @@ def press(*keys):
 
 def type_text(text):
     run_tool(["xdotool", "type", "--delay", "15", text])
+
+
+def picture_of(acc, path, left_margin=0):
+    """The screen's pixels of a control (less a margin on the left, where a
+    blinking text cursor may be) as a PNG."""
+    x, y, w, h = extents(acc)
+    run_tool(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w - left_margin, h, x + left_margin, y),
+              "+repage", path], timeout=15)
+    return path
+
+
+def pixels_differing(first, second):
+    """How many pixels two pictures of the same size differ in."""
+    done = subprocess.run(["compare", "-metric", "AE", first, second, "null:"], capture_output=True, text=True,
+                          timeout=15)
+    if done.returncode not in (0, 1):
+        raise RuntimeError("compare failed: " + done.stderr)
+    return int(float(done.stderr.split()[0]))
 
 
 def active_window_name():
@@ -521,6 +553,8 @@ class Program:
 
 
 MAIN_TITLE = re.compile(r"The Kalmora Article Index Database.*")
+BROWSER_TITLE = "Source and  Example Files"
+VIEWER_TITLE = re.compile(r"Source Viewer: .*")
 
 
 class DesktopTest(unittest.TestCase):
@@ -556,6 +590,25 @@ class DesktopTest(unittest.TestCase):
 
     def field(self, label_text, root=None):
         return field_after(root or self.main, label_text)
+
+    def open_browser(self):
+        """Source on the current article: the disk file browser on its directory."""
+        click(self.button("Source"))
+        return self.program.window(BROWSER_TITLE)
+
+    def select_files(self, browser, *names):
+        """Selects files of the browser's file list as a person does: a click, then Ctrl+click."""
+        for i, name in enumerate(names):
+            click(find(browser, role="list item", name=name), holding="ctrl" if i else None)
+        wait_for(lambda: all(has_state(find(browser, role="list item", name=n), "selected") for n in names),
+                 "the files %s selected" % (names,))
+
+    def open_viewer(self, *names):
+        """Source, the files selected in the browser, View: (browser, viewer)."""
+        browser = self.open_browser()
+        self.select_files(browser, *names)
+        click(find(browser, role="push button", name="View"))
+        return browser, self.program.window(VIEWER_TITLE)
 
     def assert_text(self, acc, expected, what=None, timeout=WAIT_SECONDS):
         wait_equal(lambda: text_of(acc), expected, what or "the text of %s %r" % (acc.getRoleName(), label_of(acc)),
