@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -180,6 +182,7 @@ private slots:
         dialogs.queueFont(chosen);
         dialogs.queueFont(std::nullopt);
         auto* fontButton = viewer.findChild<QToolButton*>("FontButton");
+        const QString shownFamily = QFontInfo(viewer.memo()->font()).family();
 
         fontButton->click(); // cancelled
         QCOMPARE(viewer.memo()->font().family(), "Courier New");
@@ -187,7 +190,9 @@ private slots:
         QCOMPARE(viewer.memo()->font().pointSize(), 14);
         fontButton->click(); // starts from the font in use
         QCOMPARE(dialogs.fontRequests().size(), 3);
-        QCOMPARE(dialogs.fontRequests()[0].family(), "Courier New");
+        // The dialog starts from the family on the screen: Courier New is not installed everywhere.
+        QCOMPARE(dialogs.fontRequests()[0].family(), shownFamily);
+        QVERIFY(QFontDatabase::families().contains(dialogs.fontRequests()[0].family()));
         QCOMPARE(dialogs.fontRequests()[0].pointSize(), 10);
         QCOMPARE(dialogs.fontRequests()[2].pointSize(), 14);
     }

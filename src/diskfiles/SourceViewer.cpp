@@ -9,6 +9,7 @@
 #include "platform/HelpViewer.h"
 
 #include <QAction>
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QShowEvent>
@@ -45,6 +46,16 @@ QFont memoFont()
 }
 
 } // namespace
+
+QFont fontInUse(const QFont& requested)
+{
+    const QFontInfo shown(requested);
+    QFont font = requested;
+    font.setFamily(shown.family());
+    font.setStyleName(shown.styleName());
+    font.setPointSizeF(shown.pointSizeF());
+    return font;
+}
 
 SourceViewer::SourceViewer(QWidget* parent) : QDialog(parent)
 {
@@ -123,7 +134,8 @@ void SourceViewer::setNextHint(const QString& hint) { nextButton_->setToolTip(hi
 
 void SourceViewer::FontButtonClick()
 {
-    if (const auto font = Dialogs::current().chooseFont(this, textView_->font()))
+    // From the font on the screen, so that OK without a change keeps it.
+    if (const auto font = Dialogs::current().chooseFont(this, fontInUse(textView_->font())))
         textView_->setFont(*font);
 }
 

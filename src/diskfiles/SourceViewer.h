@@ -1,11 +1,16 @@
 #pragma once
 #include <QDialog>
+#include <QFont>
 
 class QPlainTextEdit;
 class QToolButton;
 class QWidget;
 
 namespace vantry {
+
+// The font the window system shows for a requested one: an asked-for family that
+// is not installed is replaced, and the font dialog lists only installed ones.
+QFont fontInUse(const QFont& requested);
 
 // The source viewer: shows the chosen files one after another, with font choice,
 // printing, copying to the clipboard and a step to the next file.
