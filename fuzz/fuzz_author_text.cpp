@@ -2,6 +2,7 @@
 // and the name taken back out of an entry text.
 #include "FuzzFixture.h"
 
+#include "browser/MainWindow.h"
 #include "data/AuthorDirectory.h"
 
 
@@ -60,7 +61,7 @@ void checkMemo(const QByteArray& bio)
         ensureApplication();
         return new QPlainTextEdit;
     }();
-    FillBioMemo(memo, bio);
+    fillBiographyBox(memo, bio);
     const QStringList lines = splitBiography(bio);
     if (lines.join(QString()).contains(QChar::ParagraphSeparator))
         return; // the document breaks there too

@@ -2,7 +2,7 @@
 // keys and values that must read back as written.
 #include "FuzzFixture.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

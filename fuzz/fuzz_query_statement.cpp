@@ -4,11 +4,11 @@
 // the search: % any run, _ any one character, case ignored).
 #include "FuzzFixture.h"
 
+#include "core/QueryStatement.h"
 #include "data/AuthorDirectory.h"
 #include "data/Query.h"
 #include "data/SqlFunctions.h"
 #include "platform/Error.h"
-#include "query/QueryStatement.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

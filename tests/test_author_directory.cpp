@@ -1,6 +1,7 @@
 // The author directory: entry texts, names, biography lines and loading.
 #include "FakeMessageBoxes.h"
 #include "FixtureCollection.h"
+#include "browser/MainWindow.h"
 #include "data/AuthorDirectory.h"
 #include "platform/Error.h"
 
@@ -94,9 +95,9 @@ private slots:
     {
         QPlainTextEdit memo;
         memo.setPlainText("old");
-        FillBioMemo(&memo, "First. Second.");
+        fillBiographyBox(&memo, "First. Second.");
         QCOMPARE(memo.toPlainText(), QStringLiteral("First.\nSecond."));
-        FillBioMemo(&memo, QByteArray());
+        fillBiographyBox(&memo, QByteArray());
         QCOMPARE(memo.toPlainText(), QString());
     }
 

@@ -457,7 +457,7 @@ private slots:
         while (bio.size() < 5 * 1024 * 1024)
             bio += "Writes a lot. \xC3\xA9t\xC3\xA9. ";
         bio += QByteArray(5 * 1024 * 1024, 'x');
-        FillBioMemo(&memo, bio);
+        fillBiographyBox(&memo, bio);
         const QString shown = memo.toPlainText();
         QVERIFY(shown.startsWith(QStringLiteral("Writes a lot.\n\u00E9t\u00E9.\nWrites a lot.")));
         QVERIFY2(shown.size() <= 64 * 1024, qPrintable(QString::number(shown.size())));
@@ -465,7 +465,7 @@ private slots:
         QVERIFY(!shown.contains(QChar::ReplacementCharacter));
 
         const QByteArray ordinary = QByteArray(2000, 'y');
-        FillBioMemo(&memo, ordinary);
+        fillBiographyBox(&memo, ordinary);
         QCOMPARE(memo.toPlainText().remove(QLatin1Char('\n')).size(), 2000);
     }
 

@@ -1,11 +1,11 @@
 // The collection tool: CSV reading, building tables, the demo collection.
 #include "TestFiles.h"
-#include "app/IniFile.h"
-#include "browser/DocumentLaunch.h"
 #include "collection/CollectionTool.h"
 #include "collection/CsvImport.h"
 #include "collection/CsvReader.h"
 #include "collection/DemoCollection.h"
+#include "core/DocumentName.h"
+#include "core/IniFile.h"
 #include "data/AuthorDirectory.h"
 #include "data/Query.h"
 #include "data/Statements.h"

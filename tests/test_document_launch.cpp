@@ -1,5 +1,6 @@
 #include "app/ProgramValues.h"
 #include "browser/DocumentLaunch.h"
+#include "core/DocumentName.h"
 #include "FakeLauncher.h"
 #include "FakeMessageBoxes.h"
 
@@ -63,11 +64,11 @@ private slots:
 
     void commandLineText()
     {
-        QCOMPARE(documentCommandLine("Article", 3, 7),
+        QCOMPARE(documentCommandLine(programValues().acrobat, programValues().pdfFiles, "Article", 3, 7),
                  QString("C:\\ACROREAD\\ACROREAD.EXE C:\\QVRCOLL\\PDF\\0007.PDF"));
         programValues().pdfFiles = QStringLiteral("D:\\PDF");
-        QCOMPARE(documentFileName("Article", 3, 123), QString("D:\\PDF0123.PDF"));
-        QCOMPARE(documentCommandLine("Tip", 9, 1), QString("C:\\ACROREAD\\ACROREAD.EXE D:\\PDFT009.PDF"));
+        QCOMPARE(documentFileName(programValues().pdfFiles, "Article", 3, 123), QString("D:\\PDF0123.PDF"));
+        QCOMPARE(documentCommandLine(programValues().acrobat, programValues().pdfFiles, "Tip", 9, 1), QString("C:\\ACROREAD\\ACROREAD.EXE D:\\PDFT009.PDF"));
     }
 
     void programAndArguments_data()
@@ -95,7 +96,7 @@ private slots:
         QFETCH(QString, pdfFiles);
         programValues().acrobat = acrobat;
         programValues().pdfFiles = pdfFiles;
-        const LaunchRequest request = documentLaunchRequest("Article", 3, 7);
+        const LaunchRequest request = documentLaunchRequest(programValues().acrobat, programValues().pdfFiles, "Article", 3, 7);
         QTEST(request.program, "program");
         QTEST(request.arguments, "arguments");
     }
@@ -140,7 +141,7 @@ private slots:
     void longCommandLineHandedOverWhole()
     {
         programValues().pdfFiles = QStringLiteral("/media/cdrom/the-kalmora-collection/documents/portable-document-format/");
-        QVERIFY(documentCommandLine("Clinic", 9, 1).size() > 79);
+        QVERIFY(documentCommandLine(programValues().acrobat, programValues().pdfFiles, "Clinic", 9, 1).size() > 79);
         FakeLauncher launcher;
         FakeMessageBoxes boxes;
         boxes.setBoxesAllowed(false);

@@ -8,8 +8,8 @@
 #include "FakeMessageBoxes.h"
 #include "app/LeftoverRemoval.h"
 #include "app/ProgramValues.h"
-#include "app/Settings.h"
 #include "browser/DocumentLaunch.h"
+#include "core/Settings.h"
 #include "diskfiles/CopyOneFile.h"
 #include "platform/Error.h"
 
@@ -223,8 +223,7 @@ private slots:
         if (ranAsOtherUser("unreadableSettingsFile", dir.path))
             return;
         QVERIFY(settingsFilePresent(dir.path + "/"));
-        ReadSettings(dir.path + "/");
-        const ProgramValues& v = programValues();
+        const Settings v = readSettings(dir.path + "/");
         QCOMPARE(v.lastIssue, 12);
         QCOMPARE(v.pdfFiles, QStringLiteral("C:\\QVRCOLL\\PDF\\"));
         QCOMPARE(v.acrobat, QStringLiteral("C:\\ACROREAD\\ACROREAD.EXE"));

@@ -1,5 +1,5 @@
 // The month and year of an issue.
-#include "browser/IssueDate.h"
+#include "core/IssueDate.h"
 
 #include <QTest>
 

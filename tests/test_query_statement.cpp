@@ -1,10 +1,10 @@
 #include "FixtureCollection.h"
+#include "collection/QueryCommand.h"
+#include "core/QueryStatement.h"
 #include "data/AuthorDirectory.h"
 #include "data/Dialect.h"
 #include "data/Query.h"
 #include "platform/Error.h"
-#include "query/QueryCommand.h"
-#include "query/QueryStatement.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "app/IniFile.h"
 #include "app/ProgramValues.h"
-#include "app/Settings.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,11 +259,11 @@ void TestSettings::readSettings()
     QVERIFY(dir.isValid());
     writeFile(dir.filePath("vantrycd.ini"), content);
 
-    ReadSettings(dir.path() + QLatin1Char('/'));
-    QTEST(programValues().acrobat, "acrobat");
-    QTEST(programValues().pdfFiles, "pdfFiles");
-    QTEST(programValues().sourceFiles, "sourceFiles");
-    QTEST(int(programValues().lastIssue), "lastIssue");
+    const Settings settings = vantry::readSettings(dir.path() + QLatin1Char('/'));
+    QTEST(settings.acrobat, "acrobat");
+    QTEST(settings.pdfFiles, "pdfFiles");
+    QTEST(settings.sourceFiles, "sourceFiles");
+    QTEST(int(settings.lastIssue), "lastIssue");
 }
 
 void TestSettings::unreadableFileGivesDefaults()
@@ -278,11 +278,11 @@ void TestSettings::unreadableFileGivesDefaults()
         writeFile(file, "[Vantry]\nAcrobat=given\nLastIssue=30\n");
         QVERIFY(QFile::setPermissions(file, QFileDevice::WriteOwner));
     }
-    ReadSettings(dir.path());
-    QCOMPARE(programValues().acrobat, QString("C:\\ACROREAD\\ACROREAD.EXE"));
-    QCOMPARE(programValues().pdfFiles, QString("C:\\QVRCOLL\\PDF\\"));
-    QCOMPARE(programValues().sourceFiles, QString("C:\\QVRCOLL\\DISKS\\"));
-    QCOMPARE(programValues().lastIssue, 12);
+    const Settings settings = vantry::readSettings(dir.path());
+    QCOMPARE(settings.acrobat, QString("C:\\ACROREAD\\ACROREAD.EXE"));
+    QCOMPARE(settings.pdfFiles, QString("C:\\QVRCOLL\\PDF\\"));
+    QCOMPARE(settings.sourceFiles, QString("C:\\QVRCOLL\\DISKS\\"));
+    QCOMPARE(settings.lastIssue, 12);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

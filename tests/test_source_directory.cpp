@@ -1,5 +1,6 @@
 #include "FakeMessageBoxes.h"
 #include "app/ProgramValues.h"
+#include "core/SourceDirectoryName.h"
 #include "diskfiles/DiskFileBrowser.h"
 #include "diskfiles/SourceDirectory.h"
 #include "diskfiles/SourceViewer.h"

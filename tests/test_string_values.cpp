@@ -1,10 +1,10 @@
 // String values that hold a NUL character: the engine ends a statement at one,
 // so without care a search for such a text failed as an unterminated string.
 #include "FixtureCollection.h"
+#include "core/QueryStatement.h"
 #include "data/Dialect.h"
 #include "data/Query.h"
 #include "platform/Error.h"
-#include "query/QueryStatement.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 #include "browser/MainWindow.h"
 #include "app/LeftoverRemoval.h"
 #include "app/ProgramValues.h"
-#include "app/Settings.h"
 #include "app/SplashWindow.h"
 #include "browser/ButtonPictures.h"
-#include "browser/IssueDate.h"
+#include "core/IssueDate.h"
+#include "core/Settings.h"
 #include "data/Query.h"
 #include "data/QueryTableModel.h"
 #include "data/Statements.h"
@@ -95,7 +95,11 @@ void MainWindow::FormCreate(const QStringList& arguments)
     setWindowTitle(QStringLiteral("The Kalmora Article Index Database v") + VersionText);
 
     if (settingsFilePresent(values.programDir)) {
-        ReadSettings(values.programDir);
+        const Settings settings = readSettings(values.programDir);
+        values.acrobat = settings.acrobat;
+        values.pdfFiles = settings.pdfFiles;
+        values.sourceFiles = settings.sourceFiles;
+        values.lastIssue = settings.lastIssue;
         removeLeftoverAtStartup(values.programDir);
         viewButton_->setVisible(true);
         sourceButton_->setVisible(true);

@@ -19,6 +19,9 @@ class Query;
 class QueryTableModel;
 class QueryDialog;
 
+// Replaces the biography box's lines with the biography.
+void fillBiographyBox(QPlainTextEdit* box, const QByteArray& buffer);
+
 // The main window: one article at a time, the navigator and the commands.
 class MainWindow : public QWidget {
     Q_OBJECT

@@ -66,7 +66,13 @@ void MainWindow::TabSetAuthorClick()
     const qint32 id = articleQuery_->fieldInt(QStringLiteral("Author %1").arg(tab + 1));
     authorNameEdit_->setText(AuthorNameOf(authorList_, id));
     authorNameEdit_->setCursorPosition(0);
-    FillBioMemo(biographyBox_, authorEntryOf(authorList_, id).bio);
+    fillBiographyBox(biographyBox_, authorEntryOf(authorList_, id).bio);
+}
+
+void fillBiographyBox(QPlainTextEdit* box, const QByteArray& buffer)
+{
+    box->clear();
+    box->document()->setPlainText(biographyShownText(buffer));
 }
 
 } // namespace vantry

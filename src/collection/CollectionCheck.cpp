@@ -1,12 +1,11 @@
 #include "collection/CollectionCheck.h"
-#include "app/ProgramValues.h"
-#include "app/Settings.h"
-#include "browser/DocumentLaunch.h"
+#include "core/DocumentName.h"
+#include "core/Settings.h"
+#include "core/SourceDirectoryName.h"
 #include "data/AuthorDirectory.h"
 #include "data/Query.h"
 #include "data/Statements.h"
 #include "data/TableReader.h"
-#include "diskfiles/SourceDirectory.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -275,16 +274,6 @@ void checkKeywordRows(const CollectionIndex& index, CheckFindings& findings)
                                                          .arg(words.join(QStringLiteral(", ")))});
 }
 
-// The check borrows the program-wide settings for the functions that read them.
-class ProgramValuesKept {
-public:
-    ProgramValuesKept() : saved_(programValues()) {}
-    ~ProgramValuesKept() { programValues() = saved_; }
-
-private:
-    ProgramValues saved_;
-};
-
 QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 // A setting is a plain prefix: the directory it points into, and the start of the names there.
@@ -321,14 +310,13 @@ void reportUnreached(const QFileInfoList& candidates, const QSet<QString>& reach
     }
 }
 
-void checkDocuments(const CollectionIndex& index, CheckFindings& findings)
+void checkDocuments(const CollectionIndex& index, const Settings& values, CheckFindings& findings)
 {
-    const ProgramValues& values = programValues();
     QSet<QString> reached;
     for (const CheckedArticle& a : index.articles) {
         if (a.issue > values.lastIssue)
             continue; // View shows the not-available message instead
-        const QString file = documentFileName(a.type, a.issue, a.id);
+        const QString file = documentFileName(values.pdfFiles, a.type, a.issue, a.id);
         const QString path = cleanAbsolute(file);
         if (reached.contains(path))
             continue;
@@ -340,9 +328,8 @@ void checkDocuments(const CollectionIndex& index, CheckFindings& findings)
     reportUnreached(place.dir.entryInfoList(QDir::Files, QDir::Name), reached, place.namePrefix, true, findings);
 }
 
-void checkSourceDirectories(const CollectionIndex& index, CheckFindings& findings)
+void checkSourceDirectories(const CollectionIndex& index, const QString& sourceFiles, CheckFindings& findings)
 {
-    const QString& sourceFiles = programValues().sourceFiles;
     QSet<QString> reachedIssues;
     QSet<QString> reachedDirs;
     QSet<QString> reported;
@@ -431,10 +418,9 @@ CheckFindings checkCollectionFiles(const QString& dir, const CollectionIndex& in
     CheckFindings findings;
     if (!settingsFilePresent(dir) || !index.articlesRead)
         return findings;
-    ProgramValuesKept kept;
-    ReadSettings(dir);
-    checkDocuments(index, findings);
-    checkSourceDirectories(index, findings);
+    const Settings settings = readSettings(dir);
+    checkDocuments(index, settings, findings);
+    checkSourceDirectories(index, settings.sourceFiles, findings);
     return findings;
 }
 

@@ -3,8 +3,8 @@
 #include "collection/CsvImport.h"
 #include "collection/DemoCollection.h"
 #include "collection/DiscImage.h"
+#include "collection/QueryCommand.h"
 #include "platform/Error.h"
-#include "query/QueryCommand.h"
 
 #include <QTextStream>
 

@@ -1,8 +1,7 @@
 #include "collection/DemoCollection.h"
-#include "app/PadLeftZeros.h"
-#include "browser/DocumentLaunch.h"
-#include "browser/IssueDate.h"
-#include "diskfiles/SourceDirectory.h"
+#include "core/DocumentName.h"
+#include "core/IssueDate.h"
+#include "core/SourceDirectoryName.h"
 #include "platform/Error.h"
 
 #include <QDir>

@@ -2,9 +2,6 @@
 #include "data/TableReader.h"
 #include "platform/Error.h"
 
-#include <QPlainTextEdit>
-#include <QTextDocument>
-
 namespace vantry {
 
 QString makeAuthorEntryText(const QString& name, qint64 id)
@@ -99,9 +96,8 @@ QByteArray shownPart(const QByteArray& buffer)
 
 } // namespace
 
-void FillBioMemo(QPlainTextEdit* memo, const QByteArray& buffer)
+QString biographyShownText(const QByteArray& buffer)
 {
-    memo->clear();
     const QStringList lines = splitBiography(shownPart(buffer));
     QStringList shown;
     shown.reserve(lines.size());
@@ -111,7 +107,7 @@ void FillBioMemo(QPlainTextEdit* memo, const QByteArray& buffer)
             line.chop(1);
         shown.append(line);
     }
-    memo->document()->setPlainText(shown.join(QLatin1Char('\n')));
+    return shown.join(QLatin1Char('\n'));
 }
 
 } // namespace vantry

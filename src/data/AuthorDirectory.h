@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-class QPlainTextEdit;
-
 namespace vantry {
 
 // Entry k of the directory belongs to author id k + 1.
@@ -32,7 +30,8 @@ QString AuthorNameOf(const AuthorList& list, qint64 id);
 
 // The biography split into memo lines: one per sentence, stored line or 255 characters.
 QStringList splitBiography(const QByteArray& buffer);
-// Replaces the memo's lines with the biography.
-void FillBioMemo(QPlainTextEdit* memo, const QByteArray& buffer);
+// What the biography box shows: the lines of the biography's first 64 KB, one
+// to a paragraph, without the line ends that closed them.
+QString biographyShownText(const QByteArray& buffer);
 
 } // namespace vantry

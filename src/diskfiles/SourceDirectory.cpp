@@ -1,6 +1,6 @@
 #include "diskfiles/SourceDirectory.h"
-#include "app/PadLeftZeros.h"
 #include "app/ProgramValues.h"
+#include "core/SourceDirectoryName.h"
 #include "diskfiles/DiskFileBrowser.h"
 #include "diskfiles/SourceViewer.h"
 #include "platform/MessageBoxes.h"
@@ -9,20 +9,6 @@
 #include <QFileInfo>
 
 namespace vantry {
-
-QString sourceDirectoryFor(const QString& articleType, qint32 issue, const QString& directory,
-                           const QString& sourceFiles)
-{
-    const QChar sep = QDir::separator();
-    const QString issueDir = sourceFiles + QStringLiteral("ISSUE") + PadLeftZeros(issue, 2) + sep;
-    if (articleType == QLatin1String("Clinic"))
-        return issueDir + QStringLiteral("CLINIC") + sep;
-    if (articleType == QLatin1String("Tip"))
-        return issueDir + QStringLiteral("TIPTRIX") + sep;
-    if (!directory.isEmpty())
-        return issueDir + directory + sep;
-    return {};
-}
 
 QString sourceDirectoryToBrowse(const QString& articleType, qint32 issue, const QString& directory)
 {

@@ -5,11 +5,6 @@ class QWidget;
 
 namespace vantry {
 
-// The companion-disk directory of an article below sourceFiles, with a trailing
-// separator; empty when the article has none (another type with no directory).
-QString sourceDirectoryFor(const QString& articleType, qint32 issue, const QString& directory,
-                           const QString& sourceFiles);
-
 // What the Source command opens for an article: the directory the browser shows,
 // or empty when the user declined to browse. Asks the two fall-back questions.
 QString sourceDirectoryToBrowse(const QString& articleType, qint32 issue, const QString& directory);

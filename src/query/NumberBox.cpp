@@ -1,5 +1,5 @@
 #include "query/NumberBox.h"
-#include "query/QueryStatement.h"
+#include "core/QueryStatement.h"
 
 #include <QApplication>
 #include <QKeyEvent>

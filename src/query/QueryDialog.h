@@ -1,6 +1,6 @@
 #pragma once
+#include "core/QueryStatement.h"
 #include "data/AuthorDirectory.h"
-#include "query/QueryStatement.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,8 +1,8 @@
-#include "query/QueryCommand.h"
+#include "collection/QueryCommand.h"
+#include "core/QueryStatement.h"
 #include "data/AuthorDirectory.h"
 #include "data/Query.h"
 #include "platform/Error.h"
-#include "query/QueryStatement.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>

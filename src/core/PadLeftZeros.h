@@ -4,7 +4,7 @@
 namespace vantry {
 
 // Decimal text of n with "0" put in front up to `width` characters; never cut.
-inline QString PadLeftZeros(qint64 n, int width)
+inline QString padLeftZeros(qint64 n, int width)
 {
     QString text = QString::number(n);
     while (text.size() < width)

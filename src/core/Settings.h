@@ -19,10 +19,19 @@ QString settingsFilePath(const QString& programDir);
 // document and source commands on.
 bool settingsFilePresent(const QString& programDir);
 
-// Fills Acrobat, PdfFiles, SourceFiles and LastIssue of programValues() from the
-// settings file, each with its default. A file that cannot be read gives the
+// The four values of the settings file. Empty (and zero) when the file is
+// missing: the commands that use them are hidden then.
+struct Settings {
+    QString acrobat;
+    QString pdfFiles;
+    QString sourceFiles;
+    std::int32_t lastIssue = 0;
+};
+
+// Acrobat, PdfFiles, SourceFiles and LastIssue from the settings file next to
+// the program, each with its default. A file that cannot be read gives the
 // defaults.
-void ReadSettings(const QString& programDir);
+Settings readSettings(const QString& programDir);
 
 // "0x"/"0X" or "$" followed by hexadecimal digits, else a decimal number;
 // the default when empty, malformed or outside 32-bit signed.

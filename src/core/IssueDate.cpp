@@ -1,4 +1,4 @@
-#include "browser/IssueDate.h"
+#include "core/IssueDate.h"
 
 namespace vantry {
 

@@ -1,6 +1,5 @@
-#include "app/Settings.h"
-#include "app/IniFile.h"
-#include "app/ProgramValues.h"
+#include "core/Settings.h"
+#include "core/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,15 +70,16 @@ std::int32_t convertLastIssue(const QString& text)
     return static_cast<std::int32_t>(value);
 }
 
-void ReadSettings(const QString& programDir)
+Settings readSettings(const QString& programDir)
 {
     const QString file = settingsFilePath(programDir);
-    ProgramValues& values = programValues();
+    Settings values;
     values.acrobat = readSetting(file, QStringLiteral("Acrobat"), kDefaultAcrobat);
     values.pdfFiles = readSetting(file, QStringLiteral("PdfFiles"), kDefaultPdfFiles);
     values.sourceFiles = readSetting(file, QStringLiteral("SourceFiles"), kDefaultSourceFiles);
     // An empty value is no number: it converts to the default like any other bad one.
     values.lastIssue = convertLastIssue(readSetting(file, QStringLiteral("LastIssue"), QString()));
+    return values;
 }
 
 } // namespace vantry

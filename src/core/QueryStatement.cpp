@@ -1,4 +1,4 @@
-#include "query/QueryStatement.h"
+#include "core/QueryStatement.h"
 
 #include <QRegularExpression>
 
