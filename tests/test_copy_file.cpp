@@ -1,3 +1,4 @@
+#include "FailingWrites.h"
 #include "TestFiles.h"
 #include "diskfiles/CopyOneFile.h"
 #include "platform/Error.h"
@@ -7,11 +8,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vantry;
+using vantry::testing::FailingWrites;
 using vantry::testing::readAll;
 using vantry::testing::write;
 
@@ -37,6 +41,8 @@ QByteArray pattern(int size)
         bytes[i] = char((i * 7 + i / 251) & 0xFF);
     return bytes;
 }
+
+int openDescriptors() { return int(QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size()); }
 
 QString errorOf(const QString& source, const QString& target)
 {
@@ -72,9 +78,7 @@ private slots:
         QVERIFY(QDir().mkpath(dir_.path() + "/dst"));
         src_ = in("src", "GRID.PAS");
         dst_ = in("dst", "GRID.PAS");
-        copytesting::failWritesAfter(-1);
     }
-    void cleanup() { copytesting::failWritesAfter(-1); }
 
     void copiesContentAndTime_data()
     {
@@ -92,8 +96,9 @@ private slots:
         const QByteArray content = pattern(size);
         write(src_, content);
         setMtime(src_, 1000000000, 123456789);
+        std::optional<FailingWrites> plainWrites;
         if (readWriteOnly)
-            copytesting::failWritesAfter(qint64(size) + 1); // forces the plain path, never reached
+            plainWrites.emplace(qint64(size) + 1); // forces the plain path, never reached
 
         CopyOneFile(src_, dst_);
 
@@ -186,11 +191,14 @@ private slots:
             write(dst_, "the old target");
             setMtime(dst_, 999, 0);
         }
-        copytesting::failWritesAfter(1024 * 1024 + 10);
+        FailingWrites failing(1024 * 1024 + 10);
 
+        const int descriptors = openDescriptors();
         const QString message = errorOf(src_, dst_);
 
         QVERIFY2(message.startsWith("Cannot write file " + dst_), qPrintable(message));
+        QVERIFY2(message.endsWith(" (" + qt_error_string(EIO) + ")"), qPrintable(message)); // the system's reason
+        QCOMPARE(openDescriptors(), descriptors);
         if (targetExists) {
             QCOMPARE(readAll(dst_), QByteArray("the old target"));
             QCOMPARE(mtimeOf(dst_).tv_sec, time_t(999));
@@ -221,6 +229,37 @@ private slots:
             abandoned.add(in("src", "B.PAS"), in("dst", "B.PAS"));
         }
         QCOMPARE(targetEntries(), QStringList{"A.PAS"});
+    }
+
+    // The browser's Copy: each source into the target directory under its own name.
+    void copiesSeveralFilesIntoADirectory()
+    {
+        write(in("src", "A.PAS"), "first");
+        write(in("src", "B.PAS"), "second");
+        write(in("dst", "B.PAS"), "old second");
+        QCOMPARE(copyFiles({in("src", "A.PAS"), in("src", "B.PAS")}, dir_.path() + "/dst"), 2);
+        QCOMPARE(readAll(in("dst", "A.PAS")), QByteArray("first"));
+        QCOMPARE(readAll(in("dst", "B.PAS")), QByteArray("second"));
+        QCOMPARE(targetEntries(), (QStringList{"A.PAS", "B.PAS"}));
+        QCOMPARE(copyFiles({}, dir_.path() + "/dst"), 0);
+    }
+
+    // A failure stops the copy there: the files before it are copied, the later ones not.
+    void aFailingFileStopsTheCopyAfterTheOnesBefore()
+    {
+        write(in("src", "A.PAS"), "first");
+        write(in("src", "C.PAS"), "third");
+        const int descriptors = openDescriptors();
+        QString message;
+        try {
+            copyFiles({in("src", "A.PAS"), in("src", "MISSING.PAS"), in("src", "C.PAS")}, dir_.path() + "/dst/");
+        } catch (const Error& e) {
+            message = e.message();
+        }
+        QCOMPARE(message, "Cannot open file " + in("src", "MISSING.PAS"));
+        QCOMPARE(readAll(in("dst", "A.PAS")), QByteArray("first"));
+        QCOMPARE(targetEntries(), QStringList{"A.PAS"});
+        QCOMPARE(openDescriptors(), descriptors);
     }
 };
 

@@ -1,7 +1,9 @@
 #include "app/LeftoverRemoval.h"
 #include "platform/Error.h"
+#include "platform/FileDescriptor.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramCursor.h"
+#include "platform/SystemError.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,29 +22,12 @@
 namespace vantry {
 namespace {
 
-QString systemMessage(int error) { return qt_error_string(error); }
-
 [[noreturn]] void fail(const QString& what, const QString& path, int error)
 {
-    throw Error(kind::File, what + QLatin1Char(' ') + path + QStringLiteral(": ") + systemMessage(error));
+    throw fileError(what + QLatin1Char(' ') + path, error);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
+// Owns the descriptor it reads once it is open.
 class DirectoryStream {
 public:
     explicit DirectoryStream(DIR* dir) : dir_(dir) {}
@@ -116,15 +101,14 @@ void DeleteEntry(int dirFd, const DirEntryRecord& SearchRec, const QString& Dir_
 
 void RemoveTree(int parentFd, const QByteArray& name, const QString& Dir_Path)
 {
-    const int fd = ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    FileDescriptor directory(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!directory.valid())
         fail(QStringLiteral("Cannot open directory"), Dir_Path, errno);
+    const int fd = directory.get();
     DirectoryStream stream(::fdopendir(fd));
-    if (!stream.get()) {
-        const int error = errno;
-        ::close(fd);
-        fail(QStringLiteral("Cannot open directory"), Dir_Path, error);
-    }
+    if (!stream.get())
+        fail(QStringLiteral("Cannot open directory"), Dir_Path, errno);
+    directory.release(); // the stream closes it
 
     for (;;) {
         errno = 0;
@@ -157,7 +141,7 @@ void RemoveLeftoverDirectory(const QString& dir)
         throw Error(kind::File, QStringLiteral("Cannot remove directory ") + Dir_Path + QStringLiteral(": not a removable name"));
 
     // The parent is the program's own directory: links on the way to it are trusted.
-    const Descriptor parent(::open(QFile::encodeName(parentPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor parent(::open(QFile::encodeName(parentPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parent.get() < 0)
         fail(QStringLiteral("Cannot open directory"), withSeparator(parentPath), errno);
 
@@ -173,7 +157,7 @@ void RemoveLeftoverDirectory(const QString& dir)
         throw Error(kind::File, QStringLiteral("Cannot remove directory ") + Dir_Path + QStringLiteral(": not a directory"));
 
     // The system lets the current directory go; the process must not stay in it.
-    const Descriptor cwd(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor cwd(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const bool cwdExisted = linkCount(cwd.get()) > 0;
     auto leaveRemovedCwd = [&] {
         if (cwdExisted && linkCount(cwd.get()) == 0 && ::fchdir(parent.get()) != 0)

@@ -1,11 +1,14 @@
 #include "diskfiles/CopyOneFile.h"
+#include "diskfiles/DiskFileList.h"
+#include "platform/ByteWriter.h"
 #include "platform/Error.h"
+#include "platform/FileDescriptor.h"
+#include "platform/SystemError.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,36 +17,7 @@
 namespace vantry {
 namespace {
 
-qint64 failAfterBytes = -1;
 constexpr size_t ChunkSize = 1024 * 1024;
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-    // Closes and reports whether the close succeeded (a late write error shows here).
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-QString reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 [[noreturn]] void fail(const QString& format, const QString& name)
 {
@@ -52,7 +26,7 @@ QString reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 [[noreturn]] void failWithReason(const QString& format, const QString& name, int err)
 {
-    throw Error(kind::File, format.arg(name) + QStringLiteral(" (") + reason(err) + QLatin1Char(')'));
+    throw fileError(format.arg(name), err);
 }
 
 // Removes the temporary file unless the copy got to the rename.
@@ -71,18 +45,11 @@ private:
     QByteArray path_;
 };
 
-bool writeAll(int fd, const char* data, size_t size, qint64& written)
+bool writeAll(int fd, const char* data, size_t size)
 {
+    ByteWriter& writer = ByteWriter::current();
     while (size > 0) {
-        size_t part = size;
-        if (failAfterBytes >= 0) {
-            if (written >= failAfterBytes) {
-                errno = EIO;
-                return false;
-            }
-            part = std::min<size_t>(part, size_t(failAfterBytes - written));
-        }
-        const ssize_t n = ::write(fd, data, part);
+        const ssize_t n = writer.write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -90,7 +57,6 @@ bool writeAll(int fd, const char* data, size_t size, qint64& written)
         }
         data += n;
         size -= size_t(n);
-        written += n;
     }
     return true;
 }
@@ -99,11 +65,10 @@ bool writeAll(int fd, const char* data, size_t size, qint64& written)
 // caller has to fall back to read and write.
 bool copyInKernel(int in, int out, const QString& source, const QString& target)
 {
-    if (failAfterBytes >= 0)
-        return false;
+    ByteWriter& writer = ByteWriter::current();
     bool any = false;
     for (;;) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, ChunkSize, 0);
+        const ssize_t n = writer.copyRange(in, out, ChunkSize);
         if (n == 0)
             return true;
         if (n > 0) {
@@ -125,7 +90,6 @@ bool copyInKernel(int in, int out, const QString& source, const QString& target)
 void copyByReadWrite(int in, int out, const QString& source, const QString& target)
 {
     std::vector<char> buffer(ChunkSize);
-    qint64 written = 0;
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n == 0)
@@ -135,7 +99,7 @@ void copyByReadWrite(int in, int out, const QString& source, const QString& targ
                 continue;
             failWithReason(QStringLiteral("Cannot read file %1"), source, errno);
         }
-        if (!writeAll(out, buffer.data(), size_t(n), written))
+        if (!writeAll(out, buffer.data(), size_t(n)))
             failWithReason(QStringLiteral("Cannot write file %1"), target, errno);
     }
 }
@@ -152,7 +116,7 @@ QString finalTarget(const QString& target, bool exists)
 
 void syncDirectory(const QByteArray& dir)
 {
-    Fd fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.valid())
         ::fsync(fd.get());
 }
@@ -177,7 +141,7 @@ CopyBatch::~CopyBatch()
 void CopyBatch::add(const QString& source, const QString& target)
 {
     const QByteArray sourcePath = QFile::encodeName(source);
-    Fd in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    FileDescriptor in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat sourceStat {};
     if (!in.valid() || ::fstat(in.get(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode))
         fail(QStringLiteral("Cannot open file %1"), source);
@@ -196,7 +160,7 @@ void CopyBatch::add(const QString& source, const QString& target)
     // A new copy gets the source's permissions less the umask but stays writable for its
     // owner (files from a read-only disc are meant to be edited); a replaced one keeps its own.
     const mode_t mode = targetExists ? (targetStat.st_mode & 0777) : (sourceStat.st_mode & 0777);
-    Fd out;
+    FileDescriptor out;
     QByteArray tempPath;
     for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
         tempPath = dirPath + "/." + QFile::encodeName(finalInfo.fileName()) + '.'
@@ -234,10 +198,10 @@ void CopyBatch::commit()
     // One flush of the target file system puts every staged copy on disk before any
     // of them replaces its target.
     {
-        Fd dir(::open(staged_.front().dirPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor dir(::open(staged_.front().dirPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!dir.valid() || ::syncfs(dir.get()) != 0) {
             for (const Staged& staged : staged_) {
-                Fd file(::open(staged.tempPath.constData(), O_RDONLY | O_CLOEXEC));
+                FileDescriptor file(::open(staged.tempPath.constData(), O_RDONLY | O_CLOEXEC));
                 if (!file.valid() || ::fsync(file.get()) != 0)
                     failWithReason(QStringLiteral("Cannot write file %1"), staged.target, errno);
             }
@@ -263,8 +227,25 @@ void CopyOneFile(const QString& source, const QString& target)
     batch.commit();
 }
 
-namespace copytesting {
-void failWritesAfter(qint64 bytes) { failAfterBytes = bytes; }
+int copyFiles(const QStringList& sources, const QString& targetDir)
+{
+    int count = 0;
+    CopyBatch batch; // one flush to disk for all the files, not one each
+    for (const QString& source : sources) {
+        try {
+            batch.add(source, joinDirectory(targetDir, QFileInfo(source).fileName()));
+        } catch (...) {
+            // The files before the failing one are copied, as when each is copied on its own.
+            try {
+                batch.commit();
+            } catch (...) {
+            }
+            throw;
+        }
+        ++count;
+    }
+    batch.commit();
+    return count;
 }
 
 } // namespace vantry

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -33,10 +34,9 @@ private:
     std::vector<Staged> staged_;
 };
 
-namespace copytesting {
-// Makes every later copy fail with a write error once `bytes` bytes are written;
-// a negative value switches this off.
-void failWritesAfter(qint64 bytes);
-}
+// Copies each of `sources` into `targetDir` under its own file name, all flushed
+// to disk together; returns how many were copied. On a failure the files before
+// the failing one are copied and the failure is thrown, as CopyOneFile throws it.
+int copyFiles(const QStringList& sources, const QString& targetDir);
 
 } // namespace vantry

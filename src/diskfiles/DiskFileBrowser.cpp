@@ -292,25 +292,7 @@ void DiskFileBrowser::btnCopyClick()
         return;
     setProgramCursor(CursorSetting::HourGlass);
     auto restoreCursor = qScopeGuard([] { setProgramCursor(CursorSetting::Default); });
-    int count = 0;
-    CopyBatch batch; // one flush to disk for all the files, not one each
-    for (int row = 0; row < fileList_->count(); ++row) {
-        const QListWidgetItem* item = fileList_->item(row);
-        if (!item->isSelected())
-            continue;
-        try {
-            batch.add(joinDirectory(currentDirectory_, item->text()), joinDirectory(target, item->text()));
-        } catch (...) {
-            // The files before the failing one are copied, as when each is copied on its own.
-            try {
-                batch.commit();
-            } catch (...) {
-            }
-            throw;
-        }
-        ++count;
-    }
-    batch.commit();
+    const int count = copyFiles(selectedFullNames(), target);
     restoreCursor.dismiss();
     setProgramCursor(CursorSetting::Default);
     showInformation(QString::number(count) + QStringLiteral(" files copied"));
