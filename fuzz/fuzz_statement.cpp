@@ -7,7 +7,6 @@
 #include "platform/Error.h"
 
 #include <QStringList>
-#include <sqlite3.h>
 
 #include <memory>
 
@@ -19,19 +18,13 @@ namespace {
 // The harness bounds the work of one statement (a cross join of many tables or
 // a recursive one could run for hours): past the budget the engine stops it,
 // which reaches the query as an ordinary error.
-int stopWhenSpent(void* counter)
-{
-    return ++*static_cast<int*>(counter) > 2000;
-}
-
 int steps = 0;
 
 std::shared_ptr<Connection> sharedConnection()
 {
     static std::shared_ptr<Connection> connection = [] {
         auto c = Connection::forDirectory(fixture().dir);
-        sqlite3_progress_handler(c->handle(), 1000, stopWhenSpent, &steps);
-        sqlite3_limit(c->handle(), SQLITE_LIMIT_LENGTH, 1 << 20);
+        c->bound(1000, [] { return ++steps > 2000; }, 1 << 20);
         return c;
     }();
     return connection;

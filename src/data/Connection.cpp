@@ -127,40 +127,32 @@ void Connection::attachTable(const QString& table)
         throw Error(kind::Database, context + QStringLiteral(": not a file"));
 
     const QString schema = QStringLiteral("t_") + QString::number(attached_.size() + 1);
-    sqlite3_stmt* stmt = nullptr;
-    const QByteArray attachSql = "ATTACH DATABASE ? AS " + schema.toUtf8();
-    int rc = sqlite3_prepare_v2(db_, attachSql.constData(), -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
+    {
+        Statement attach = tryPrepare("ATTACH DATABASE ? AS " + schema.toUtf8());
+        if (attach.isNull())
+            throw lastError(context);
         // A URI file name so that no character of the path means anything.
-        const QByteArray uri = QStringLiteral("file:%1?mode=ro")
-                                   .arg(QString::fromLatin1(QUrl::toPercentEncoding(info.absoluteFilePath(), "/")))
-                                   .toUtf8();
-        sqlite3_bind_text(stmt, 1, uri.constData(), -1, SQLITE_TRANSIENT);
-        rc = sqlite3_step(stmt);
+        attach.bind(1, QStringLiteral("file:%1?mode=ro")
+                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(info.absoluteFilePath(), "/"))));
+        attach.step(context);
     }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_OK)
-        throw lastError(context);
 
     // The file must hold the table; reading its schema also tells a non-database apart.
-    const QByteArray check = "SELECT count(*) FROM " + schema.toUtf8()
-        + ".sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE";
-    rc = sqlite3_prepare_v2(db_, check.constData(), -1, &stmt, nullptr);
     int found = 0;
-    if (rc == SQLITE_OK) {
-        const QByteArray name = upper.toUtf8();
-        sqlite3_bind_text(stmt, 1, name.constData(), -1, SQLITE_TRANSIENT);
-        rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW)
-            found = sqlite3_column_int(stmt, 0);
+    try {
+        Statement check = tryPrepare("SELECT count(*) FROM " + schema.toUtf8()
+                                     + ".sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE");
+        if (check.isNull())
+            throw lastError(context);
+        check.bind(1, upper);
+        if (check.step(context))
+            found = int(check.integer(0));
+    } catch (...) {
+        detach(schema);
+        throw;
     }
-    Error failure = lastError(context);
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_ROW || found == 0) {
-        const QByteArray detach = "DETACH DATABASE " + schema.toUtf8();
-        sqlite3_exec(db_, detach.constData(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_ROW)
-            throw failure;
+    if (found == 0) {
+        detach(schema);
         throw Error(kind::Database, context + QStringLiteral(": the file holds no table ") + upper);
     }
     attached_.insert(upper, schema);
@@ -171,23 +163,32 @@ Error Connection::lastError(const QString& context) const
     return databaseError(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)), context);
 }
 
-sqlite3_stmt* Connection::prepare(const QString& sql)
+Statement Connection::tryPrepare(const QByteArray& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return {};
+    }
+    return Statement(stmt);
+}
+
+Statement Connection::prepare(const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
     for (int attempt = 0; attempt < 8; ++attempt) {
-        sqlite3_stmt* stmt = nullptr;
+        sqlite3_stmt* raw = nullptr;
         const char* tail = nullptr;
-        int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, &tail);
+        int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &raw, &tail);
+        Statement stmt(raw);
         if (rc == SQLITE_OK) {
-            if (!stmt)
+            if (stmt.isNull())
                 throw Error(kind::Database, QStringLiteral("The statement is empty"));
             bool onlyOne = QByteArray(tail).trimmed().isEmpty();
-            QByteArray head = QByteArray(sqlite3_sql(stmt)).trimmed().left(6).toUpper();
-            bool isSelect = head == "SELECT" && sqlite3_stmt_readonly(stmt);
-            if (!onlyOne || !isSelect) {
-                sqlite3_finalize(stmt);
+            QByteArray head = stmt.sql().trimmed().left(6).toUpper();
+            bool isSelect = head == "SELECT" && stmt.isReadOnly();
+            if (!onlyOne || !isSelect)
                 throw Error(kind::Database, QStringLiteral("Only one SELECT statement is accepted"));
-            }
             return stmt;
         }
         const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
@@ -203,6 +204,20 @@ sqlite3_stmt* Connection::prepare(const QString& sql)
         throw databaseError(sqlite3_extended_errcode(db_), message, QStringLiteral("Invalid statement"));
     }
     throw Error(kind::Database, QStringLiteral("Too many tables in one statement"));
+}
+
+void Connection::bound(int period, std::function<bool()> stop, int maxLength)
+{
+    stop_ = std::move(stop);
+    sqlite3_progress_handler(
+        db_, period, [](void* self) { return static_cast<Connection*>(self)->stop_() ? 1 : 0; }, this);
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, maxLength);
+}
+
+void Connection::detach(const QString& schema)
+{
+    const QByteArray detach = "DETACH DATABASE " + schema.toUtf8();
+    sqlite3_exec(db_, detach.constData(), nullptr, nullptr, nullptr);
 }
 
 } // namespace vantry

@@ -1,11 +1,13 @@
 #pragma once
+#include "data/Statement.h"
+
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
-struct sqlite3_stmt;
 
 namespace vantry {
 
@@ -21,7 +23,6 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    sqlite3* handle() const { return db_; }
     const QString& directory() const { return dir_; }
 
     // Attaches the file of `table` if it is not yet; raises Error when the file
@@ -29,7 +30,15 @@ public:
     void attachTable(const QString& table);
 
     // Prepares one read-only SELECT, attaching the tables it names on the way.
-    sqlite3_stmt* prepare(const QString& sql);
+    Statement prepare(const QString& sql);
+    // Prepares the text as it stands; a null statement when the engine refuses it.
+    Statement tryPrepare(const QByteArray& sql);
+
+    // Bounds what one statement may do (the fuzz harness uses it): `stop` is asked
+    // every `period` engine steps, and a true answer ends the statement with an
+    // error; texts and blobs are held to `maxLength` bytes. Nothing is bounded
+    // until this is called.
+    void bound(int period, std::function<bool()> stop, int maxLength);
 
     // An Error for the connection's last failure, in words a reader understands.
     Error lastError(const QString& context) const;
@@ -37,11 +46,13 @@ public:
 private:
     explicit Connection(QString dir);
     QString tableFile(const QString& table) const;
+    void detach(const QString& schema);
 
     QString dir_;
     QString qtConnectionName_;
     sqlite3* db_ = nullptr;
     QHash<QString, QString> attached_; // upper-case table name -> schema name
+    std::function<bool()> stop_;
 };
 
 Error databaseError(int code, const QString& detail, const QString& context);

@@ -2,21 +2,13 @@
 #include "data/Connection.h"
 #include "platform/Error.h"
 
-#include <sqlite3.h>
-
 #include <cstdlib>
-#include <cstring>
 
 namespace vantry {
 namespace {
 
 constexpr int BlockSize = 256;
 constexpr int CacheLimit = 4096;
-
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
-};
 
 // The statement that counts the rows of `sql`. It still reads every row, so that a
 // damaged table fails at open, but in the table's own order: a final ORDER BY changes
@@ -80,40 +72,35 @@ QString countingStatement(const QString& sql)
 
 } // namespace
 
-StoredRow StoredRow::fromStatement(sqlite3_stmt* stmt, int columns)
+StoredRow StoredRow::fromStatement(const Statement& stmt, int columns)
 {
     StoredRow row;
     row.cells_.resize(columns);
     int total = 0;
     for (int c = 0; c < columns; ++c) {
-        int type = sqlite3_column_type(stmt, c);
-        if (type == SQLITE_TEXT || type == SQLITE_BLOB)
-            total += sqlite3_column_bytes(stmt, c);
+        const Statement::Type type = stmt.type(c);
+        if (type == Statement::Type::Text || type == Statement::Type::Blob)
+            total += int(stmt.bytes(c).size());
     }
     row.data_.reserve(total);
     for (int c = 0; c < columns; ++c) {
         Cell& cell = row.cells_[c];
-        cell.type = sqlite3_column_type(stmt, c);
+        cell.type = stmt.type(c);
         cell.integer = 0;
         cell.real = 0;
         cell.offset = int(row.data_.size());
         cell.length = 0;
         switch (cell.type) {
-        case SQLITE_INTEGER: cell.integer = sqlite3_column_int64(stmt, c); break;
-        case SQLITE_FLOAT: cell.real = sqlite3_column_double(stmt, c); break;
-        case SQLITE_TEXT: {
-            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-            cell.length = sqlite3_column_bytes(stmt, c);
-            row.data_.append(text, cell.length);
+        case Statement::Type::Integer: cell.integer = stmt.integer(c); break;
+        case Statement::Type::Real: cell.real = stmt.real(c); break;
+        case Statement::Type::Text:
+        case Statement::Type::Blob: {
+            const QByteArrayView bytes = stmt.bytes(c);
+            cell.length = int(bytes.size());
+            row.data_.append(bytes);
             break;
         }
-        case SQLITE_BLOB: {
-            const char* blob = static_cast<const char*>(sqlite3_column_blob(stmt, c));
-            cell.length = sqlite3_column_bytes(stmt, c);
-            row.data_.append(blob, cell.length);
-            break;
-        }
-        default: break;
+        case Statement::Type::Null: break;
         }
     }
     return row;
@@ -125,64 +112,48 @@ QVariant StoredRow::value(int column) const
         return {};
     const Cell& cell = cells_[column];
     switch (cell.type) {
-    case SQLITE_INTEGER: return QVariant(cell.integer);
-    case SQLITE_FLOAT: return QVariant(cell.real);
-    case SQLITE_TEXT: return QString::fromUtf8(data_.constData() + cell.offset, cell.length);
-    case SQLITE_BLOB: return QByteArray(data_.constData() + cell.offset, cell.length);
-    default: return {};
+    case Statement::Type::Integer: return QVariant(cell.integer);
+    case Statement::Type::Real: return QVariant(cell.real);
+    case Statement::Type::Text: return QString::fromUtf8(data_.constData() + cell.offset, cell.length);
+    case Statement::Type::Blob: return QByteArray(data_.constData() + cell.offset, cell.length);
+    case Statement::Type::Null: break;
     }
+    return {};
 }
 
 ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql)
     : connection_(std::move(connection)), sql_(sql)
 {
-    forward_ = connection_->prepare(sql_);
-    const int columns = sqlite3_column_count(forward_);
+    Statement forward = connection_->prepare(sql_);
+    const int columns = forward.columnCount();
     for (int c = 0; c < columns; ++c)
-        columns_.append(QString::fromUtf8(sqlite3_column_name(forward_, c)));
+        columns_.append(forward.columnName(c));
 
-    try {
-        if (sortsWholeResult()) {
-            // The first row costs the whole result anyway: keep it, and the count comes free.
-            materialised_ = true;
-            for (;;) {
-                int rc = sqlite3_step(forward_);
-                if (rc == SQLITE_DONE)
-                    break;
-                if (rc != SQLITE_ROW)
-                    throw connection_->lastError(QStringLiteral("Reading the result"));
-                all_.push_back(StoredRow::fromStatement(forward_, columns));
-            }
-            count_ = int(all_.size());
-            sqlite3_finalize(forward_);
-            forward_ = nullptr;
-        } else {
-            Statement counter;
-            counter.stmt = connection_->prepare(countingStatement(sql_));
-            int rc = sqlite3_step(counter.stmt);
-            if (rc != SQLITE_ROW)
-                throw connection_->lastError(QStringLiteral("Counting the result"));
-            count_ = int(std::min<sqlite3_int64>(sqlite3_column_int64(counter.stmt, 0), INT32_MAX));
-        }
-    } catch (...) {
-        sqlite3_finalize(forward_);
-        forward_ = nullptr;
-        throw;
+    if (sortsWholeResult()) {
+        // The first row costs the whole result anyway: keep it, and the count comes free.
+        materialised_ = true;
+        while (forward.step(QStringLiteral("Reading the result")))
+            all_.push_back(StoredRow::fromStatement(forward, columns));
+        count_ = int(all_.size());
+    } else {
+        Statement counter = connection_->prepare(countingStatement(sql_));
+        if (!counter.step(QStringLiteral("Counting the result")))
+            throw connection_->lastError(QStringLiteral("Counting the result"));
+        count_ = int(std::min<qint64>(counter.integer(0), INT32_MAX));
+        forward_ = std::move(forward);
     }
 }
 
-ResultSet::~ResultSet() { sqlite3_finalize(forward_); }
-
 bool ResultSet::sortsWholeResult() const
 {
-    Statement plan;
-    const QByteArray text = "EXPLAIN QUERY PLAN " + sql_.toUtf8();
-    if (sqlite3_prepare_v2(connection_->handle(), text.constData(), int(text.size()), &plan.stmt, nullptr) != SQLITE_OK)
+    Statement plan = connection_->tryPrepare("EXPLAIN QUERY PLAN " + sql_.toUtf8());
+    if (plan.isNull())
         return true; // cannot tell: keep the rows, which is always correct
-    while (sqlite3_step(plan.stmt) == SQLITE_ROW) {
-        const char* detail = reinterpret_cast<const char*>(sqlite3_column_text(plan.stmt, 3));
-        if (detail && std::strstr(detail, "USE TEMP B-TREE"))
-            return true;
+    try {
+        while (plan.step({}))
+            if (plan.bytes(3).contains("USE TEMP B-TREE"))
+                return true;
+    } catch (const Error&) {
     }
     return false;
 }
@@ -195,7 +166,7 @@ const StoredRow& ResultSet::row(int index)
         return all_[size_t(index)];
     if (auto it = cache_.find(index); it != cache_.end())
         return it->second;
-    if (forward_ && index >= forwardNext_ && index - forwardNext_ < BlockSize)
+    if (!forward_.isNull() && index >= forwardNext_ && index - forwardNext_ < BlockSize)
         stepInto(index);
     else
         fetchBlock(index < forwardNext_ ? std::max(0, index - BlockSize + 1) : index);
@@ -210,15 +181,13 @@ void ResultSet::stepInto(int index)
 {
     const int columns = int(columns_.size());
     while (forwardNext_ <= index) {
-        int rc = sqlite3_step(forward_);
-        if (rc == SQLITE_DONE)
-            return;
-        if (rc != SQLITE_ROW) {
-            Error failure = connection_->lastError(QStringLiteral("Reading the result"));
+        try {
+            if (!forward_.step(QStringLiteral("Reading the result")))
+                return;
+        } catch (...) {
             // A failed statement would start again from its first row: read by position from now on.
-            sqlite3_finalize(forward_);
-            forward_ = nullptr;
-            throw failure;
+            forward_.finalize();
+            throw;
         }
         cache_.insert_or_assign(forwardNext_, StoredRow::fromStatement(forward_, columns));
         ++forwardNext_;
@@ -227,17 +196,11 @@ void ResultSet::stepInto(int index)
 
 void ResultSet::fetchBlock(int start)
 {
-    Statement block;
-    block.stmt = connection_->prepare(QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3").arg(sql_).arg(BlockSize).arg(start));
+    Statement block =
+        connection_->prepare(QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3").arg(sql_).arg(BlockSize).arg(start));
     const int columns = int(columns_.size());
-    for (int index = start;; ++index) {
-        int rc = sqlite3_step(block.stmt);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            throw connection_->lastError(QStringLiteral("Reading the result"));
-        cache_.insert_or_assign(index, StoredRow::fromStatement(block.stmt, columns));
-    }
+    for (int index = start; block.step(QStringLiteral("Reading the result")); ++index)
+        cache_.insert_or_assign(index, StoredRow::fromStatement(block, columns));
 }
 
 void ResultSet::trimCache(int around)

@@ -1,4 +1,6 @@
 #pragma once
+#include "data/Statement.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -8,8 +10,6 @@
 #include <memory>
 #include <vector>
 
-struct sqlite3_stmt;
-
 namespace vantry {
 
 class Connection;
@@ -17,13 +17,13 @@ class Connection;
 // One row as the engine gave it, kept in one buffer.
 class StoredRow {
 public:
-    static StoredRow fromStatement(sqlite3_stmt* stmt, int columns);
+    static StoredRow fromStatement(const Statement& stmt, int columns);
     QVariant value(int column) const;
     int columnCount() const { return int(cells_.size()); }
 
 private:
     struct Cell {
-        int type;
+        Statement::Type type;
         qint64 integer;
         double real;
         int offset;
@@ -39,7 +39,6 @@ private:
 class ResultSet {
 public:
     ResultSet(std::shared_ptr<Connection> connection, const QString& sql);
-    ~ResultSet();
     ResultSet(const ResultSet&) = delete;
     ResultSet& operator=(const ResultSet&) = delete;
 
@@ -56,7 +55,7 @@ private:
 
     std::shared_ptr<Connection> connection_;
     QString sql_;
-    sqlite3_stmt* forward_ = nullptr;
+    Statement forward_;
     int forwardNext_ = 0; // index of the row the forward statement gives next
     int count_ = 0;
     bool materialised_ = false;

@@ -4,7 +4,6 @@
 #include "platform/Error.h"
 
 #include <QFileInfo>
-#include <sqlite3.h>
 
 namespace vantry {
 
@@ -19,49 +18,43 @@ void TableReader::open()
     const QString table = QFileInfo(tableName_).completeBaseName().toUpper();
     if (table.isEmpty())
         throw Error(kind::Database, QStringLiteral("No table name given"));
+    readingContext_ = QStringLiteral("Reading table %1").arg(table);
     connection_ = Connection::forDirectory(databaseDir_);
     connection_->attachTable(table);
     // Key order: a plain scan of the table gives the rows by key.
     stmt_ = connection_->prepare(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
-    const int columns = sqlite3_column_count(stmt_);
+    const int columns = stmt_.columnCount();
     for (int c = 0; c < columns; ++c)
-        columns_.append(QString::fromUtf8(sqlite3_column_name(stmt_, c)));
+        columns_.append(stmt_.columnName(c));
     eof_ = false;
     step();
 }
 
 void TableReader::first()
 {
-    if (!stmt_)
+    if (stmt_.isNull())
         throw Error(kind::Database, QStringLiteral("The table is not open"));
-    sqlite3_reset(stmt_);
+    stmt_.reset();
     eof_ = false;
     step();
 }
 
 void TableReader::next()
 {
-    if (!stmt_ || eof_)
+    if (stmt_.isNull() || eof_)
         return;
     step();
 }
 
 void TableReader::step()
 {
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
-        return;
-    eof_ = true;
-    if (rc != SQLITE_DONE)
-        throw connection_->lastError(QStringLiteral("Reading table %1").arg(QFileInfo(tableName_).completeBaseName().toUpper()));
+    eof_ = true; // stays so when the step fails
+    eof_ = !stmt_.step(readingContext_);
 }
 
 void TableReader::close()
 {
-    if (stmt_) {
-        sqlite3_finalize(stmt_);
-        stmt_ = nullptr;
-    }
+    stmt_.finalize();
     columns_.clear();
     lookedUp_.clear();
     connection_.reset();
@@ -70,7 +63,7 @@ void TableReader::close()
 
 int TableReader::columnOf(const QString& name) const
 {
-    if (!stmt_)
+    if (stmt_.isNull())
         throw Error(kind::Database, QStringLiteral("The table is not open"));
     for (const auto& [asked, column] : lookedUp_)
         if (asked == name)
@@ -93,10 +86,10 @@ std::int32_t TableReader::fieldInt(const QString& name) const
     const int c = columnOf(name);
     if (eof_)
         return 0;
-    switch (sqlite3_column_type(stmt_, c)) {
-    case SQLITE_INTEGER: return toInt32(QVariant(qint64(sqlite3_column_int64(stmt_, c))));
-    case SQLITE_FLOAT: return toInt32(QVariant(qint64(sqlite3_column_double(stmt_, c))));
-    case SQLITE_NULL: return 0;
+    switch (stmt_.type(c)) {
+    case Statement::Type::Integer: return toInt32(QVariant(stmt_.integer(c)));
+    case Statement::Type::Real: return toInt32(QVariant(qint64(stmt_.real(c))));
+    case Statement::Type::Null: return 0;
     default: return toInt32(QVariant(fieldText(name)));
     }
 }
@@ -107,10 +100,7 @@ QString TableReader::fieldText(const QString& name) const
     if (eof_)
         return {};
     // Straight from the engine's buffer: no byte copy in between.
-    if (sqlite3_column_type(stmt_, c) == SQLITE_BLOB)
-        return QString::fromUtf8(static_cast<const char*>(sqlite3_column_blob(stmt_, c)), sqlite3_column_bytes(stmt_, c));
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-    return text ? QString::fromUtf8(text, sqlite3_column_bytes(stmt_, c)) : QString();
+    return stmt_.text(c);
 }
 
 QByteArray TableReader::fieldBytes(const QString& name) const
@@ -118,10 +108,10 @@ QByteArray TableReader::fieldBytes(const QString& name) const
     const int c = columnOf(name);
     if (eof_)
         return {};
-    if (sqlite3_column_type(stmt_, c) == SQLITE_BLOB)
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt_, c)), sqlite3_column_bytes(stmt_, c));
-    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-    return QByteArray(text ? text : "", sqlite3_column_bytes(stmt_, c));
+    const QByteArrayView bytes = stmt_.bytes(c);
+    if (stmt_.type(c) == Statement::Type::Blob)
+        return bytes.toByteArray();
+    return QByteArray(bytes.isNull() ? "" : bytes.data(), bytes.size());
 }
 
 } // namespace vantry

@@ -1,12 +1,12 @@
 #pragma once
+#include "data/Statement.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
 #include <memory>
-
-struct sqlite3_stmt;
 
 namespace vantry {
 
@@ -33,7 +33,7 @@ public:
     bool eof() const { return eof_; }
     // Releases the table; closing a closed reader does nothing.
     void close();
-    bool isOpen() const { return stmt_ != nullptr; }
+    bool isOpen() const { return !stmt_.isNull(); }
 
     bool hasField(const QString& name) const;
     std::int32_t fieldInt(const QString& name) const;
@@ -48,7 +48,8 @@ private:
     QString tableName_;
     bool readOnly_ = false;
     std::shared_ptr<Connection> connection_;
-    sqlite3_stmt* stmt_ = nullptr;
+    Statement stmt_;
+    QString readingContext_; // what a failed step says it was doing
     QStringList columns_; // names of the open table's fields, read once
     // Names asked for and their columns: the same few names are asked for on every row.
     mutable QList<QPair<QString, int>> lookedUp_;

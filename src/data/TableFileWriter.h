@@ -1,0 +1,37 @@
+#pragma once
+#include "data/Statement.h"
+
+#include <QString>
+
+struct sqlite3;
+
+namespace vantry {
+
+// Writes one table file ("AUTHOR.DB") beside its final name and renames it into
+// place on commit(); a writer that goes without committing leaves nothing behind.
+// Every failure raises Error naming the file.
+class TableFileWriter {
+public:
+    TableFileWriter(const QString& dir, const QString& table);
+    ~TableFileWriter();
+    TableFileWriter(const TableFileWriter&) = delete;
+    TableFileWriter& operator=(const TableFileWriter&) = delete;
+
+    void exec(const char* sql);
+    // Statements go before commit().
+    Statement prepare(const char* sql);
+    // Runs a bound insert, then clears it for the next row.
+    void insert(Statement& stmt);
+    void commit();
+
+private:
+    [[noreturn]] void fail(const QString& what);
+    void closeDatabase();
+
+    QString final_;
+    QString temp_;
+    sqlite3* db_ = nullptr;
+    bool committed_ = false;
+};
+
+} // namespace vantry
