@@ -45,6 +45,8 @@ private slots:
         QTest::newRow("ordering words inside a string value")
             << QStringList{"SELECT * FROM ARTICLE WHERE ARTICLE.\"Title\" = \"ORDER BY x LIMIT 2\"", order} << 1;
         QTest::newRow("ends in a comment") << QStringList{"SELECT * FROM ARTICLE", order + " -- by issue"} << 300;
+        QTest::newRow("a comment holding a quote")
+            << QStringList{"SELECT * FROM ARTICLE -- it's every one", order} << 300;
         QTest::newRow("compound, ordered")
             << QStringList{"SELECT \"Article ID\" FROM ARTICLE WHERE ARTICLE.\"Issue #\" = 1",
                            "UNION ALL SELECT \"Article ID\" FROM ARTICLE WHERE ARTICLE.\"Issue #\" = 2",

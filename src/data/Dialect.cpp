@@ -1,4 +1,5 @@
 #include "data/Dialect.h"
+#include "data/SqlTokens.h"
 
 #include <QList>
 #include <QSet>
@@ -13,58 +14,24 @@ struct Token {
     QString text;   // raw text for Word/Other/SqlString; the value for FieldName/StringValue
 };
 
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
-
-// Reads a quoted run starting at text[i] == quote; a doubled quote stands for one.
-QString readQuoted(const QString& text, int& i, QChar quote)
-{
-    QString value;
-    ++i;
-    while (i < text.size()) {
-        if (text[i] == quote) {
-            if (i + 1 < text.size() && text[i + 1] == quote) {
-                value += quote;
-                i += 2;
-                continue;
-            }
-            ++i;
-            return value;
-        }
-        value += text[i++];
-    }
-    return value; // unterminated: the rest of the text is the value
-}
-
+// The statement's tokens as the local dialect reads them. A double-quoted run is
+// a field name right after "name.", otherwise a string value.
 QList<Token> tokenize(const QString& text)
 {
     QList<Token> tokens;
-    int i = 0;
-    while (i < text.size()) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('"')) {
-            // A field name when it follows "name." directly.
-            bool afterPrefix = !tokens.isEmpty() && tokens.last().kind == TokenKind::Other
-                && tokens.last().text == QLatin1String(".") && tokens.size() >= 2
+    for (const sql::Token& token : sql::tokenize(text)) {
+        switch (token.kind) {
+        case sql::TokenKind::DoubleQuoted: {
+            const bool afterPrefix = tokens.size() >= 2 && tokens.last().kind == TokenKind::Other
+                && tokens.last().text == QLatin1String(".")
                 && (tokens[tokens.size() - 2].kind == TokenKind::Word
                     || tokens[tokens.size() - 2].kind == TokenKind::FieldName);
-            QString value = readQuoted(text, i, QLatin1Char('"'));
-            tokens.append({afterPrefix ? TokenKind::FieldName : TokenKind::StringValue, value});
-        } else if (c == QLatin1Char('\'')) {
-            QString value = readQuoted(text, i, QLatin1Char('\''));
-            tokens.append({TokenKind::SqlString, value});
-        } else if (isWordChar(c)) {
-            int start = i;
-            while (i < text.size() && isWordChar(text[i]))
-                ++i;
-            tokens.append({TokenKind::Word, text.mid(start, i - start)});
-        } else if (c.isSpace()) {
-            int start = i;
-            while (i < text.size() && text[i].isSpace())
-                ++i;
-            tokens.append({TokenKind::Other, text.mid(start, i - start)});
-        } else {
-            tokens.append({TokenKind::Other, QString(c)});
-            ++i;
+            tokens.append({afterPrefix ? TokenKind::FieldName : TokenKind::StringValue, sql::unquoted(text, token)});
+            break;
+        }
+        case sql::TokenKind::SingleQuoted: tokens.append({TokenKind::SqlString, sql::unquoted(text, token)}); break;
+        case sql::TokenKind::Word: tokens.append({TokenKind::Word, sql::tokenText(text, token).toString()}); break;
+        default: tokens.append({TokenKind::Other, sql::tokenText(text, token).toString()}); break;
         }
     }
     return tokens;

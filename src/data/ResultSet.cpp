@@ -1,5 +1,6 @@
 #include "data/ResultSet.h"
 #include "data/Connection.h"
+#include "data/SqlTokens.h"
 #include "platform/Error.h"
 
 #include <cstdlib>
@@ -21,47 +22,20 @@ QString countingStatement(const QString& sql)
     int depth = 0;
     qsizetype orderAt = -1;
     bool limitAfter = false;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            for (++i; i < n; ++i) {
-                if (sql[i] != close)
-                    continue;
-                if (close != QLatin1Char(']') && i + 1 < n && sql[i + 1] == close) {
-                    ++i; // a doubled quote stands for one
-                    continue;
-                }
-                break;
-            }
-            ++i;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            while (i < n && sql[i] != QLatin1Char('\n'))
-                ++i;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
-            const qsizetype start = i;
-            while (i < n && (sql[i].isLetterOrNumber() || sql[i] == QLatin1Char('_') || sql[i] == QLatin1Char('$')))
-                ++i;
-            if (depth == 0) {
-                const QStringView word = QStringView(sql).mid(start, i - start);
-                if (word.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0) {
-                    orderAt = start;
-                    limitAfter = false;
-                } else if (word.compare(QLatin1String("LIMIT"), Qt::CaseInsensitive) == 0) {
-                    limitAfter = true;
-                }
-            }
-        } else {
-            if (c == QLatin1Char('('))
+    for (const sql::Token& token : sql::tokenize(sql)) {
+        const QStringView text = sql::tokenText(sql, token);
+        if (token.kind == sql::TokenKind::Symbol) {
+            if (text == u"(")
                 ++depth;
-            else if (c == QLatin1Char(')'))
+            else if (text == u")")
                 --depth;
-            ++i;
+        } else if (token.kind == sql::TokenKind::Word && depth == 0) {
+            if (text.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0) {
+                orderAt = token.start;
+                limitAfter = false;
+            } else if (text.compare(QLatin1String("LIMIT"), Qt::CaseInsensitive) == 0) {
+                limitAfter = true;
+            }
         }
     }
     if (limitAfter)
