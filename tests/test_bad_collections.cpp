@@ -383,7 +383,7 @@ void checkCase(const BadCase& c, Program& p)
 {
     const auto before = snapshotTree(p.path);
     FakeMessageBoxes boxes;
-    boxes.setStrict(false);
+    boxes.allowAny({BoxKind::Stop, BoxKind::Plain, BoxKind::Error}); // each case shows its own; checked below
 
     p.start();
     QVERIFY(p.started.formMain);
@@ -477,9 +477,9 @@ private slots:
         writeRawTable(p.path + "AUTHOR.DB", AuthorSchema, {{1, "Ann Archer", "A."}, {2, "Bo Brand", "B."}, {4, "Di Dunn", "D."}});
         articlesFollowedBy(p.path, {article(6, "Article", 4, 1, 3)});
         FakeMessageBoxes boxes;
-        boxes.setStrict(false);
         p.start();
         QCOMPARE(boxes.count(), 0);
+        boxes.expect(BoxKind::Stop, "Author 3 is not in the author directory");
         p.child<QToolButton>("Last")->click();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Stop);
@@ -506,7 +506,7 @@ private slots:
 
         const auto before = snapshotTree(p.path);
         FakeMessageBoxes boxes;
-        boxes.setStrict(false);
+        boxes.allowAny({BoxKind::Stop, BoxKind::Plain, BoxKind::Error}); // where the damage is met varies; checked below
         p.start();
         if (p.started.terminateRequested) {
             qInfo("start-up read the damaged page and ended");
@@ -570,10 +570,10 @@ private slots:
 
         const auto before = snapshotTree(p.path);
         FakeMessageBoxes boxes;
-        boxes.setStrict(false);
         p.start();
         QVERIFY2(boxes.shown().isEmpty(), qPrintable(describe(boxes.shown())));
         QCOMPARE(p.child<QLabel>("StatusLabel")->text(), QStringLiteral("Article 1/5"));
+        boxes.expect(BoxKind::Stop);
 
         // Article 3's keywords cannot be read: the default report, then the program goes on.
         p.child<QToolButton>("Next")->click();
@@ -587,6 +587,8 @@ private slots:
 
         // The keyword list stops at the damaged row, is shown with what was read, and is not read again.
         auto* keyword = p.dialog()->findChild<QComboBox*>("Keyword");
+        boxes.expect(BoxKind::Stop);
+        boxes.expect(BoxKind::Plain, "DatabaseError: ");
         runQuery(p, [](QueryDialog* dialog) { dialog->findChild<QLineEdit*>("KeywordSearch")->setText("KEY"); });
         QCOMPARE(keyword->count(), 10001);
         QCOMPARE(boxes.shown()[1].kind, BoxKind::Stop);
@@ -595,6 +597,7 @@ private slots:
         QCOMPARE(boxes.last().kind, BoxKind::Plain);
         QVERIFY2(boxes.last().text.startsWith("DatabaseError: "), qPrintable(boxes.last().text));
         QVERIFY(!p.started.formMain->articleQuery()->isOpen());
+        boxes.expect(BoxKind::Plain, "DatabaseError: ");
         runQuery(p, [](QueryDialog*) {});
         QCOMPARE(keyword->count(), 10001);
         p.child<QToolButton>("BtnClear")->click();

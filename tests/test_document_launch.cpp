@@ -122,6 +122,8 @@ private slots:
         programValues().lastIssue = lastIssue;
         FakeLauncher launcher;
         FakeMessageBoxes boxes;
+        if (!opens)
+            boxes.expect(BoxKind::Information);
 
         viewArticleDocument("Article", issue, 7);
         if (opens) {
@@ -144,7 +146,6 @@ private slots:
         QVERIFY(documentCommandLine(programValues().acrobat, programValues().pdfFiles, "Clinic", 9, 1).size() > 79);
         FakeLauncher launcher;
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         viewArticleDocument("Clinic", 9, 1);
         QCOMPARE(launcher.count(), 1);
         QCOMPARE(launcher.starts().first().arguments, QStringList{programValues().pdfFiles + "C009.PDF"});
@@ -155,6 +156,7 @@ private slots:
         FakeLauncher launcher;
         launcher.setResult(false);
         FakeMessageBoxes boxes;
+        boxes.expect(BoxKind::Error);
         viewArticleDocument("Article", 3, 7);
         QCOMPARE(launcher.count(), 1);
         QCOMPARE(boxes.count(), 1);
@@ -169,6 +171,7 @@ private slots:
         programValues().acrobat = QStringLiteral("   ");
         FakeLauncher launcher;
         FakeMessageBoxes boxes;
+        boxes.expect(BoxKind::Error);
         viewArticleDocument("Article", 3, 7);
         QCOMPARE(launcher.count(), 0);
         QCOMPARE(boxes.count(), 1);
@@ -195,7 +198,6 @@ private slots:
         programValues().acrobat = "\"" + reader + "\" --page 1";
         programValues().pdfFiles = dir.path() + "/P D F 'quoted' \"double\" $HOME;x/";
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         viewArticleDocument("Tip", 9, 1);
 
         QTRY_VERIFY(QFile::exists(record));
@@ -212,6 +214,7 @@ private slots:
         QVERIFY(dir.isValid());
         programValues().acrobat = dir.filePath("no such reader");
         FakeMessageBoxes boxes;
+        boxes.expect(BoxKind::Error);
         viewArticleDocument("Article", 3, 7);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Error);

@@ -188,6 +188,7 @@ private slots:
             return;
         }
         FakeMessageBoxes boxes;
+        boxes.expect(BoxKind::Warning);
         removeLeftoverAtStartup(dir.path + "/");
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Warning);
@@ -206,7 +207,6 @@ private slots:
         QCOMPARE(::mkfifo(QFile::encodeName(leftover + "/pipe").constData(), 0600), 0);
         QCOMPARE(::mkfifo(QFile::encodeName(leftover + "/sub/pipe").constData(), 0600), 0);
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         removeLeftoverAtStartup(dir.path + "/");
         QVERIFY(!QFileInfo::exists(leftover));
     }
@@ -244,6 +244,7 @@ private slots:
         v.pdfFiles = QStringLiteral("/nonexistent/pdf/");
         v.lastIssue = 12;
         FakeMessageBoxes boxes;
+        boxes.expect(BoxKind::Error);
         viewArticleDocument(QStringLiteral("Article"), 3, 7);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Error);

@@ -219,6 +219,7 @@ private slots:
     void viewWithoutSelection()
     {
         list()->clearSelection();
+        boxes_->expect(BoxKind::Error, "No file selected");
         browser_->findChild<QPushButton*>("BitBtn2")->click();
         QCOMPARE(boxes_->count(), 1);
         QCOMPARE(boxes_->last().kind, BoxKind::Error);
@@ -295,6 +296,7 @@ private slots:
             shown = true;
             w->close();
         });
+        boxes_->expect(BoxKind::Error, "Cannot open file");
         browser_->findChild<QPushButton*>("BitBtn2")->click();
         QVERIFY(!shown);
         QCOMPARE(boxes_->count(), 1);
@@ -331,6 +333,7 @@ private slots:
                         closeAnyway.dismiss();
                     });
         select({0, 1}, 0);
+        boxes_->expect(BoxKind::Information);
         browser_->findChild<QPushButton*>("BtnCopy")->click();
 
         QCOMPARE(caption, "Select Directory");
@@ -359,6 +362,7 @@ private slots:
         write(target + "/B.PAS", "an old version of unit B");
         dialogs_->queueDirectory(target);
         select({1}, 1);
+        boxes_->expect(BoxKind::Information);
         browser_->findChild<QPushButton*>("BtnCopy")->click();
         QCOMPARE(readAll(target + "/B.PAS"), QByteArray("unit B;"));
         QCOMPARE(boxes_->last().text, "1 files copied");
@@ -368,7 +372,6 @@ private slots:
 
     void cancelledCopyDoesNothing()
     {
-        boxes_->setBoxesAllowed(false);
         dialogs_->queueDirectory(QString());
         select({0, 1, 2}, 0);
         browser_->findChild<QPushButton*>("BtnCopy")->click();
@@ -381,6 +384,7 @@ private slots:
     {
         dialogs_->queueDirectory(src_);
         select({0, 1}, 0);
+        boxes_->expect(BoxKind::Stop);
         browser_->findChild<QPushButton*>("BtnCopy")->click();
         QCOMPARE(boxes_->count(), 1);
         QCOMPARE(boxes_->last().kind, BoxKind::Stop);

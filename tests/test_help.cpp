@@ -177,7 +177,6 @@ void TestHelp::contextOpensItsTopic()
 {
     QFETCH(int, context);
     FakeMessageBoxes boxes;
-    boxes.setBoxesAllowed(false);
     showHelp(context);
     HelpWindow* window = helpWindow();
     QVERIFY(window);
@@ -232,6 +231,7 @@ void TestHelp::linksContentsAndBack()
 void TestHelp::unknownTopicIsReported()
 {
     FakeMessageBoxes boxes;
+    boxes.expect(BoxKind::Error);
     showHelp(999);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().kind, BoxKind::Error);
@@ -241,6 +241,7 @@ void TestHelp::unknownTopicIsReported()
 
     // An open window stays on the topic it shows.
     showHelp(20);
+    boxes.expect(BoxKind::Error);
     showHelp(31);
     QCOMPARE(boxes.count(), 2);
     QVERIFY(helpWindow());
@@ -251,6 +252,7 @@ void TestHelp::missingHelpFileIsReported()
 {
     FakeMessageBoxes boxes;
     programValues().programDir = dir_.path() + QLatin1Char('/');
+    boxes.expect(BoxKind::Error);
     showHelp(20);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.last().kind, BoxKind::Error);
@@ -258,6 +260,7 @@ void TestHelp::missingHelpFileIsReported()
     QVERIFY(helpWindows().isEmpty());
 
     programValues().helpFile.clear();
+    boxes.expect(BoxKind::Error);
     showHelp(20);
     QCOMPARE(boxes.count(), 2);
     QCOMPARE(boxes.last().kind, BoxKind::Error);

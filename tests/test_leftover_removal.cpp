@@ -169,7 +169,6 @@ private slots:
     void noLeftoverDoesNothing()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         removeLeftoverAtStartup(programDir_);
         QVERIFY(QFileInfo::exists(programDir_ + "vantrycd.ini"));
         QCOMPARE(programCursor(), CursorSetting::Arrow);
@@ -179,7 +178,6 @@ private slots:
     {
         makeFile(leftover_);
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         removeLeftoverAtStartup(programDir_);
         QVERIFY(QFileInfo(leftover_).isFile());
     }
@@ -188,7 +186,6 @@ private slots:
     {
         makeDirs(leftover_);
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         removeLeftoverAtStartup(programDir_);
         QVERIFY(!present(leftover_));
         QVERIFY(QFileInfo::exists(programDir_ + "vantrycd.ini"));
@@ -198,7 +195,6 @@ private slots:
     {
         makeDirs(leftover_ + "/sub");
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         QString dir = programDir_;
         dir.chop(1);
         removeLeftoverAtStartup(dir);
@@ -219,7 +215,6 @@ private slots:
         makeFile(programDir_ + "ARTICLE.DB");
 
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         removeLeftoverAtStartup(programDir_);
         QVERIFY(!present(leftover_));
         QVERIFY(QFileInfo::exists(programDir_ + "ARTICLE.DB"));
@@ -262,6 +257,7 @@ private slots:
         const QStringList holderOrder = searchOrder(leftover_ + "/holder");
 
         FakeMessageBoxes boxes;
+        boxes.expect(BoxKind::Warning);
         removeLeftoverAtStartup(programDir_);
 
         QCOMPARE(boxes.count(), 1);
@@ -324,7 +320,6 @@ private slots:
         QVERIFY(QDir::setCurrent(leftover_ + below));
 
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         removeLeftoverAtStartup(programDir_);
         QVERIFY(!present(leftover_));
         QCOMPARE(QDir::currentPath(), QDir(programDir_).canonicalPath());
@@ -350,7 +345,6 @@ private slots:
         makeLink("..", leftover_ + "/sub/up");
 
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         removeLeftoverAtStartup(programDir_);
         QVERIFY(!present(leftover_));
         QCOMPARE(snapshot(outside_), before);
@@ -362,7 +356,6 @@ private slots:
         const auto before = snapshot(outside_);
         makeLink(outside_ + "/dir", leftover_);
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         removeLeftoverAtStartup(programDir_);
         QVERIFY(!present(leftover_));
         QCOMPARE(snapshot(outside_), before);
@@ -373,6 +366,7 @@ private slots:
         // Directories are swapped for links to the outside while the removal runs.
         const auto before = snapshot(outside_);
         FakeMessageBoxes boxes;
+        boxes.allowAny({BoxKind::Warning}); // a round that loses the race gives the warning
         for (int round = 0; round < 30; ++round) {
             for (int i = 0; i < 20; ++i) {
                 const QString sub = leftover_ + QStringLiteral("/s%1").arg(i);

@@ -119,7 +119,6 @@ private slots:
     void firstArticleIsShownAtStartUp()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         Program p(smallCollection());
         p.start();
         QVERIFY(!p.started.terminateRequested);
@@ -172,6 +171,7 @@ private slots:
         FakeMessageBoxes boxes;
         Program p(smallCollection());
         QVERIFY(QFile::remove(p.dir.filePath("ARTICLE.DB")));
+        boxes.expect(BoxKind::Error, "DatabaseError: ");
         p.start();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Error);
@@ -185,6 +185,7 @@ private slots:
         FakeMessageBoxes boxes;
         Program p(smallCollection());
         QVERIFY(QFile::remove(p.dir.filePath("AUTHOR.DB")));
+        boxes.expect(BoxKind::Stop);
         p.start();
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Stop);
@@ -199,7 +200,6 @@ private slots:
     void emptyArticleTable()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         CollectionData data = smallCollection();
         data.articles.clear();
         Program p(data);
@@ -213,7 +213,6 @@ private slots:
     void refreshFollowsEveryMove()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         Program p(smallCollection());
         p.start();
         p.tabs()->setCurrentIndex(2); // as a click on the third tab
@@ -270,6 +269,7 @@ private slots:
         Program p(data);
         p.start();
         QCOMPARE(boxes.count(), 0);
+        boxes.expect(BoxKind::Stop);
         p.click("Next");
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Stop);
@@ -314,7 +314,6 @@ private slots:
     void hiddenCommandsIgnoreTheirAccessKeys()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         FakeLauncher launcher;
         Program p(smallCollection());
         p.start();
@@ -328,7 +327,6 @@ private slots:
     void helpAndAbout()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         FakeHelpViewer help;
         Program p(smallCollection());
         p.start();
@@ -366,7 +364,6 @@ private slots:
     void queryThenCancelChangesNothing()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         Program p(smallCollection());
         p.start();
         p.click("Next");
@@ -382,7 +379,6 @@ private slots:
     void queryAndClear()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         Program p(smallCollection());
         p.start();
         p.click("BtnClear"); // nothing to clear: the current article stays
@@ -407,7 +403,6 @@ private slots:
     void searchWithoutMatches()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         Program p(smallCollection());
         p.start();
         answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
@@ -431,6 +426,7 @@ private slots:
             chooseType(d, "Review");
             pressOk(d);
         });
+        boxes.expect(BoxKind::Plain, "ListIndexError: ");
         p.click("BtnQuery");
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Plain);

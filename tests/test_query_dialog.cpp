@@ -249,6 +249,7 @@ void TestQueryDialog::unreadableKeywordTableIsReportedAndTriedAgain()
         QVERIFY(garbage.open(QIODevice::WriteOnly));
         garbage.write(QByteArray(4096, 'x'));
     }
+    boxes->expect(BoxKind::Stop, QStringLiteral("Table KEYWORD"));
     showDialog();
     QVERIFY(dlg->isVisible());
     QCOMPARE(boxes->count(), 1);
@@ -259,6 +260,7 @@ void TestQueryDialog::unreadableKeywordTableIsReportedAndTriedAgain()
 
     dlg->hide();
     QVERIFY(QFile::remove(fixture->filePath(QStringLiteral("KEYWORD.DB"))));
+    boxes->expect(BoxKind::Stop, QStringLiteral("Table KEYWORD"));
     showDialog();
     QCOMPARE(boxes->count(), 2); // a missing table is reported too
 
@@ -276,6 +278,7 @@ void TestQueryDialog::partlyReadKeywordTableKeepsWhatWasRead()
     QVERIFY(QFile::remove(fixture->filePath(QStringLiteral("KEYWORD.DB"))));
     fixture->writeArticles({});
     QVERIFY(QFile::copy(fixture->filePath(QStringLiteral("ARTICLE.DB")), fixture->filePath(QStringLiteral("KEYWORD.DB"))));
+    boxes->expect(BoxKind::Stop);
     showDialog();
     QCOMPARE(boxes->count(), 1);
     QCOMPARE(child<QComboBox>("Keyword")->count(), 0);

@@ -113,6 +113,7 @@ private slots:
                     viewer->close();
             });
             browser->findChild<QPushButton*>("BitBtn2")->click();
+            boxes.expect(BoxKind::Information, QStringLiteral("3 files copied"));
             browser->findChild<QPushButton*>("BtnCopy")->click();
             browsed = true;
             browser->close();

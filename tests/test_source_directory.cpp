@@ -60,7 +60,6 @@ private slots:
     void existingDirectoryAsksNothing()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         QCOMPARE(sourceDirectoryToBrowse("Article", 7, "GRIDS"), sourceFiles_ + "ISSUE07/GRIDS/");
     }
 
@@ -119,7 +118,6 @@ private slots:
     void commandShowsTheBrowserAndDiscardsBoth()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         QVERIFY(QFile(sourceFiles_ + "ISSUE07/GRIDS/GRID.PAS").open(QIODevice::WriteOnly));
         QString shownDirectory;
         QStringList shownFiles;

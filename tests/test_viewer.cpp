@@ -77,7 +77,6 @@ private slots:
     void longFileReadsBackLineByLine()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         SourceViewer viewer;
         const QByteArray source = numberedLines(1000) + "no line end at the end";
         write(file("MANY.PAS"), source);
@@ -174,7 +173,6 @@ private slots:
     void fontDialogChangesTheTextFont()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         FakeDialogs dialogs;
         SourceViewer viewer;
         QFont chosen(QStringLiteral("DejaVu Sans Mono"), 14);
@@ -200,7 +198,6 @@ private slots:
     void printsTheWholeTextWhateverTheRange()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         FakeDialogs dialogs;
         SourceViewer viewer;
         const int lineCount = 300;
@@ -251,7 +248,6 @@ private slots:
     void cancelledPrintPrintsNothing()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         FakeDialogs dialogs;
         SourceViewer viewer;
         const QString pdf = file("none.pdf");
@@ -268,7 +264,6 @@ private slots:
     void copiesOnlyASelection()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         SourceViewer viewer;
         viewer.memo()->setPlainText("first line\nsecond line");
         QClipboard* clipboard = QApplication::clipboard();
@@ -289,7 +284,6 @@ private slots:
     void nextStepsThroughTheFiles()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         const QStringList names{file("A.PAS"), file("B.PAS"), file("C.PAS")};
         for (const QString& name : names)
             write(name, "unit " + QFileInfo(name).baseName().toLatin1() + ";");
@@ -334,6 +328,7 @@ private slots:
         viewer.show();
         auto* next = viewer.findChild<QToolButton*>("NextButton");
 
+        boxes.expect(BoxKind::Stop, "Cannot open file");
         next->click();
 
         QCOMPARE(boxes.count(), 1);
@@ -349,7 +344,6 @@ private slots:
     void f1ShowsItsHelpTopic()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         FakeHelpViewer help;
         SourceViewer viewer;
         viewer.show();

@@ -3,11 +3,13 @@
 
 #include <QList>
 
+#include <initializer_list>
+
 namespace vantry::testing {
 
-// Records every message box instead of showing it and answers from a queue.
-// A box shown while no answer is queued and expectations are strict fails the
-// running test at once. Installs itself on construction, removes itself on destruction.
+// Records every message box instead of showing it. A test announces each box it
+// expects (a box takes the first announcement of its kind that fits it); a box
+// that was not announced fails the running test at once. Installs itself on construction, removes itself on destruction.
 class FakeMessageBoxes final : public MessageBoxes {
 public:
     FakeMessageBoxes();
@@ -15,12 +17,15 @@ public:
 
     BoxAnswer show(const BoxRequest& request) override;
 
-    // Answer for the next confirmation box (other boxes answer Ok by themselves).
-    void queueAnswer(BoxAnswer answer) { answers_.append(answer); }
-    // When true (the default), a confirmation box without a queued answer fails the test.
-    void setStrict(bool strict) { strict_ = strict; }
-    // When false, any box at all fails the test (used where no box is expected).
-    void setBoxesAllowed(bool allowed) { allowed_ = allowed; }
+    // One box of this kind, whose text starts with `textStart` when one is given.
+    void expect(BoxKind kind, const QString& textStart = {});
+    // One confirmation box, answered so.
+    void queueAnswer(BoxAnswer answer);
+    // Any number of boxes of these kinds, for tests that look at what was shown
+    // afterwards (the cases of a table that each show different boxes).
+    void allowAny(std::initializer_list<BoxKind> kinds) { allowed_ = kinds; }
+    // Announced boxes not shown yet.
+    int pending() const { return int(expected_.size()); }
 
     const QList<BoxRequest>& shown() const { return shown_; }
     int count() const { return shown_.size(); }
@@ -28,10 +33,14 @@ public:
     void clear() { shown_.clear(); }
 
 private:
+    struct Expected {
+        BoxKind kind;
+        QString textStart;
+        BoxAnswer answer;
+    };
     QList<BoxRequest> shown_;
-    QList<BoxAnswer> answers_;
-    bool strict_ = true;
-    bool allowed_ = true;
+    QList<Expected> expected_;
+    QList<BoxKind> allowed_;
 };
 
 } // namespace vantry::testing
