@@ -1,5 +1,6 @@
 #include "collection/CsvImport.h"
 #include "collection/CsvReader.h"
+#include "data/FieldNames.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -59,49 +60,48 @@ private:
 CollectionData importCsvCollection(const QString& articlesCsv, const QString& authorsCsv, const QString& keywordsCsv)
 {
     CollectionData data;
-    const QString A = QStringLiteral("Article ID");
-    CsvTable articles(articlesCsv, {A, QStringLiteral("Article Type"), QStringLiteral("Directory"), QStringLiteral("Title"),
-                                    QStringLiteral("Author 1"), QStringLiteral("Author 2"), QStringLiteral("Author 3"),
-                                    QStringLiteral("Issue #"), QStringLiteral("Page Number"), QStringLiteral("Summary")});
+    CsvTable articles(articlesCsv, {field::ArticleId, field::ArticleType, field::Directory, field::Title,
+                                    field::Author1, field::Author2, field::Author3,
+                                    field::Issue, field::PageNumber, field::Summary});
     QHash<qint64, int> seen;
     for (const CsvRecord& r : articles.records()) {
         ArticleRow row;
-        row.id = articles.integer(r, A, false);
+        row.id = articles.integer(r, field::ArticleId, false);
         if (seen.contains(row.id))
             throw Error(kind::File, QStringLiteral("%1, line %2, field \"Article ID\": %3 is used twice (first on line %4)")
                                         .arg(QDir::toNativeSeparators(articlesCsv)).arg(r.line).arg(row.id).arg(seen.value(row.id)));
         seen.insert(row.id, r.line);
-        row.type = articles.text(r, QStringLiteral("Article Type"));
-        row.directory = articles.text(r, QStringLiteral("Directory"));
-        row.title = articles.text(r, QStringLiteral("Title"));
-        row.author1 = articles.integer(r, QStringLiteral("Author 1"));
-        row.author2 = articles.integer(r, QStringLiteral("Author 2"));
-        row.author3 = articles.integer(r, QStringLiteral("Author 3"));
-        row.issue = articles.integer(r, QStringLiteral("Issue #"));
-        row.page = articles.integer(r, QStringLiteral("Page Number"));
-        row.summary = articles.text(r, QStringLiteral("Summary"));
+        row.type = articles.text(r, field::ArticleType);
+        row.directory = articles.text(r, field::Directory);
+        row.title = articles.text(r, field::Title);
+        row.author1 = articles.integer(r, field::Author1);
+        row.author2 = articles.integer(r, field::Author2);
+        row.author3 = articles.integer(r, field::Author3);
+        row.issue = articles.integer(r, field::Issue);
+        row.page = articles.integer(r, field::PageNumber);
+        row.summary = articles.text(r, field::Summary);
         data.articles.append(row);
     }
 
-    CsvTable authors(authorsCsv, {QStringLiteral("AUTHOR ID"), QStringLiteral("NAME"), QStringLiteral("Bio & E-mail address")});
+    CsvTable authors(authorsCsv, {field::AuthorId, field::AuthorName, field::AuthorBio});
     QHash<qint64, int> seenAuthors;
     for (const CsvRecord& r : authors.records()) {
         AuthorRow row;
-        row.id = authors.integer(r, QStringLiteral("AUTHOR ID"), false);
+        row.id = authors.integer(r, field::AuthorId, false);
         if (seenAuthors.contains(row.id))
             throw Error(kind::File, QStringLiteral("%1, line %2, field \"AUTHOR ID\": %3 is used twice")
                                         .arg(QDir::toNativeSeparators(authorsCsv)).arg(r.line).arg(row.id));
         seenAuthors.insert(row.id, r.line);
-        row.name = authors.text(r, QStringLiteral("NAME"));
-        row.bio = authors.text(r, QStringLiteral("Bio & E-mail address"));
+        row.name = authors.text(r, field::AuthorName);
+        row.bio = authors.text(r, field::AuthorBio);
         data.authors.append(row);
     }
 
-    CsvTable keywords(keywordsCsv, {A, QStringLiteral("Keyword")});
+    CsvTable keywords(keywordsCsv, {field::ArticleId, field::Keyword});
     for (const CsvRecord& r : keywords.records()) {
         KeywordRow row;
-        row.articleId = keywords.integer(r, A, false);
-        row.keyword = keywords.text(r, QStringLiteral("Keyword"));
+        row.articleId = keywords.integer(r, field::ArticleId, false);
+        row.keyword = keywords.text(r, field::Keyword);
         data.keywords.append(row);
     }
     return data;

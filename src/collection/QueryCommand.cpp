@@ -1,6 +1,7 @@
 #include "collection/QueryCommand.h"
 #include "core/QueryStatement.h"
 #include "data/AuthorDirectory.h"
+#include "data/FieldNames.h"
 #include "data/Query.h"
 #include "platform/Error.h"
 
@@ -10,9 +11,9 @@
 namespace vantry {
 namespace {
 
-const QStringList ListedFields = {QStringLiteral("Article ID"), QStringLiteral("Issue #"),
-                                  QStringLiteral("Page Number"), QStringLiteral("Article Type"),
-                                  QStringLiteral("Title")};
+const QStringList ListedFields = {field::ArticleId, field::Issue,
+                                  field::PageNumber, field::ArticleType,
+                                  field::Title};
 
 // One article a line, whatever the stored text holds.
 QString oneLine(QString text)

@@ -1,4 +1,5 @@
 #include "data/AuthorDirectory.h"
+#include "data/FieldNames.h"
 #include "data/TableReader.h"
 #include "platform/Error.h"
 
@@ -22,8 +23,8 @@ void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir)
     reader.setReadOnly(true);
     reader.open();
     while (!reader.eof()) {
-        const QByteArray bio = reader.fieldBytes(QStringLiteral("Bio & E-mail address"));
-        list.append(makeAuthorEntry(reader.fieldText(QStringLiteral("NAME")), reader.fieldInt(QStringLiteral("AUTHOR ID")), bio));
+        const QByteArray bio = reader.fieldBytes(field::AuthorBio);
+        list.append(makeAuthorEntry(reader.fieldText(field::AuthorName), reader.fieldInt(field::AuthorId), bio));
         reader.next();
     }
     reader.close();

@@ -1,21 +1,27 @@
 #include "data/Statements.h"
+#include "data/FieldNames.h"
 
 namespace vantry {
+namespace {
 
-QStringList allArticlesStatement()
+QString issueAndPageOrder()
 {
-    return {QStringLiteral("SELECT * FROM ARTICLE"), QStringLiteral("ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\"")};
+    return QStringLiteral("ORDER BY %1, %2")
+        .arg(field::inTable(QStringLiteral("ARTICLE"), field::Issue),
+             field::inTable(QStringLiteral("ARTICLE"), field::PageNumber));
 }
 
-QStringList allArticlesStatementOneLine()
-{
-    return {QStringLiteral("SELECT * FROM ARTICLE ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\"")};
-}
+} // namespace
+
+QStringList allArticlesStatement() { return {QStringLiteral("SELECT * FROM ARTICLE"), issueAndPageOrder()}; }
+
+QStringList allArticlesStatementOneLine() { return {QStringLiteral("SELECT * FROM ARTICLE ") + issueAndPageOrder()}; }
 
 QStringList articleKeywordsStatement(qint64 articleId)
 {
-    return {QStringLiteral("SELECT KEYWORD, UPPER(KEYWORD) AS KeyUp FROM KEYWORD WHERE (KEYWORD.\"Article ID\" = ")
-                + QString::number(articleId) + QStringLiteral(")"),
+    return {QStringLiteral("SELECT KEYWORD, UPPER(KEYWORD) AS KeyUp FROM KEYWORD WHERE (%1 = %2)")
+                .arg(field::inTable(QStringLiteral("KEYWORD"), field::ArticleId))
+                .arg(articleId),
             QStringLiteral("ORDER BY KEYWORD.\"KeyUp\"")};
 }
 

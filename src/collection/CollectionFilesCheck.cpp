@@ -1,0 +1,113 @@
+// The PDFs and companion-disk directories a collection's articles reach.
+#include "collection/CollectionCheck.h"
+#include "collection/FindingText.h"
+#include "core/DocumentName.h"
+#include "core/Settings.h"
+#include "core/SourceDirectoryName.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+namespace vantry {
+namespace {
+
+using findingtext::describeUser;
+
+QString cleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+// A setting is a plain prefix: the directory it points into, and the start of the names there.
+struct PrefixPlace {
+    QDir dir;
+    QString namePrefix;
+};
+PrefixPlace placeOf(const QString& prefix)
+{
+    const QFileInfo probe(prefix + QLatin1Char('x'));
+    return {QDir(probe.absolutePath()), probe.fileName().chopped(1)};
+}
+
+void reportUnreached(const QFileInfoList& candidates, const QSet<QString>& reached, const QString& namePrefix,
+                     bool wantPdf, CheckFindings& findings)
+{
+    QHash<QString, QString> reachedByFolded;
+    for (const QString& path : reached)
+        reachedByFolded.insert(path.toCaseFolded(), path);
+    for (const QFileInfo& info : candidates) {
+        const QString name = info.fileName();
+        if (!name.startsWith(namePrefix, Qt::CaseInsensitive))
+            continue;
+        if (wantPdf && !name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            continue;
+        const QString path = cleanAbsolute(info.filePath());
+        if (reached.contains(path))
+            continue;
+        QString text = QDir::toNativeSeparators(path);
+        const QString sameButCase = reachedByFolded.value(path.toCaseFolded());
+        if (!sameButCase.isEmpty())
+            text += QStringLiteral(" (the program looks for %1: the letter case differs)").arg(QDir::toNativeSeparators(sameButCase));
+        findings.append({wantPdf ? FindingKind::UnreachedPdf : FindingKind::UnreachedDirectory, text});
+    }
+}
+
+void checkDocuments(const CollectionIndex& index, const Settings& values, CheckFindings& findings)
+{
+    QSet<QString> reached;
+    for (const CheckedArticle& a : index.articles) {
+        if (a.issue > values.lastIssue)
+            continue; // View shows the not-available message instead
+        const QString file = documentFileName(values.pdfFiles, a.type, a.issue, a.id);
+        const QString path = cleanAbsolute(file);
+        if (reached.contains(path))
+            continue;
+        reached.insert(path);
+        if (!QFileInfo(file).isFile())
+            findings.append({FindingKind::MissingPdf, QStringLiteral("%1 (View of %2)").arg(file, describeUser(a))});
+    }
+    const PrefixPlace place = placeOf(values.pdfFiles);
+    reportUnreached(place.dir.entryInfoList(QDir::Files, QDir::Name), reached, place.namePrefix, true, findings);
+}
+
+void checkSourceDirectories(const CollectionIndex& index, const QString& sourceFiles, CheckFindings& findings)
+{
+    QSet<QString> reachedIssues;
+    QSet<QString> reachedDirs;
+    QSet<QString> reported;
+    for (const CheckedArticle& a : index.articles) {
+        const QString d = sourceDirectoryFor(a.type, a.issue, a.directory, sourceFiles);
+        if (d.isEmpty())
+            continue;
+        const QString path = cleanAbsolute(d);
+        reachedDirs.insert(path);
+        reachedIssues.insert(QFileInfo(path).absolutePath());
+        if (!QFileInfo(d).isDir() && !reported.contains(path)) {
+            reported.insert(path);
+            findings.append({FindingKind::MissingSourceDirectory, QStringLiteral("%1 (Source of %2)").arg(d, describeUser(a))});
+        }
+    }
+    const PrefixPlace place = placeOf(sourceFiles + QStringLiteral("ISSUE"));
+    const QFileInfoList issues = place.dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    reportUnreached(issues, reachedIssues, place.namePrefix, false, findings);
+    for (const QFileInfo& issue : issues) {
+        if (!reachedIssues.contains(cleanAbsolute(issue.filePath())))
+            continue;
+        reportUnreached(QDir(issue.filePath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+                        reachedDirs, QString(), false, findings);
+    }
+}
+
+} // namespace
+
+CheckFindings checkCollectionFiles(const QString& dir, const CollectionIndex& index)
+{
+    CheckFindings findings;
+    if (!settingsFilePresent(dir) || !index.articlesRead)
+        return findings;
+    const Settings settings = readSettings(dir);
+    checkDocuments(index, settings, findings);
+    checkSourceDirectories(index, settings.sourceFiles, findings);
+    return findings;
+}
+
+} // namespace vantry
