@@ -295,6 +295,8 @@ def descendants(root):
     stack = [root]
     while stack:
         acc = stack.pop()
+        if acc is None:
+            continue
         yield acc
         try:
             count = acc.childCount
@@ -315,8 +317,6 @@ def find_all(root, role=None, name=None, label=None, showing=None, where=None):
     pyatspi = atspi()
     found = []
     for acc in descendants(root):
-        if acc is None:
-            continue
         if role is not None and acc.getRoleName() != role:
             continue
         if not _matches(acc.name, name) or not (label is None or _matches(acc.name, label)
@@ -609,6 +609,14 @@ class DesktopTest(unittest.TestCase):
         self.select_files(browser, *names)
         click(find(browser, role="push button", name="View"))
         return browser, self.program.window(VIEWER_TITLE)
+
+    def answer_box(self, title, text, button):
+        """Waits for a message box with this caption and text and presses one of its buttons."""
+        box = wait_for(lambda: next((w for w in self.program.windows() if w.name == title
+                                     and find_all(w, role="label", name=text)), None),
+                       "a box %r saying %r" % (title, text))
+        click(find(box, role="push button", name=button))
+        wait_for(lambda: not _alive_and_showing(box), "the box %r closed" % title)
 
     def assert_text(self, acc, expected, what=None, timeout=WAIT_SECONDS):
         wait_equal(lambda: text_of(acc), expected, what or "the text of %s %r" % (acc.getRoleName(), label_of(acc)),
