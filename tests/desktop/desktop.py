@@ -299,10 +299,9 @@ def descendants(root):
             continue
         yield acc
         try:
-            count = acc.childCount
-        except Exception:  # noqa: BLE001 - gone while walking
+            stack.extend(reversed([acc.getChildAtIndex(i) for i in range(acc.childCount)]))
+        except Exception:  # noqa: BLE001 - gone while walking: its children are gone too
             continue
-        stack.extend(acc.getChildAtIndex(i) for i in reversed(range(count)))
 
 
 def label_of(acc):
@@ -317,14 +316,17 @@ def find_all(root, role=None, name=None, label=None, showing=None, where=None):
     pyatspi = atspi()
     found = []
     for acc in descendants(root):
-        if role is not None and acc.getRoleName() != role:
-            continue
-        if not _matches(acc.name, name) or not (label is None or _matches(acc.name, label)
-                                                 or _matches(acc.description, label)):
-            continue
-        if showing is not None and (pyatspi.STATE_SHOWING in acc.getState().getStates()) != showing:
-            continue
-        if where is not None and not where(acc):
+        try:
+            if role is not None and acc.getRoleName() != role:
+                continue
+            if not _matches(acc.name, name) or not (label is None or _matches(acc.name, label)
+                                                     or _matches(acc.description, label)):
+                continue
+            if showing is not None and (pyatspi.STATE_SHOWING in acc.getState().getStates()) != showing:
+                continue
+            if where is not None and not where(acc):
+                continue
+        except Exception:  # noqa: BLE001 - gone while walking
             continue
         found.append(acc)
     return found
@@ -521,6 +523,9 @@ class Program:
         desktop = atspi().Registry.getDesktop(0)
         self.app = wait_for(lambda: next((a for a in desktop if a is not None and a.get_process_id() == self.proc.pid),
                                          None), "the program on the accessibility bus", timeout=15)
+        # Read the tree afresh every time: a cached list of children can hold
+        # controls that are gone (a file list refilled while it is read).
+        self.app.setCacheMask(atspi().cache.NONE)
 
     def windows(self):
         """The program's top-level windows that are on the screen."""
