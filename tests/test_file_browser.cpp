@@ -324,12 +324,15 @@ private slots:
                                 b->click();
                             }
                         }
+                        // Entered, then chosen with the dialog's button, as a person does.
                         dialog->findChild<QLineEdit*>("fileNameEdit")->setText(target);
+                        QPushButton* choose = dialog->findChild<QPushButton*>("chooseButton");
+                        QVERIFY(choose && choose->isEnabled());
                         boxes_->queueAnswer(BoxAnswer::No);
-                        static_cast<QDialog*>(dialog)->accept();
+                        QTest::mouseClick(choose, Qt::LeftButton);
                         stayedAfterNo = dialog->isVisible() && !QFileInfo::exists(target);
                         boxes_->queueAnswer(BoxAnswer::Yes);
-                        static_cast<QDialog*>(dialog)->accept();
+                        QTest::mouseClick(choose, Qt::LeftButton);
                         closeAnyway.dismiss();
                     });
         select({0, 1}, 0);

@@ -28,8 +28,11 @@ public:
         setFileMode(QFileDialog::Directory);
         setAcceptMode(QFileDialog::AcceptOpen);
         setDirectory(start.isEmpty() ? QDir::currentPath() : start);
+        auto* buttons = findChild<QDialogButtonBox*>();
+        if (buttons)
+            replaceChooseButton(buttons);
         if (helpContext > 0) {
-            if (auto* buttons = findChild<QDialogButtonBox*>()) {
+            if (buttons) {
                 QPushButton* help = buttons->addButton(QDialogButtonBox::Help);
                 help->setObjectName(QStringLiteral("helpButton"));
                 connectGuarded(buttons, &QDialogButtonBox::helpRequested, this,
@@ -40,6 +43,22 @@ public:
             addAction(f1);
             connectGuarded(f1, &QAction::triggered, this, [helpContext](bool) { showHelp(helpContext); });
         }
+    }
+
+    // The dialog greys its own choose button out while the typed directory does
+    // not exist, so only Enter would reach the question below. Its stand-in stays
+    // usable; with nothing typed it chooses the directory shown.
+    void replaceChooseButton(QDialogButtonBox* buttons)
+    {
+        QPushButton* own = buttons->button(QDialogButtonBox::Open);
+        if (!own)
+            return;
+        const QString text = own->text();
+        buttons->removeButton(own);
+        delete own;
+        QPushButton* choose = buttons->addButton(text, QDialogButtonBox::AcceptRole);
+        choose->setObjectName(QStringLiteral("chooseButton"));
+        choose->setDefault(true);
     }
 
     void accept() override
