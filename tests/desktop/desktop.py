@@ -346,14 +346,14 @@ def find(root, what=None, timeout=WAIT_SECONDS, **criteria):
 
 
 def field_after(root, label_text, role="text", timeout=WAIT_SECONDS):
-    """The field that follows the label with this text in the window's order
-    (how a person reads a form: "Title:" and the edit below it)."""
+    """The field that follows the label (or check box) with this text in the
+    window's order, as a person reads a form: "Title:" and the edit below it."""
     def probe():
         seen_label = False
         for acc in descendants(root):
             if seen_label and acc.getRoleName() == role:
                 return acc
-            if acc.getRoleName() == "label" and acc.name == label_text:
+            if acc.getRoleName() in ("label", "check box") and acc.name == label_text:
                 seen_label = True
         return None
 
@@ -585,6 +585,8 @@ class DesktopTest(unittest.TestCase):
         self.program = Program(collection(), self.out_dir, self.arguments)
         self.addCleanup(self.program.stop)
         self.main = self.program.window(MAIN_TITLE, timeout=15)
+        # Keys go to the active window: the main window once the splash has gone.
+        wait_for(lambda: has_state(self.main, "active"), "the main window active")
 
     # Shorthands for the main window's controls, found as a person finds them.
     def button(self, label, root=None):
