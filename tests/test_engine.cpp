@@ -355,7 +355,6 @@ private slots:
         TableReader reader;
         reader.setDatabaseDir(fixture.path());
         reader.setTableName("AUTHOR.DB");
-        reader.setReadOnly(true);
         reader.open();
         QStringList names;
         while (!reader.eof()) {

@@ -30,7 +30,6 @@ bool openTable(TableReader& reader, const QString& dir, const QString& fileName,
 {
     reader.setDatabaseDir(dir);
     reader.setTableName(fileName);
-    reader.setReadOnly(true);
     try {
         reader.open();
     } catch (const std::exception& e) {

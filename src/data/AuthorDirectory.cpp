@@ -20,7 +20,6 @@ void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir)
     TableReader reader; // closed on every path by its destructor
     reader.setDatabaseDir(databaseDir);
     reader.setTableName(QStringLiteral("AUTHOR.DB"));
-    reader.setReadOnly(true);
     reader.open();
     while (!reader.eof()) {
         const QByteArray bio = reader.fieldBytes(field::AuthorBio);

@@ -36,12 +36,6 @@ void Query::setDatabaseDir(const QString& dir)
     connection_.reset();
 }
 
-void Query::clearSql()
-{
-    close();
-    sql_.clear();
-}
-
 void Query::addSql(const QString& line)
 {
     close();

@@ -26,7 +26,6 @@ public:
 
     // The statement. Changing it closes the query.
     const QStringList& sql() const { return sql_; }
-    void clearSql();
     void addSql(const QString& line);
     void setSql(const QStringList& lines);
 

@@ -23,8 +23,6 @@ public:
 
     void setDatabaseDir(const QString& dir) { databaseDir_ = dir; }
     void setTableName(const QString& fileName) { tableName_ = fileName; }
-    // Every table is opened read-only on this system; kept for callers that ask.
-    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
 
     // Opens the table and stands on its first row. Raises Error.
     void open();
@@ -46,7 +44,6 @@ private:
 
     QString databaseDir_ = QStringLiteral(".");
     QString tableName_;
-    bool readOnly_ = false;
     std::shared_ptr<Connection> connection_;
     Statement stmt_;
     QString readingContext_; // what a failed step says it was doing

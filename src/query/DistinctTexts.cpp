@@ -48,6 +48,4 @@ QStringList DistinctTexts::sorted() const
     return texts;
 }
 
-bool lessWithoutCase(const QString& a, const QString& b) { return a.toCaseFolded() < b.toCaseFolded(); }
-
 } // namespace vantry

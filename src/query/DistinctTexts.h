@@ -24,7 +24,4 @@ private:
     QList<Entry> entries_;
 };
 
-// Orders texts without regard to case; texts equal but for case keep their order.
-bool lessWithoutCase(const QString& a, const QString& b);
-
 } // namespace vantry
