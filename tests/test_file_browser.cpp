@@ -232,20 +232,21 @@ private slots:
         const QList<ViewerState> states = viewAndStepThrough(browser_->findChild<QPushButton*>("BitBtn2"));
         QCOMPARE(boxes_->count(), 0);
         QCOMPARE(states.size(), 4);
-        const QString caption = "Source Viewer: " + srcFile("B.PAS");
-        QCOMPARE(states[0].caption, caption);
+        // The caption names the file on screen, whichever row has the focus.
+        QCOMPARE(states[0].caption, "Source Viewer: " + srcFile("a.txt"));
         QCOMPARE(states[0].text, "read me");
         QCOMPARE(states[0].hint, "View next file");
         QCOMPARE(states[0].remaining, 2);
         QCOMPARE(states[0].nextIndex, 1);
         QCOMPARE(states[1].text, "unit B;");
+        QCOMPARE(states[1].caption, "Source Viewer: " + srcFile("B.PAS"));
         QCOMPARE(states[1].hint, "View next file");
         QCOMPARE(states[1].remaining, 1);
         QCOMPARE(states[2].text, "unit c;");
         QCOMPARE(states[2].hint, "Return to file list");
         QCOMPARE(states[2].remaining, 0);
         QCOMPARE(states[2].nextIndex, 3);
-        QCOMPARE(states[2].caption, caption);
+        QCOMPARE(states[2].caption, "Source Viewer: " + srcFile("c.pas"));
         QVERIFY(states[2].visible);
         QVERIFY(!states[3].visible);
         QVERIFY(programValues().viewFileList.isEmpty());
@@ -262,7 +263,7 @@ private slots:
         select({0, 2}, 1); // the current row is not selected
         states = viewAndStepThrough(browser_->findChild<QPushButton*>("BitBtn2"));
         QCOMPARE(states.size(), 3);
-        QCOMPARE(states[0].caption, "Source Viewer: ");
+        QCOMPARE(states[0].caption, "Source Viewer: " + srcFile("a.txt"));
         QCOMPARE(states[0].hint, "View next file");
         QCOMPARE(states[1].text, "unit c;");
         QCOMPARE(states[1].hint, "Return to file list");

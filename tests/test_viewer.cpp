@@ -3,6 +3,7 @@
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
 #include "app/ProgramValues.h"
+#include "diskfiles/PlainTextPrint.h"
 #include "diskfiles/SourceText.h"
 #include "diskfiles/SourceViewer.h"
 #include "platform/Error.h"
@@ -195,7 +196,7 @@ private slots:
         QCOMPARE(dialogs.fontRequests()[2].pointSize(), 14);
     }
 
-    void printsTheWholeTextWhateverTheRange()
+    void printsTheWholeText()
     {
         FakeMessageBoxes boxes;
         FakeDialogs dialogs;
@@ -207,16 +208,12 @@ private slots:
         const QString sourceName = file("LONG.PAS");
         write(sourceName, source);
         viewer.loadFile(sourceName);
-        QTextCursor cursor(viewer.memo()->document()->findBlockByNumber(10));
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        viewer.memo()->setTextCursor(cursor);
 
         const QString pdf = file("out.pdf");
         QString docName = "unset";
         dialogs.queuePrinter([&](QPrinter& printer) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
-            printer.setPrintRange(QPrinter::Selection);
             return true;
         });
         viewer.findChild<QToolButton*>("PrintButton")->click();
@@ -243,6 +240,84 @@ private slots:
         QCOMPARE(last.last().trimmed(), QStringLiteral("line 0300 begin;"));
         // A full page holds many lines: no page holds only a few of them.
         QVERIFY(first.size() > 30);
+    }
+
+    void printsTheSelectionWhenPicked_data()
+    {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("selection picked") << int(QPrinter::Selection) << true << "line 0002 begin;\nline 0003";
+        QTest::newRow("all picked") << int(QPrinter::AllPages) << true << "line 0001 begin;";
+        QTest::newRow("selection picked, nothing selected") << int(QPrinter::Selection) << false << "line 0001 begin;";
+    }
+
+    void printsTheSelectionWhenPicked()
+    {
+        QFETCH(int, range);
+        QFETCH(bool, selected);
+        QFETCH(QString, printed);
+        if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed: the printed text cannot be read");
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        FakeDialogs dialogs;
+        SourceViewer viewer;
+        write(file("SEL.PAS"), numberedLines(5));
+        viewer.loadFile(file("SEL.PAS"));
+        if (selected) {
+            QTextCursor cursor = viewer.memo()->textCursor();
+            cursor.setPosition(QStringLiteral("line 0001 begin;\n").size());
+            cursor.setPosition(QStringLiteral("line 0001 begin;\nline 0002 begin;\nline 0003").size(), QTextCursor::KeepAnchor);
+            viewer.memo()->setTextCursor(cursor);
+        }
+        const QString pdf = file("selection.pdf");
+        dialogs.queuePrinter([&](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            printer.setPrintRange(QPrinter::PrintRange(range));
+            return true;
+        });
+        viewer.findChild<QToolButton*>("PrintButton")->click();
+        const QString text = pdfText(pdf).trimmed();
+        QVERIFY2(text.startsWith(printed), qPrintable(text));
+        QCOMPARE(text.contains("line 0005"), !(selected && range == QPrinter::Selection));
+    }
+
+    void fullPagesEndWithoutAnEmptyPage()
+    {
+        FakeMessageBoxes boxes;
+        boxes.setBoxesAllowed(false);
+        FakeDialogs dialogs;
+        SourceViewer viewer;
+        auto pagesFor = [&](const QByteArray& text) {
+            write(file("FULL.PAS"), text);
+            viewer.loadFile(file("FULL.PAS"));
+            const QString pdf = file("full.pdf");
+            QFile::remove(pdf);
+            dialogs.queuePrinter([&](QPrinter& printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+                return true;
+            });
+            viewer.findChild<QToolButton*>("PrintButton")->click();
+            QFile out(pdf);
+            return out.open(QIODevice::ReadOnly) ? pdfPageCount(out.readAll()) : -1;
+        };
+        auto linesWithoutLastEnd = [](int count) { return numberedLines(count).chopped(2); };
+        // The most lines one page holds: found by halving between 1 and 512.
+        int fits = 1, over = 512;
+        QCOMPARE(pagesFor(linesWithoutLastEnd(over)) > 1, true);
+        while (over - fits > 1) {
+            const int middle = (fits + over) / 2;
+            (pagesFor(linesWithoutLastEnd(middle)) == 1 ? fits : over) = middle;
+        }
+        // The same lines, each with its line end, as files end: still one page.
+        QCOMPARE(pagesFor(numberedLines(fits)), 1);
+        QCOMPARE(pagesFor(numberedLines(2 * fits)), 2);
+        QCOMPARE(printedLines("a\nb\n"), (QStringList{"a", "b"}));
+        QCOMPARE(printedLines("a\n\n"), (QStringList{"a", ""}));
+        QCOMPARE(printedLines(""), QStringList{""});
     }
 
     void cancelledPrintPrintsNothing()
@@ -292,13 +367,13 @@ private slots:
         values.filesRemaining = 2;
         values.nextFileIndex = 1;
         SourceViewer viewer;
-        viewer.loadFile(names[0]);
-        viewer.setWindowTitle("Source Viewer: " + names[0]);
+        viewer.showFile(names[0]);
         viewer.show();
         auto* next = viewer.findChild<QToolButton*>("NextButton");
 
         next->click();
         QCOMPARE(viewer.memo()->toPlainText(), "unit B;");
+        QCOMPARE(viewer.windowTitle(), "Source Viewer: " + names[1]);
         QCOMPARE(next->toolTip(), "View next file");
         QCOMPARE(values.filesRemaining, 1);
         QCOMPARE(values.nextFileIndex, 2);
@@ -307,7 +382,7 @@ private slots:
         QCOMPARE(next->toolTip(), "Return to file list");
         QCOMPARE(values.filesRemaining, 0);
         QCOMPARE(values.nextFileIndex, 3);
-        QCOMPARE(viewer.windowTitle(), "Source Viewer: " + names[0]);
+        QCOMPARE(viewer.windowTitle(), "Source Viewer: " + names[2]);
         QVERIFY(viewer.isVisible());
         next->click();
         QVERIFY(!viewer.isVisible());
@@ -318,6 +393,7 @@ private slots:
         FakeMessageBoxes boxes;
         const QStringList names{file("A.PAS"), file("MISSING.PAS"), file("C.PAS")};
         write(names[0], "unit A;");
+        write(names[2], "unit C;");
         ProgramValues& values = programValues();
         values.viewFileList = names;
         values.filesRemaining = 2;
@@ -336,9 +412,18 @@ private slots:
         QCOMPARE(boxes.last().text, "Cannot open file " + names[1] + ".");
         QVERIFY(viewer.isVisible());
         QCOMPARE(viewer.memo()->toPlainText(), "");
-        QCOMPARE(values.filesRemaining, 2);
-        QCOMPARE(values.nextFileIndex, 1);
+        QCOMPARE(viewer.windowTitle(), "Source Viewer: ");
+        // The way on is not blocked: the next Next shows the file after it.
+        QCOMPARE(values.filesRemaining, 1);
+        QCOMPARE(values.nextFileIndex, 2);
         QCOMPARE(next->toolTip(), "View next file");
+        next->click();
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(viewer.memo()->toPlainText(), "unit C;");
+        QCOMPARE(viewer.windowTitle(), "Source Viewer: " + names[2]);
+        QCOMPARE(next->toolTip(), "Return to file list");
+        next->click();
+        QVERIFY(!viewer.isVisible());
     }
 
     void f1ShowsItsHelpTopic()

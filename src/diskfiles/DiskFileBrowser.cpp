@@ -268,12 +268,8 @@ void DiskFileBrowser::ViewButtonClick()
     values.viewFileList = names;
     const auto discardList = qScopeGuard([&values] { values.viewFileList.clear(); });
     try {
-        viewer_->loadFile(names.first());
-        const QListWidgetItem* current = fileList_->currentItem();
-        QString caption = QStringLiteral("Source Viewer: ");
-        if (current && current->isSelected())
-            caption += joinDirectory(currentDirectory_, current->text());
-        viewer_->setWindowTitle(caption);
+        // The caption names the file on screen, the first one chosen.
+        viewer_->showFile(names.first());
         viewer_->setNextHint(names.size() > 1 ? QStringLiteral("View next file") : QStringLiteral("Return to file list"));
         values.filesRemaining = std::int16_t(std::min<qsizetype>(names.size() - 1, INT16_MAX));
         values.nextFileIndex = 1;

@@ -9,6 +9,16 @@
 
 namespace vantry {
 
+QStringList printedLines(const QString& text)
+{
+    QString plain = text;
+    plain.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    QStringList lines = plain.split(QLatin1Char('\n'));
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 void printPlainLines(const QStringList& lines, QPrinter& printer)
 {
     printer.setDocName(QString());

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QShowEvent>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -56,6 +57,8 @@ QFont fontInUse(const QFont& requested)
     font.setPointSizeF(shown.pointSizeF());
     return font;
 }
+
+QString viewerCaption(const QString& fileName) { return QStringLiteral("Source Viewer: ") + fileName; }
 
 SourceViewer::SourceViewer(QWidget* parent) : QDialog(parent)
 {
@@ -130,6 +133,14 @@ void SourceViewer::loadFile(const QString& fileName)
     textView_->setPlainText(groupedLines(loadSourceText(fileName)));
 }
 
+void SourceViewer::showFile(const QString& fileName)
+{
+    setWindowTitle(viewerCaption(QString()));
+    textView_->clear();
+    loadFile(fileName);
+    setWindowTitle(viewerCaption(fileName));
+}
+
 void SourceViewer::setNextHint(const QString& hint) { nextButton_->setToolTip(hint); }
 
 void SourceViewer::FontButtonClick()
@@ -144,8 +155,11 @@ void SourceViewer::PrintButtonClick()
     QPrinter printer;
     if (!Dialogs::current().choosePrinter(this, printer))
         return;
-    // Whatever range was picked, the whole text is printed.
-    printPlainLines(textView_->toPlainText().split(QLatin1Char('\n')), printer);
+    // "Selection" prints the selected text; with nothing selected, and for any
+    // other range, the whole text.
+    const QTextCursor cursor = textView_->textCursor();
+    const bool selection = printer.printRange() == QPrinter::Selection && cursor.hasSelection();
+    printPlainLines(printedLines(selection ? cursor.selectedText() : textView_->toPlainText()), printer);
 }
 
 void SourceViewer::CopyButtonClick()
@@ -164,10 +178,13 @@ void SourceViewer::NextButtonClick()
     textView_->clear();
     if (values.nextFileIndex < 0 || values.nextFileIndex >= values.viewFileList.size())
         throw Error(kind::ListIndex, QStringLiteral("List index out of bounds (%1)").arg(values.nextFileIndex));
-    loadFile(values.viewFileList.at(values.nextFileIndex));
+    const QString fileName = values.viewFileList.at(values.nextFileIndex);
+    // The step is taken also when the file cannot be read: after its message the
+    // next Next goes on to the file after it instead of failing on it again.
     setNextHint(values.filesRemaining < 2 ? ReturnHint : ViewNextHint);
     --values.filesRemaining;
     ++values.nextFileIndex;
+    showFile(fileName);
     textView_->viewport()->update();
 }
 

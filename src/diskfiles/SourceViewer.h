@@ -12,6 +12,9 @@ namespace vantry {
 // is not installed is replaced, and the font dialog lists only installed ones.
 QFont fontInUse(const QFont& requested);
 
+// The viewer's caption for the file on screen (none: the bare caption).
+QString viewerCaption(const QString& fileName);
+
 // The source viewer: shows the chosen files one after another, with font choice,
 // printing, copying to the clipboard and a step to the next file.
 class SourceViewer : public QDialog {
@@ -21,6 +24,9 @@ public:
 
     // Replaces the text with the file's; throws Error when it cannot be read.
     void loadFile(const QString& fileName);
+    // Loads the file and names it in the caption; on failure the text is empty
+    // and the caption names no file.
+    void showFile(const QString& fileName);
     void setNextHint(const QString& hint);
 
     void FontButtonClick();
