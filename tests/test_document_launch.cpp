@@ -5,6 +5,8 @@
 #include "FakeMessageBoxes.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -151,31 +153,49 @@ private slots:
         QCOMPARE(launcher.starts().first().arguments, QStringList{programValues().pdfFiles + "C009.PDF"});
     }
 
-    void failedStartShowsErrorOnly()
+    void failedStartFallsBackToTheDesktop_data()
     {
+        QTest::addColumn<QString>("acrobat");
+        QTest::addColumn<bool>("desktopOpens");
+        QTest::addColumn<int>("starts");
+        QTest::newRow("reader does not start, desktop opens") << "C:\\ACROREAD\\ACROREAD.EXE" << true << 1;
+        QTest::newRow("neither starts") << "C:\\ACROREAD\\ACROREAD.EXE" << false << 1;
+        QTest::newRow("empty reader setting, desktop opens") << "   " << true << 0;
+        QTest::newRow("empty reader setting, neither") << "   " << false << 0;
+    }
+
+    void failedStartFallsBackToTheDesktop()
+    {
+        QFETCH(QString, acrobat);
+        QFETCH(bool, desktopOpens);
+        QFETCH(int, starts);
+        programValues().acrobat = acrobat;
         FakeLauncher launcher;
         launcher.setResult(false);
+        launcher.setDesktopResult(desktopOpens);
         FakeMessageBoxes boxes;
-        boxes.expect(BoxKind::Error);
+        if (!desktopOpens)
+            boxes.expect(BoxKind::Error);
         viewArticleDocument("Article", 3, 7);
-        QCOMPARE(launcher.count(), 1);
+        QCOMPARE(launcher.count(), starts);
+        QCOMPARE(launcher.desktopOpens(), QStringList{"C:\\QVRCOLL\\PDF\\0007.PDF"});
+        if (desktopOpens) {
+            QCOMPARE(boxes.count(), 0);
+            return;
+        }
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Error);
-        QCOMPARE(boxes.last().text, kNotLaunched);
-        QCOMPARE(programValues().acrobat, QString("C:\\ACROREAD\\ACROREAD.EXE"));
+        QCOMPARE(boxes.last().text, kNotLaunched + "\n\nProgram: " + acrobat + "\nDocument: C:\\QVRCOLL\\PDF\\0007.PDF");
         QCOMPARE(programValues().lastIssue, 12);
     }
 
-    void emptyReaderSettingIsAFailedStart()
+    void startedReaderLeavesTheDesktopAlone()
     {
-        programValues().acrobat = QStringLiteral("   ");
         FakeLauncher launcher;
         FakeMessageBoxes boxes;
-        boxes.expect(BoxKind::Error);
         viewArticleDocument("Article", 3, 7);
-        QCOMPARE(launcher.count(), 0);
-        QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().text, kNotLaunched);
+        QCOMPARE(launcher.count(), 1);
+        QVERIFY(launcher.desktopOpens().isEmpty());
     }
 
     void realReaderGetsTheDocumentAsOneArgument()
@@ -208,17 +228,33 @@ private slots:
         QCOMPARE(received, (QList<QByteArray>{"--page", "1", QFile::encodeName(programValues().pdfFiles + "T009.PDF")}));
     }
 
-    void missingReaderGivesTheMessage()
+    void missingReaderGoesToTheDesktop()
     {
+        // Starts programs for real; only the desktop's handler is a stand-in.
+        struct RealStartFakeDesktop final : ProgramLauncher {
+            QStringList opened;
+            bool startDetached(const QString& program, const QStringList& arguments) override
+            {
+                return QProcess::startDetached(program, arguments);
+            }
+            bool openWithDesktop(const QString& fileName) override
+            {
+                opened << fileName;
+                return false;
+            }
+        } launcher;
+        ProgramLauncher::install(&launcher);
+        const auto uninstall = qScopeGuard([] { ProgramLauncher::install(nullptr); });
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         programValues().acrobat = dir.filePath("no such reader");
         FakeMessageBoxes boxes;
         boxes.expect(BoxKind::Error);
         viewArticleDocument("Article", 3, 7);
+        QCOMPARE(launcher.opened, QStringList{"C:\\QVRCOLL\\PDF\\0007.PDF"});
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Error);
-        QCOMPARE(boxes.last().text, kNotLaunched);
+        QVERIFY(boxes.last().text.startsWith(kNotLaunched + "\n\nProgram: " + dir.filePath("no such reader")));
     }
 };
 

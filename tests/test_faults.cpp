@@ -236,7 +236,8 @@ private slots:
         QVERIFY(!settingsFilePresent(dir.path + "/"));
     }
 
-    // The real launcher on a reader that is not there: the error message, nothing started.
+    // The real launcher on a reader that is not there: the error message, nothing
+    // started (the offscreen platform has no desktop handler to fall back on).
     void missingPdfReader()
     {
         ProgramValues& v = programValues();
@@ -248,7 +249,7 @@ private slots:
         viewArticleDocument(QStringLiteral("Article"), 3, 7);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Error);
-        QCOMPARE(boxes.last().text, QStringLiteral("Unable to launch Acrobat Reader"));
+        QCOMPARE(boxes.last().text, unableToLaunchText(v.acrobat, v.pdfFiles + QStringLiteral("0007.PDF")));
     }
 };
 

@@ -2,6 +2,7 @@
 #include "BadCollections.h"
 #include "FakeHelpViewer.h"
 #include "FakeLauncher.h"
+#include "browser/DocumentLaunch.h"
 #include "FakeMessageBoxes.h"
 #include "RunningProgram.h"
 #include "app/ProgramValues.h"
@@ -413,6 +414,26 @@ private slots:
         QCOMPARE(p.status(), QStringLiteral("Query Match 0/0"));
         QCOMPARE(p.tabs()->count(), 0);
         QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QString());
+    }
+
+    void viewWithoutAnArticleSaysSo()
+    {
+        FakeMessageBoxes boxes;
+        FakeLauncher launcher;
+        Program p(smallCollection(), {}, true);
+        p.start();
+        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
+            QTest::keyClicks(d->findChild<QLineEdit*>("KeywordSearch"), "nothing like it");
+            pressOk(d);
+        });
+        p.click("BtnQuery");
+        QCOMPARE(p.status(), QStringLiteral("Query Match 0/0"));
+        p.click("BtnView");
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().kind, BoxKind::Information);
+        QCOMPARE(boxes.last().text, NoArticleToViewText);
+        QCOMPARE(launcher.count(), 0);
+        QVERIFY(launcher.desktopOpens().isEmpty());
     }
 
     void failingStatementLeavesTheQueryClosed()

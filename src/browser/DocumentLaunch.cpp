@@ -6,6 +6,12 @@
 
 namespace vantry {
 
+QString unableToLaunchText(const QString& program, const QString& document)
+{
+    return QStringLiteral("Unable to launch Acrobat Reader") + QStringLiteral("\n\nProgram: ") + program
+        + QStringLiteral("\nDocument: ") + document;
+}
+
 void viewArticleDocument(const QString& articleType, qint32 issue, qint32 articleId)
 {
     const ProgramValues& values = programValues();
@@ -16,9 +22,15 @@ void viewArticleDocument(const QString& articleType, qint32 issue, qint32 articl
         return;
     }
     const LaunchRequest request = documentLaunchRequest(values.acrobat, values.pdfFiles, articleType, issue, articleId);
-    if (request.program.isEmpty()
-        || !ProgramLauncher::current().startDetached(request.program, request.arguments))
-        showErrorBox(QStringLiteral("Unable to launch Acrobat Reader"));
+    ProgramLauncher& launcher = ProgramLauncher::current();
+    if (!request.program.isEmpty() && launcher.startDetached(request.program, request.arguments))
+        return;
+    // The configured reader is missing (the default names one of another
+    // system): the desktop's own PDF handler stands in for it.
+    const QString document = documentFileName(values.pdfFiles, articleType, issue, articleId);
+    if (launcher.openWithDesktop(document))
+        return;
+    showErrorBox(unableToLaunchText(values.acrobat, document));
 }
 
 } // namespace vantry

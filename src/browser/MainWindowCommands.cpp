@@ -51,6 +51,11 @@ void MainWindow::BtnClearClick()
 
 void MainWindow::BtnViewClick()
 {
+    // An empty result has no article and no document; "0000.PDF" is none.
+    if (!articleQuery_->isOpen() || articleQuery_->rowCount() == 0) {
+        showInformation(NoArticleToViewText);
+        return;
+    }
     viewArticleDocument(articleQuery_->fieldText(QStringLiteral("Article Type")), articleQuery_->fieldInt(QStringLiteral("Issue #")),
                         articleQuery_->fieldInt(QStringLiteral("Article ID")));
 }

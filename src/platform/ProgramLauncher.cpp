@@ -1,6 +1,8 @@
 #include "platform/ProgramLauncher.h"
 
+#include <QDesktopServices>
 #include <QProcess>
+#include <QUrl>
 
 namespace vantry {
 namespace {
@@ -10,6 +12,10 @@ public:
     bool startDetached(const QString& program, const QStringList& arguments) override
     {
         return QProcess::startDetached(program, arguments);
+    }
+    bool openWithDesktop(const QString& fileName) override
+    {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
     }
 };
 

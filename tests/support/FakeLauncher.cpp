@@ -11,4 +11,10 @@ bool FakeLauncher::startDetached(const QString& program, const QStringList& argu
     return result_;
 }
 
+bool FakeLauncher::openWithDesktop(const QString& fileName)
+{
+    desktopOpens_.append(fileName);
+    return desktopResult_;
+}
+
 } // namespace vantry::testing
