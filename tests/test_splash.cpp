@@ -110,9 +110,16 @@ void TestSplash::windowHasItsLayoutAndContent()
         auto* label = splash->findChild<QLabel*>(QLatin1String(name));
         QVERIFY2(label, name);
         QVERIFY2(!label->text().isEmpty(), name);
+        // Real content, not a placeholder awaiting it.
+        QVERIFY2(!label->text().contains(QLatin1Char('[')), qPrintable(label->text()));
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QVERIFY(label->wordWrap());
+        // Each line fits its label on one line in the font it is shown in.
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
     }
+    QVERIFY(splash->findChild<QLabel*>(QStringLiteral("Label4"))->text().contains(QStringLiteral("Tel. ")));
+    const QString faxAndMail = splash->findChild<QLabel*>(QStringLiteral("Label3"))->text();
+    QVERIFY(faxAndMail.contains(QStringLiteral("Fax ")) && faxAndMail.contains(QLatin1Char('@')));
     QCOMPARE(splash->findChild<QLabel*>(QStringLiteral("Label5"))->palette().color(QPalette::WindowText),
              QColor(255, 0, 0));
 }
