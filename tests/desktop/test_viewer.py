@@ -22,14 +22,15 @@ class ViewerTest(desktop.DesktopTest):
     def test_view_two_files_one_after_the_other(self):
         browser, viewer = self.open_viewer("GRID.PAS", "GRIDPRN.PAS")
         path = os.path.join(desktop.collection(), GRIDS)
-        self.assertEqual(viewer.name, "Source Viewer: " + os.path.join(path, "GRIDPRN.PAS"))
+        # The caption names the file on screen, whichever row had the focus.
+        self.assertEqual(viewer.name, "Source Viewer: " + os.path.join(path, "GRID.PAS"))
         desktop.wait_equal(lambda: shown_text(viewer), file_text("GRID.PAS"), "the first file's text")
         next_button = self.button("View next file", viewer)
         desktop.click(next_button)
         desktop.wait_equal(lambda: shown_text(viewer), file_text("GRIDPRN.PAS"), "the second file's text")
         desktop.wait_equal(lambda: next_button.description, "Return to file list", "the Next button's hint")
-        # The caption stays as the viewer opened.
-        self.assertEqual(viewer.name, "Source Viewer: " + os.path.join(path, "GRIDPRN.PAS"))
+        desktop.wait_equal(lambda: viewer.name, "Source Viewer: " + os.path.join(path, "GRIDPRN.PAS"),
+                           "the caption after Next")
         desktop.click(next_button)
         self.program.no_window(desktop.VIEWER_TITLE)
         self.program.window(desktop.BROWSER_TITLE)
