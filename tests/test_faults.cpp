@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <csignal>
@@ -236,10 +237,13 @@ private slots:
         QVERIFY(!settingsFilePresent(dir.path + "/"));
     }
 
-    // The real launcher on a reader that is not there: the error message, nothing
-    // started (the offscreen platform has no desktop handler to fall back on).
+    // The real launcher on a reader that is not there and no desktop opener on
+    // the PATH: the error message, nothing started.
     void missingPdfReader()
     {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent/vantry-test");
+        const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
         ProgramValues& v = programValues();
         v.acrobat = QStringLiteral("/nonexistent/vantry-test/acroread");
         v.pdfFiles = QStringLiteral("/nonexistent/pdf/");

@@ -1,8 +1,7 @@
 #include "platform/ProgramLauncher.h"
 
-#include <QDesktopServices>
 #include <QProcess>
-#include <QUrl>
+#include <QStandardPaths>
 
 namespace vantry {
 namespace {
@@ -13,9 +12,12 @@ public:
     {
         return QProcess::startDetached(program, arguments);
     }
+    // The freedesktop opener, as the desktop's own file managers use it; this
+    // layer has no windows, so not QDesktopServices, which calls it as well.
     bool openWithDesktop(const QString& fileName) override
     {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+        const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+        return !opener.isEmpty() && QProcess::startDetached(opener, {fileName});
     }
 };
 
