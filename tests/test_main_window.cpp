@@ -428,6 +428,7 @@ private slots:
         });
         p.click("BtnQuery");
         QCOMPARE(p.status(), QStringLiteral("Query Match 0/0"));
+        boxes.expect(BoxKind::Information);
         p.click("BtnView");
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Information);

@@ -260,7 +260,6 @@ private slots:
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext (poppler-utils) is not installed: the printed text cannot be read");
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         FakeDialogs dialogs;
         SourceViewer viewer;
         write(file("SEL.PAS"), numberedLines(5));
@@ -287,7 +286,6 @@ private slots:
     void fullPagesEndWithoutAnEmptyPage()
     {
         FakeMessageBoxes boxes;
-        boxes.setBoxesAllowed(false);
         FakeDialogs dialogs;
         SourceViewer viewer;
         auto pagesFor = [&](const QByteArray& text) {
