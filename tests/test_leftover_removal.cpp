@@ -1,7 +1,9 @@
 #include "app/LeftoverRemoval.h"
 #include "platform/Error.h"
 #include "platform/ProgramCursor.h"
+#include "BadCollections.h"
 #include "FakeMessageBoxes.h"
+#include "UndeletableFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +16,12 @@
 #include <thread>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 using namespace vantry;
 using vantry::testing::FakeMessageBoxes;
+using vantry::testing::snapshotTree;
+using vantry::testing::UndeletableFile;
 
 namespace {
 
@@ -56,71 +57,6 @@ QStringList searchOrder(const QString& dir)
     ::closedir(d);
     return names;
 }
-
-// Every file below `dir`, relative to it, with its content: what must survive untouched.
-QMap<QString, QByteArray> snapshot(const QString& dir)
-{
-    QMap<QString, QByteArray> files;
-    QDir base(dir);
-    const QStringList all = base.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : all) {
-        const QString path = base.filePath(name);
-        if (QFileInfo(path).isDir()) {
-            const auto below = snapshot(path);
-            files.insert(name + QLatin1Char('/'), {});
-            for (auto it = below.begin(); it != below.end(); ++it)
-                files.insert(name + QLatin1Char('/') + it.key(), it.value());
-        } else {
-            QFile f(path);
-            if (f.open(QIODevice::ReadOnly))
-                files.insert(name, f.readAll());
-        }
-    }
-    return files;
-}
-
-// A file that even root cannot delete: the immutable flag where the file
-// system has it; for any other user, a directory without write permission.
-class UndeletableFile {
-public:
-    explicit UndeletableFile(const QString& path) : path_(path)
-    {
-        makeFile(path);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-        int flags = 0;
-        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        if (fd >= 0)
-            ::close(fd);
-        if (!immutable_ && ::geteuid() != 0) {
-            holder_ = QFileInfo(path).absolutePath();
-            QFile::setPermissions(holder_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        }
-    }
-    ~UndeletableFile()
-    {
-        if (immutable_) {
-            const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY);
-            int flags = 0;
-            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            if (fd >= 0)
-                ::close(fd);
-        }
-        if (!holder_.isEmpty())
-            QFile::setPermissions(holder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    bool works() const { return immutable_ || !holder_.isEmpty(); }
-
-private:
-    QString path_;
-    QString holder_;
-    bool immutable_ = false;
-};
 
 } // namespace
 
@@ -335,7 +271,7 @@ private slots:
 
     void linksAreRemovedNotFollowed()
     {
-        const auto before = snapshot(outside_);
+        const auto before = snapshotTree(outside_);
         makeDirs(leftover_ + "/sub");
         makeLink(outside_ + "/dir", leftover_ + "/todir");
         makeLink(outside_ + "/file.txt", leftover_ + "/tofile");
@@ -347,24 +283,24 @@ private slots:
         FakeMessageBoxes boxes;
         removeLeftoverAtStartup(programDir_);
         QVERIFY(!present(leftover_));
-        QCOMPARE(snapshot(outside_), before);
+        QCOMPARE(snapshotTree(outside_), before);
         QVERIFY(QFileInfo::exists(programDir_ + "vantrycd.ini"));
     }
 
     void leftoverThatIsALinkIsRemovedAsALink()
     {
-        const auto before = snapshot(outside_);
+        const auto before = snapshotTree(outside_);
         makeLink(outside_ + "/dir", leftover_);
         FakeMessageBoxes boxes;
         removeLeftoverAtStartup(programDir_);
         QVERIFY(!present(leftover_));
-        QCOMPARE(snapshot(outside_), before);
+        QCOMPARE(snapshotTree(outside_), before);
     }
 
     void treeChangingDuringRemovalNeverReachesOutside()
     {
         // Directories are swapped for links to the outside while the removal runs.
-        const auto before = snapshot(outside_);
+        const auto before = snapshotTree(outside_);
         FakeMessageBoxes boxes;
         boxes.allowAny({BoxKind::Warning}); // a round that loses the race gives the warning
         for (int round = 0; round < 30; ++round) {
@@ -389,7 +325,7 @@ private slots:
             removeLeftoverAtStartup(programDir_);
             stop = true;
             swapper.join();
-            QCOMPARE(snapshot(outside_), before);
+            QCOMPARE(snapshotTree(outside_), before);
             if (present(leftover_))
                 RemoveLeftoverDirectory(leftover_); // the swapper has stopped: this clears it
         }
