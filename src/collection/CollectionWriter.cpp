@@ -1,4 +1,5 @@
 #include "collection/CollectionWriter.h"
+#include "data/FieldNames.h"
 #include "data/TableFileWriter.h"
 #include "platform/Error.h"
 
@@ -18,15 +19,39 @@ void ensureDir(const QString& dir)
         throw Error(kind::File, QStringLiteral("Cannot create directory %1").arg(QDir::toNativeSeparators(dir)));
 }
 
+// "name" TYPE, ... for a CREATE TABLE; "name", ... for a CREATE INDEX (no types).
+QByteArray fieldList(const QList<QPair<QString, const char*>>& fields)
+{
+    QStringList parts;
+    for (const auto& [name, type] : fields)
+        parts.append(QLatin1Char('"') + name + QLatin1Char('"') + (*type ? QLatin1Char(' ') + QLatin1String(type) : QString()));
+    return parts.join(QStringLiteral(", ")).toUtf8();
+}
+
+void createTable(TableFileWriter& file, const char* table, const QList<QPair<QString, const char*>>& fields)
+{
+    file.exec(QByteArray("CREATE TABLE ") + table + " (" + fieldList(fields) + ")");
+}
+
+void createIndex(TableFileWriter& file, const char* index, const char* table, const QStringList& fields)
+{
+    QList<QPair<QString, const char*>> plain;
+    for (const QString& name : fields)
+        plain.append({name, ""});
+    file.exec(QByteArray("CREATE INDEX ") + index + " ON " + table + " (" + fieldList(plain) + ")");
+}
+
 } // namespace
 
 void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows)
 {
     ensureDir(dir);
     TableFileWriter file(dir, QStringLiteral("ARTICLE"));
-    file.exec("CREATE TABLE ARTICLE (\"Article ID\" INTEGER PRIMARY KEY, \"Article Type\" TEXT, \"Directory\" TEXT, "
-              "\"Title\" TEXT, \"Author 1\" INTEGER, \"Author 2\" INTEGER, \"Author 3\" INTEGER, \"Issue #\" INTEGER, "
-              "\"Page Number\" INTEGER, \"Summary\" TEXT)");
+    createTable(file, "ARTICLE",
+                {{field::ArticleId, "INTEGER PRIMARY KEY"}, {field::ArticleType, "TEXT"}, {field::Directory, "TEXT"},
+                 {field::Title, "TEXT"}, {field::Author1, "INTEGER"}, {field::Author2, "INTEGER"},
+                 {field::Author3, "INTEGER"}, {field::Issue, "INTEGER"}, {field::PageNumber, "INTEGER"},
+                 {field::Summary, "TEXT"}});
     {
         Statement insert = file.prepare("INSERT INTO ARTICLE VALUES (?,?,?,?,?,?,?,?,?,?)");
         for (const ArticleRow& r : rows) {
@@ -43,7 +68,7 @@ void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows)
             file.insert(insert);
         }
     }
-    file.exec("CREATE INDEX ARTICLE_ISSUE_PAGE ON ARTICLE (\"Issue #\", \"Page Number\")");
+    createIndex(file, "ARTICLE_ISSUE_PAGE", "ARTICLE", {field::Issue, field::PageNumber});
     file.commit();
 }
 
@@ -51,7 +76,8 @@ void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows)
 {
     ensureDir(dir);
     TableFileWriter file(dir, QStringLiteral("AUTHOR"));
-    file.exec("CREATE TABLE AUTHOR (\"AUTHOR ID\" INTEGER PRIMARY KEY, \"NAME\" TEXT, \"Bio & E-mail address\" TEXT)");
+    createTable(file, "AUTHOR",
+                {{field::AuthorId, "INTEGER PRIMARY KEY"}, {field::AuthorName, "TEXT"}, {field::AuthorBio, "TEXT"}});
     {
         Statement insert = file.prepare("INSERT INTO AUTHOR VALUES (?,?,?)");
         for (const AuthorRow& r : rows) {
@@ -68,7 +94,7 @@ void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows)
 {
     ensureDir(dir);
     TableFileWriter file(dir, QStringLiteral("KEYWORD"));
-    file.exec("CREATE TABLE KEYWORD (\"Article ID\" INTEGER, \"Keyword\" TEXT)");
+    createTable(file, "KEYWORD", {{field::ArticleId, "INTEGER"}, {field::Keyword, "TEXT"}});
     {
         Statement insert = file.prepare("INSERT INTO KEYWORD VALUES (?,?)");
         for (const KeywordRow& r : rows) {
@@ -77,7 +103,7 @@ void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows)
             file.insert(insert);
         }
     }
-    file.exec("CREATE INDEX KEYWORD_ARTICLE ON KEYWORD (\"Article ID\")");
+    createIndex(file, "KEYWORD_ARTICLE", "KEYWORD", {field::ArticleId});
     file.commit();
 }
 

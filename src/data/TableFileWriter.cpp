@@ -38,9 +38,9 @@ void TableFileWriter::closeDatabase()
     db_ = nullptr;
 }
 
-void TableFileWriter::exec(const char* sql)
+void TableFileWriter::exec(const QByteArray& sql)
 {
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("Cannot write"));
 }
 

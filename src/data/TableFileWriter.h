@@ -17,7 +17,7 @@ public:
     TableFileWriter(const TableFileWriter&) = delete;
     TableFileWriter& operator=(const TableFileWriter&) = delete;
 
-    void exec(const char* sql);
+    void exec(const QByteArray& sql);
     // Statements go before commit().
     Statement prepare(const char* sql);
     // Runs a bound insert, then clears it for the next row.
