@@ -32,6 +32,7 @@ const KindInfo Kinds[] = {
      "Companion-disk directories that Source would open but are missing"},
     {FindingKind::UnreachedPdf, "unreached-pdf", "PDF files that no article's View opens"},
     {FindingKind::UnreachedDirectory, "unreached-directory", "Disk directories that no article's Source opens"},
+    {FindingKind::TextIndex, "text-index", "TEXT.DB unreadable, lacking articles or older than their PDFs"},
 };
 
 const KindInfo& infoOf(FindingKind kind)

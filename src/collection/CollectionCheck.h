@@ -23,6 +23,7 @@ enum class FindingKind {
     MissingSourceDirectory, // a directory Source would open that is not there
     UnreachedPdf,           // a PDF file no article's View opens
     UnreachedDirectory,     // an issue or article directory no article's Source opens
+    TextIndex,              // a TEXT.DB that is unreadable, lacks articles or is older than their PDFs
 };
 
 struct CheckFinding {

@@ -1,5 +1,6 @@
 // The PDFs and companion-disk directories a collection's articles reach.
 #include "collection/CollectionCheck.h"
+#include "collection/TextIndexCheck.h"
 #include "collection/FindingText.h"
 #include "core/DocumentName.h"
 #include "core/Settings.h"
@@ -107,6 +108,8 @@ CheckFindings checkCollectionFiles(const QString& dir, const CollectionIndex& in
     const Settings settings = readSettings(dir);
     checkDocuments(index, settings, findings);
     checkSourceDirectories(index, settings.sourceFiles, findings);
+    for (const QString& problem : textIndexProblems(dir))
+        findings.append({FindingKind::TextIndex, problem});
     return findings;
 }
 

@@ -4,6 +4,7 @@
 #include "collection/DemoCollection.h"
 #include "collection/DiscImage.h"
 #include "collection/QueryCommand.h"
+#include "collection/TextCommands.h"
 #include "platform/Error.h"
 
 #include <QTextStream>
@@ -24,7 +25,13 @@ const char* const Usage =
     "      exit status 1 when anything is.\n"
     "  vantry-collection image DIR OUT.iso [--label LABEL]\n"
     "      Writes DIR as an ISO 9660 disc image with Rock Ridge and Joliet names,\n"
-    "      without a leftover $$TEMP directory (label KALMORA unless given).\n";
+    "      without a leftover $$TEMP directory (label KALMORA unless given).\n"
+    "  vantry-collection text DIR [--full]\n"
+    "      Writes TEXT.DB into DIR, the text of every article's PDF for Find; again\n"
+    "      after PDFs changed, reads only those (--full: all).\n"
+    "  vantry-collection find DIR TEXT [--limit N]\n"
+    "      Prints the articles whose text holds every word of TEXT, best first:\n"
+    "      article id, issue, title and snippet, tab-separated.\n";
 
 int build(const QStringList& args, QTextStream& out, QTextStream& err)
 {
@@ -123,6 +130,10 @@ int runCollectionTool(const QStringList& arguments)
             return image(rest, out, err);
         if (command == QLatin1String("check"))
             return runCollectionCheck(rest, out, err);
+        if (command == QLatin1String("text"))
+            return runTextCommand(rest, out, err);
+        if (command == QLatin1String("find"))
+            return runFindCommand(rest, out, err);
         err << "vantry-collection: unknown command " << command << "\n" << Usage;
         return 2;
     } catch (const std::exception& e) {

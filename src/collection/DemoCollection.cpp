@@ -1,4 +1,6 @@
 #include "collection/DemoCollection.h"
+#include "collection/DemoArticleText.h"
+#include "collection/TextIndexBuild.h"
 #include "core/DocumentName.h"
 #include "core/IssueDate.h"
 #include "core/SourceDirectoryName.h"
@@ -245,9 +247,19 @@ void writePdf(const QString& path, const QString& heading, const QList<const Art
         font.setItalic(false);
         font.setPointSize(11);
         p.setFont(font);
-        r = p.boundingRect(QRectF(page.left(), y, page.width(), 300), Qt::TextWordWrap, a->summary);
-        p.drawText(r, Qt::TextWordWrap, a->summary);
-        y = r.bottom() + 22;
+        QStringList paragraphs = demoArticleParagraphs(*a);
+        paragraphs.prepend(a->summary);
+        for (const QString& paragraph : paragraphs) {
+            r = p.boundingRect(QRectF(page.left(), y, page.width(), 400), Qt::TextWordWrap, paragraph);
+            if (r.bottom() > page.bottom()) { // a paragraph that does not fit begins the next page
+                pdf.newPage();
+                y = page.top();
+                r.moveTop(y);
+            }
+            p.drawText(r, Qt::TextWordWrap, paragraph);
+            y = r.bottom() + 8;
+        }
+        y += 14;
         if (y > page.bottom() - 80 && a != pieces.last()) {
             pdf.newPage();
             y = page.top();
@@ -324,6 +336,7 @@ void writeDemoCollection(const QString& dir)
     }
 
     writeDisks(diskDir, data);
+    writeTextIndex(dir, true);
 
     const QString leftover = base + QStringLiteral("$$TEMP/");
     makeDir(leftover + QStringLiteral("SETUP"));

@@ -64,6 +64,13 @@ std::shared_ptr<Connection> Connection::forDirectory(const QString& dir)
     return connection;
 }
 
+std::unique_ptr<Connection> Connection::ownFor(const QString& dir)
+{
+    std::unique_ptr<Connection> connection(new Connection(normalisedDir(dir)));
+    connection->shared_ = false;
+    return connection;
+}
+
 Connection::Connection(QString dir)
     : dir_(std::move(dir)), qtConnectionName_(QStringLiteral("vantry-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
@@ -91,7 +98,8 @@ Connection::Connection(QString dir)
 
 Connection::~Connection()
 {
-    registry().remove(dir_);
+    if (shared_)
+        registry().remove(dir_);
     {
         QSqlDatabase db = QSqlDatabase::database(qtConnectionName_, false);
         db.close();

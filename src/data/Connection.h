@@ -19,6 +19,8 @@ class Error;
 class Connection {
 public:
     static std::shared_ptr<Connection> forDirectory(const QString& dir);
+    // A connection of its own, shared with no query: for work on another thread.
+    static std::unique_ptr<Connection> ownFor(const QString& dir);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -49,6 +51,7 @@ private:
     void detach(const QString& schema);
 
     QString dir_;
+    bool shared_ = true;
     QString qtConnectionName_;
     sqlite3* db_ = nullptr;
     QHash<QString, QString> attached_; // upper-case table name -> schema name

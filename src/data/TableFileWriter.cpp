@@ -9,10 +9,12 @@
 
 namespace vantry {
 
-TableFileWriter::TableFileWriter(const QString& dir, const QString& table)
+TableFileWriter::TableFileWriter(const QString& dir, const QString& table, const QString& startFrom)
     : final_(QDir(dir).filePath(table + QStringLiteral(".DB"))), temp_(final_ + QStringLiteral(".part"))
 {
     QFile::remove(temp_);
+    if (!startFrom.isEmpty() && !QFile::copy(startFrom, temp_))
+        throw Error(kind::File, QStringLiteral("Cannot create %1").arg(QDir::toNativeSeparators(temp_)));
     if (sqlite3_open_v2(QFile::encodeName(temp_).constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK) {
         const QString detail = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
@@ -42,6 +44,11 @@ void TableFileWriter::exec(const QByteArray& sql)
 {
     if (sqlite3_exec(db_, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         fail(QStringLiteral("Cannot write"));
+}
+
+bool TableFileWriter::tryExec(const char* sql)
+{
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 Statement TableFileWriter::prepare(const char* sql)

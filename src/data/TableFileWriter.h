@@ -9,15 +9,18 @@ namespace vantry {
 
 // Writes one table file ("AUTHOR.DB") beside its final name and renames it into
 // place on commit(); a writer that goes without committing leaves nothing behind.
-// Every failure raises Error naming the file.
+// Every failure raises Error naming the file. With `startFrom`, the new file
+// begins as a copy of that one (an update instead of a rebuild).
 class TableFileWriter {
 public:
-    TableFileWriter(const QString& dir, const QString& table);
+    TableFileWriter(const QString& dir, const QString& table, const QString& startFrom = {});
     ~TableFileWriter();
     TableFileWriter(const TableFileWriter&) = delete;
     TableFileWriter& operator=(const TableFileWriter&) = delete;
 
     void exec(const QByteArray& sql);
+    // False, instead of an error, when the engine refuses the statement.
+    bool tryExec(const char* sql);
     // Statements go before commit().
     Statement prepare(const char* sql);
     // Runs a bound insert, then clears it for the next row.
