@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -214,6 +215,41 @@ private slots:
         QCOMPARE(browser_->currentDirectory(), "/");
         QCOMPARE(model->filePath(tree->currentIndex()), "/");
         QCOMPARE(tree->isRowHidden(tree->currentIndex().row(), tree->rootIndex()), false);
+    }
+
+    void firstFileSelectedAndReturnViews()
+    {
+        // Selected, not only current: View works at once.
+        QCOMPARE(list()->selectedItems().size(), 1);
+        QCOMPARE(list()->selectedItems().first()->text(), "a.txt");
+        QCOMPARE(list()->currentRow(), 0);
+        browser_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(browser_.get()));
+        QTest::keyClick(list(), Qt::Key_Down);
+        QList<ViewerState> states;
+        whenVisible([this] { return viewer_.get(); }, [this, &states](QWidget*) {
+            states.append(viewerState());
+            viewer_->close();
+        });
+        QTest::keyClick(list(), Qt::Key_Return);
+        QTRY_COMPARE(states.size(), 1);
+        QCOMPARE(states[0].text, "unit B;");
+        QCOMPARE(states[0].caption, "Source Viewer: " + srcFile("B.PAS"));
+    }
+
+    void treeShowsTheStartOfEveryName()
+    {
+        const QString deep = src_ + "/A_DIRECTORY_WITH_A_RATHER_LONG_NAME/AND_ANOTHER_ONE_BELOW_IT_AS_LONG";
+        QVERIFY(QDir().mkpath(deep + "/LAST_LEVEL_OF_THEM_ALL"));
+        browser_->showDirectory(deep);
+        browser_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(browser_.get()));
+        auto* tree = browser_->findChild<QTreeView*>("DirectoryOutline1");
+        // Wide enough to scroll sideways once every level has loaded; yet at its start.
+        QTRY_VERIFY(tree->horizontalScrollBar()->maximum() > 0);
+        QCoreApplication::processEvents(); // the scroll that keeps the current directory in sight, after each load
+        QCOMPARE(tree->horizontalScrollBar()->value(), 0);
+        QCOMPARE(qobject_cast<QFileSystemModel*>(tree->model())->filePath(tree->currentIndex()), deep);
     }
 
     void viewWithoutSelection()

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStorageInfo>
 #include <QStyle>
@@ -131,6 +132,12 @@ DiskFileBrowser::DiskFileBrowser(SourceViewer* viewer, QWidget* parent) : QDialo
     connect(directoryTree_, &QTreeView::pressed, this, [this] { keepCurrentInSight_ = false; });
     connectGuarded(driveBox_, &QComboBox::currentIndexChanged, this, [this](int) { DriveComboBox1Change(); });
     connectGuarded(fileList_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { ViewButtonClick(); });
+    // Return on a file views it, as a double click does.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* view = new QShortcut(QKeySequence(key), fileList_);
+        view->setContext(Qt::WidgetShortcut);
+        connectGuarded(view, &QShortcut::activated, this, [this] { ViewButtonClick(); });
+    }
     connectGuarded(viewButton_, &QPushButton::clicked, this, [this](bool) { ViewButtonClick(); });
     connectGuarded(copyButton_, &QPushButton::clicked, this, [this](bool) { btnCopyClick(); });
     connectGuarded(helpButton_, &QPushButton::clicked, this, [](bool) { showHelp(HelpContext); });
@@ -198,10 +205,18 @@ void DiskFileBrowser::showDirectory(const QString& directory)
     for (QModelIndex up = node.parent(); up.isValid() && up != treeRoot_; up = up.parent())
         directoryTree_->expand(up);
     directoryTree_->setCurrentIndex(node);
-    directoryTree_->scrollTo(node);
+    scrollTreeTo(node, QAbstractItemView::EnsureVisible);
     directoryTree_->expand(node);
     keepCurrentInSight_ = true;
     DirectoryOutline1Change();
+}
+
+// Brings the node's row into view with every name read from its start: scrolling
+// to a deep node also scrolls sideways, which cut the start off every name.
+void DiskFileBrowser::scrollTreeTo(const QModelIndex& node, QAbstractItemView::ScrollHint hint)
+{
+    directoryTree_->scrollTo(node, hint);
+    directoryTree_->horizontalScrollBar()->setValue(directoryTree_->horizontalScrollBar()->minimum());
 }
 
 void DiskFileBrowser::scrollToCurrentLater()
@@ -210,7 +225,7 @@ void DiskFileBrowser::scrollToCurrentLater()
         return;
     QTimer::singleShot(0, this, [this] {
         if (keepCurrentInSight_)
-            directoryTree_->scrollTo(directoryTree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+            scrollTreeTo(directoryTree_->currentIndex(), QAbstractItemView::PositionAtCenter);
     });
 }
 
@@ -221,6 +236,9 @@ void DiskFileBrowser::DirectoryOutline1Change()
     fileList_->clear();
     for (const QFileInfo& info : ordinaryFiles(currentDirectory_))
         new QListWidgetItem(iconFor(info), info.fileName(), fileList_);
+    // The first file selected, not only focused, so that View works at once.
+    if (fileList_->count() > 0)
+        fileList_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 
 void DiskFileBrowser::DriveComboBox1Change()

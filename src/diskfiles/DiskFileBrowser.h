@@ -1,4 +1,5 @@
 #pragma once
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QHash>
 #include <QIcon>
@@ -45,6 +46,7 @@ private:
     void showDrive(const QString& root);
     void hideOtherVolumes();
     void scrollToCurrentLater();
+    void scrollTreeTo(const QModelIndex& node, QAbstractItemView::ScrollHint hint);
     QStringList selectedFullNames() const;
     QIcon iconFor(const QFileInfo& info);
 
