@@ -3,6 +3,7 @@
 #include "app/ProgramValues.h"
 #include "app/SplashWindow.h"
 #include "browser/ButtonPictures.h"
+#include "browser/CaptionFit.h"
 #include "core/IssueDate.h"
 #include "core/Settings.h"
 #include "data/Query.h"
@@ -58,6 +59,9 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent) : QWidget(
 {
     setObjectName(QStringLiteral("FormMain"));
     setFont(windowFont(8));
+    // Fixed size: no maximise button; closing it ends the program.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(492, 393);
     setAttribute(Qt::WA_AlwaysShowToolTips);
 
@@ -174,6 +178,7 @@ void MainWindow::buildToolBar()
     sourceButton_ = toolButton(toolBar_, QStringLiteral("BtnSource"), QStringLiteral("&Source"), QStringLiteral("Examine source code"), 283, 8, 48, 25);
     helpButton_ = toolButton(toolBar_, QStringLiteral("HelpButton"), QString(), QStringLiteral("Help and About information for Vantry"), 429, 8, 25, 25);
     closeButton_ = toolButton(toolBar_, QStringLiteral("BtnClose"), QString(), QStringLiteral("Exit"), 461, 8, 25, 25);
+    fitButtonsInRow({queryButton_, clearButton_, viewButton_, sourceButton_});
     helpButton_->setIcon(buttonPicture(ButtonPicture::Help));
     closeButton_->setIcon(buttonPicture(ButtonPicture::Exit));
     viewButton_->setVisible(false);
@@ -231,6 +236,7 @@ void MainWindow::buildArticlePanel()
     issueEdit_ = addEdit(box, QStringLiteral("EditIssue"), 124, 59, 50, 20);
     monthYearEdit_ = addEdit(box, QStringLiteral("EditIssueMonthYear"), 184, 59, 200, 20);
     pageNumberLabel_ = addLabel(box, QStringLiteral("LabelPageNumber"), QStringLiteral("Page Number:"), 404, 44);
+    placePageNumberLabel();
     pageNumberEdit_ = addEdit(box, QStringLiteral("EditPageNumber"), 404, 59, 70, 20);
 
     summaryLabel_ = addLabel(box, QStringLiteral("LabelSummary"), QStringLiteral("Article Summary:"), 6, 82);
@@ -246,8 +252,10 @@ void MainWindow::buildArticlePanel()
     directoryText_->setGeometry(300, 82, 71, 17);
     directoryText_->setStyleSheet(QStringLiteral("color: red"));
     articleIdCaption_ = addLabel(box, QStringLiteral("Label1"), QStringLiteral("Article ID:"), 384, 82);
-    articleIdCaption_->setGeometry(384, 82, 57, 14);
     articleIdCaption_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    placeRightAligned(articleIdCaption_, 441, 82);
+    // The directory fills the room between its caption and the id's caption.
+    placeAfterCaption(directoryCaption_, directoryText_, articleIdCaption_->x() - 4);
     articleIdText_ = addLabel(box, QStringLiteral("ArticleIDtext"), QString(), 446, 82);
     articleIdText_->setGeometry(446, 82, 26, 15);
     articleIdText_->setAlignment(Qt::AlignRight | Qt::AlignTop);

@@ -62,6 +62,7 @@ private:
     void FormCreate(const QStringList& arguments);
     void buildToolBar();
     void buildArticlePanel();
+    void placePageNumberLabel();
     void buildPopupMenu();
     void navigate(NavigatorButton button);
     void showCurrentArticle();

@@ -14,6 +14,14 @@
 
 namespace vantry {
 
+// The caption ends where its edit ends, however wide the system's font makes
+// it, also before the first refresh (no article loaded).
+void MainWindow::placePageNumberLabel()
+{
+    pageNumberLabel_->adjustSize();
+    pageNumberLabel_->move(std::min(404, 474 - pageNumberLabel_->width()), 44);
+}
+
 void MainWindow::DBNavigatorClick(NavigatorButton)
 {
     keywordQuery_->close();
@@ -30,10 +38,8 @@ void MainWindow::DBNavigatorClick(NavigatorButton)
         pageNumberLabel_->setText(QStringLiteral("Page Number:"));
         summaryLabel_->setText(QStringLiteral("Article Summary:"));
     }
-    pageNumberLabel_->adjustSize();
     summaryLabel_->adjustSize();
-    // The caption ends where its edit ends, however wide the system's font makes it.
-    pageNumberLabel_->move(std::min(404, 474 - pageNumberLabel_->width()), 44);
+    placePageNumberLabel();
 
     {
         // The tab strip stays quiet while it is rebuilt; the first tab is shown below.

@@ -67,7 +67,8 @@ DiskFileBrowser::DiskFileBrowser(SourceViewer* viewer, QWidget* parent) : QDialo
 {
     setObjectName(QStringLiteral("SelFileForm"));
     setWindowTitle(QStringLiteral("Source and  Example Files"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+    // Only the hints named: without CustomizeWindowHint the window manager adds a maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     QFont formFont(QStringLiteral("MS Sans Serif"), 10, QFont::Bold);
     formFont.setStyleHint(QFont::SansSerif);

@@ -125,6 +125,8 @@ QueryDialog::QueryDialog(const AuthorList& authors, QWidget* parent) : QDialog(p
     font.setStyleHint(QFont::SansSerif);
     setFont(font);
     buildControls();
+    for (QCheckBox* check : {typeCheck_, issueCheck_, authorCheck_, keywordCheck_, keySearchCheck_})
+        check->resize(std::max(check->width(), check->sizeHint().width()), check->height()); // the whole caption
     connectHandlers();
     guarded([&] { FormCreate(authors); });
 }
