@@ -129,7 +129,10 @@ void TestQueryDialog::controlsAsLaidOut()
                                  {"CheckKeySearch", {7, 121, 114, 17}, QStringLiteral("Keyword Search:")}};
     for (const Expected& e : checks) {
         auto* check = child<QCheckBox>(e.name);
-        QCOMPARE(check->geometry(), e.geometry);
+        // As designed, widened only as far as the caption needs.
+        QCOMPARE(check->pos(), e.geometry.topLeft());
+        QCOMPARE(check->height(), e.geometry.height());
+        QCOMPARE(check->width(), std::max(e.geometry.width(), check->sizeHint().width()));
         QCOMPARE(check->text(), e.caption);
         QVERIFY(!check->isChecked());
     }
