@@ -75,6 +75,10 @@ private slots:
     void contextOpensItsTopic();
     void windowIsReusedWhileOpen();
     void linksContentsAndBack();
+    void textIsTrueForThisPlatform();
+    void windowOpensBesideTheAskingWindow_data();
+    void windowOpensBesideTheAskingWindow();
+    void helpWindowIsPlacedBesideTheProgram();
     void unknownTopicIsReported();
     void missingHelpFileIsReported();
     void helpFromModalWindowIsNotBlockedByIt();
@@ -220,12 +224,67 @@ void TestHelp::linksContentsAndBack()
     auto* back = window->findChild<QPushButton*>(QStringLiteral("HelpBack"));
     QVERIFY(contents && back);
     contents->click();
-    QCOMPARE(window->context(), 20);
+    QCOMPARE(window->context(), 10);
+    // Contents lists every topic of the file.
+    const QString text = realHelpText();
+    const QString list = findHelpTopic(text, 10)->html;
+    static const QRegularExpression section(QStringLiteral(R"re(<section\s+id="(\d+)")re"));
+    for (auto it = section.globalMatch(text); it.hasNext();) {
+        const QString id = it.next().captured(1);
+        QVERIFY2(id == QLatin1String("10") || list.contains(QStringLiteral("href=\"#%1\"").arg(id)), qPrintable(id));
+    }
     back->click();
     QCOMPARE(window->context(), 22);
     back->click();
     QCOMPARE(window->context(), 330);
     QVERIFY(!back->isEnabled());
+}
+
+void TestHelp::textIsTrueForThisPlatform()
+{
+    const QString text = realHelpText();
+    // No vendor's reader is claimed to be the default one.
+    QVERIFY(!text.contains(QStringLiteral("Adobe")));
+    QVERIFY(!text.contains(QStringLiteral("Acrobat Reader unless")));
+    const QString query = findHelpTopic(text, 330)->html;
+    QVERIFY(query.contains(QStringLiteral("QVR is ")));
+    const auto keys = findHelpTopic(text, 26);
+    QVERIFY(keys);
+    for (const char* key : {"Alt+Q", "Alt+V", "F1", "Esc", "Return"})
+        QVERIFY2(keys->html.contains(QLatin1String(key)), key);
+}
+
+void TestHelp::windowOpensBesideTheAskingWindow_data()
+{
+    QTest::addColumn<QRect>("anchor");
+    QTest::addColumn<QPoint>("expected");
+    QTest::newRow("room on the right") << QRect(100, 200, 500, 400) << QPoint(608, 200);
+    QTest::newRow("room on the left only") << QRect(700, 100, 500, 400) << QPoint(72, 100);
+    QTest::newRow("room on neither side") << QRect(300, 100, 700, 400) << QPoint(660, 100);
+    QTest::newRow("low on the screen") << QRect(100, 900, 300, 100) << QPoint(408, 464);
+}
+
+void TestHelp::windowOpensBesideTheAskingWindow()
+{
+    QFETCH(QRect, anchor);
+    QFETCH(QPoint, expected);
+    QCOMPARE(placeBeside(anchor, QSize(620, 560), QRect(0, 0, 1280, 1024)), expected);
+}
+
+void TestHelp::helpWindowIsPlacedBesideTheProgram()
+{
+    QWidget program;
+    program.setGeometry(10, 10, 120, 100); // room on its right also on a small screen
+    program.show();
+    QVERIFY(QTest::qWaitForWindowActive(&program));
+    showHelp(20);
+    HelpWindow* window = helpWindow();
+    QVERIFY(window);
+    QVERIFY2(window->frameGeometry().left() > program.frameGeometry().right(),
+             qPrintable(QStringLiteral("help at %1, program ends at %2")
+                            .arg(window->frameGeometry().left())
+                            .arg(program.frameGeometry().right())));
+    QCOMPARE(window->frameGeometry().top(), program.frameGeometry().top());
 }
 
 void TestHelp::unknownTopicIsReported()

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QWindow>
 
 namespace vantry {
@@ -26,6 +27,8 @@ public:
             return;
         }
         keepUsableBesideModalWindow();
+        if (fresh)
+            placeBesideAskingWindow();
         window_->show();
         window_->raise();
         window_->activateWindow();
@@ -40,6 +43,22 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         QWindow* owner = modal && modal->window() != window_ ? modal->window()->windowHandle() : nullptr;
         window_->windowHandle()->setTransientParent(owner);
+    }
+
+    // Beside the window help was asked from, not wherever the window manager
+    // would put a new window (a screen corner).
+    void placeBesideAskingWindow()
+    {
+        QWidget* asking = QApplication::activeModalWidget();
+        if (!asking)
+            asking = QApplication::activeWindow();
+        if (!asking || asking == window_)
+            return;
+        const QScreen* screen = asking->screen();
+        if (!screen)
+            return;
+        const QSize frame = window_->frameGeometry().size().expandedTo(window_->size());
+        window_->move(placeBeside(asking->frameGeometry(), frame, screen->availableGeometry()));
     }
 
     QPointer<HelpWindow> window_;
