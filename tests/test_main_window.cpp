@@ -14,6 +14,7 @@
 #include "platform/ProgramCursor.h"
 #include "query/QueryDialog.h"
 
+#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -243,6 +244,32 @@ private slots:
         QVERIFY(!p.child<QToolButton>("First")->isEnabled());
     }
 
+    // The keyword grid's model keeps the rules of a Qt model through every move and query.
+    void keywordGridModelHoldsItsContract()
+    {
+        FakeMessageBoxes boxes;
+        Program p(smallCollection());
+        p.start();
+        QAbstractItemModel* model = p.child<QTableView>("DBGrid1")->model();
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QList<int> rows;
+        for (int i = 0; i < 6; ++i) {
+            rows.append(model->rowCount());
+            p.click("Next");
+        }
+        QCOMPARE(rows, (QList<int>{3, 0, 0, 1, 0, 1}));
+        p.click("First");
+        QCOMPARE(model->rowCount(), 3);
+        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
+            QTest::keyClicks(d->findChild<QLineEdit*>("KeywordSearch"), "nothing like it");
+            pressOk(d);
+        });
+        p.click("BtnQuery");
+        QCOMPARE(model->rowCount(), 0);
+        p.click("BtnClear");
+        QCOMPARE(model->rowCount(), 3);
+    }
+
     void nextOnTheLastArticleStaysAndRefreshes()
     {
         FakeMessageBoxes boxes;
@@ -312,17 +339,37 @@ private slots:
         QCOMPARE(programValues().lastIssue, 2);
     }
 
-    void hiddenCommandsIgnoreTheirAccessKeys()
+    // View and Source answer Alt+V and Alt+S only while the settings file shows them.
+    void commandsAnswerTheirAccessKeysOnlyWhenShown_data()
     {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("hidden") << false;
+        QTest::newRow("shown") << true;
+    }
+    void commandsAnswerTheirAccessKeysOnlyWhenShown()
+    {
+        QFETCH(bool, shown);
         FakeMessageBoxes boxes;
         FakeLauncher launcher;
-        Program p(smallCollection());
+        Program p(smallCollection(), {}, shown);
         p.start();
         p.form()->show();
-        QVERIFY(QTest::qWaitForWindowExposed(p.form()));
+        p.form()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.form()));
+        QCOMPARE(p.child<QToolButton>("BtnView")->isVisibleTo(p.form()), shown);
+        if (shown)
+            boxes.queueAnswer(BoxAnswer::No); // Source on an article without a directory asks first
         QTest::keyClick(p.form(), Qt::Key_V, Qt::AltModifier);
         QTest::keyClick(p.form(), Qt::Key_S, Qt::AltModifier);
-        QCOMPARE(launcher.starts().size(), 0);
+        // A tool button clicks itself a moment after its access key: wait well past that.
+        if (shown) {
+            QTRY_COMPARE_WITH_TIMEOUT(launcher.starts().size(), 1, 2000);
+            QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 2000);
+        } else {
+            QTest::qWait(500);
+            QCOMPARE(launcher.starts().size(), 0);
+            QCOMPARE(boxes.count(), 0);
+        }
     }
 
     void helpAndAbout()
