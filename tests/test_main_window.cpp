@@ -1,9 +1,10 @@
-// Start-up, the main window, its refresh and its Query and Clear commands.
+// Start-up, the main window, its commands (View, Source, Help, About, Query, Clear).
 #include "BadCollections.h"
 #include "FakeHelpViewer.h"
 #include "FakeLauncher.h"
 #include "browser/DocumentLaunch.h"
 #include "FakeMessageBoxes.h"
+#include "MainWindowProgram.h"
 #include "RunningProgram.h"
 #include "app/ProgramValues.h"
 #include "app/SplashWindow.h"
@@ -14,7 +15,6 @@
 #include "platform/ProgramCursor.h"
 #include "query/QueryDialog.h"
 
-#include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -33,87 +33,7 @@
 
 using namespace vantry;
 using namespace vantry::testing;
-
-namespace {
-
-CollectionData smallCollection()
-{
-    CollectionData d;
-    d.authors = {{1, "Ann Archer", "Ann writes. She lives in Leeds."},
-                 {2, "Bo Brand", "Bo designs databases."},
-                 {3, "Cy Cole", "Cy tests."},
-                 {4, "Di Dunn", ""},
-                 {5, "Ed Eve", "Ed."}};
-    auto article = [](qint64 id, const char* type, qint64 issue, qint64 page, qint64 a1, qint64 a2, qint64 a3) {
-        ArticleRow r;
-        r.id = id;
-        r.type = QString::fromLatin1(type);
-        r.title = QStringLiteral("Title %1").arg(id);
-        r.issue = issue;
-        r.page = page;
-        r.author1 = a1;
-        r.author2 = a2;
-        r.author3 = a3;
-        r.summary = QStringLiteral("Summary %1").arg(id);
-        return r;
-    };
-    d.articles = {article(1, "Article", 1, 2, 1, 2, 3), article(2, "Disk", 1, 40, 2, 0, 0), article(3, "Tip", 1, 50, 0, 5, 0),
-                  article(4, "Tip", 2, 3, 4, 0, 0),     article(5, "Review", 2, 9, 5, 1, 0), article(6, "Clinic", 3, 1, 1, 0, 0)};
-    d.keywords = {{1, "Zeta"}, {1, "alpha"}, {1, "Beta"}, {4, "Grid"}, {6, "grid"}};
-    return d;
-}
-
-// A program directory with a collection; the program runs in it and is torn down afterwards.
-class Program : public RunningProgram {
-public:
-    explicit Program(const CollectionData& data, const QStringList& arguments = {}, bool settings = false)
-    {
-        writeCollection(dir.path(), data);
-        if (settings) {
-            QFile ini(dir.filePath("vantrycd.ini"));
-            ini.open(QIODevice::WriteOnly);
-            ini.write("[Vantry]\nLastIssue=2\n");
-        }
-        prepared = arguments;
-    }
-    ~Program() { stop(); }
-    void start() { RunningProgram::start(dir.path(), prepared); }
-
-    QString status() const { return child<QLabel>("StatusLabel")->text(); }
-    QTabBar* tabs() const { return child<QTabBar>("TabSetAuthor"); }
-    QStringList tabCaptions() const
-    {
-        QStringList captions;
-        for (int i = 0; i < tabs()->count(); ++i)
-            captions.append(tabs()->tabText(i));
-        return captions;
-    }
-    void click(const char* name) { child<QToolButton>(name)->click(); }
-    MainWindow* form() const { return started.formMain; }
-
-    QTemporaryDir dir;
-    QStringList prepared;
-};
-
-// Answers the query dialog once it is shown.
-void answerQueryDialog(QueryDialog* dialog, const std::function<void(QueryDialog*)>& fill)
-{
-    QTimer::singleShot(0, dialog, [dialog, fill] {
-        QTRY_VERIFY(dialog->isVisible());
-        fill(dialog);
-    });
-}
-
-void chooseType(QueryDialog* dialog, const QString& type)
-{
-    auto* list = dialog->findChild<QComboBox*>("ArticleType");
-    list->setCurrentIndex(list->findText(type));
-    dialog->findChild<QCheckBox*>("CheckArticleType")->setChecked(true);
-}
-
-void pressOk(QueryDialog* dialog) { dialog->findChild<QPushButton*>("OKBtn")->click(); }
-
-} // namespace
+using Program = MainWindowProgram;
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -210,121 +130,6 @@ private slots:
         QCOMPARE(p.tabs()->count(), 0);
         QCOMPARE(p.child<QTableView>("DBGrid1")->model()->rowCount(), 0);
         QCOMPARE(p.child<QLineEdit>("EditAuthorName")->text(), QString());
-    }
-
-    void refreshFollowsEveryMove()
-    {
-        FakeMessageBoxes boxes;
-        Program p(smallCollection());
-        p.start();
-        p.tabs()->setCurrentIndex(2); // as a click on the third tab
-        QCOMPARE(p.child<QLineEdit>("EditAuthorName")->text(), QStringLiteral("Cy Cole"));
-        QCOMPARE(p.child<QPlainTextEdit>("MemoBioEmail")->toPlainText(), QStringLiteral("Cy tests."));
-
-        p.click("Next"); // a Disk row
-        QCOMPARE(p.status(), QStringLiteral("Article 2/6"));
-        QCOMPARE(p.child<QLabel>("LabelPageNumber")->text(), QStringLiteral("File Size (KB):"));
-        QCOMPARE(p.child<QLabel>("LabelSummary")->text(), QStringLiteral("File Description:"));
-        QCOMPARE(p.child<QTableView>("DBGrid1")->model()->rowCount(), 0);
-
-        p.click("Next"); // "Author 1" 0, "Author 2" 5: no tab at all
-        QCOMPARE(p.child<QLabel>("LabelPageNumber")->text(), QStringLiteral("Page Number:"));
-        QCOMPARE(p.child<QLabel>("LabelSummary")->text(), QStringLiteral("Article Summary:"));
-        QCOMPARE(p.tabs()->count(), 0);
-        QCOMPARE(p.child<QLineEdit>("EditAuthorName")->text(), QString());
-        QCOMPARE(p.child<QPlainTextEdit>("MemoBioEmail")->toPlainText(), QString());
-        QVERIFY(p.child<QToolButton>("Prior")->isEnabled());
-
-        p.click("Last");
-        QCOMPARE(p.status(), QStringLiteral("Article 6/6"));
-        QCOMPARE(p.child<QLineEdit>("EditIssueMonthYear")->text(), QStringLiteral("September 1995"));
-        QVERIFY(!p.child<QToolButton>("Next")->isEnabled());
-        p.click("First");
-        QCOMPARE(p.status(), QStringLiteral("Article 1/6"));
-        QVERIFY(!p.child<QToolButton>("First")->isEnabled());
-    }
-
-    // The keyword grid's model keeps the rules of a Qt model through every move and query.
-    void keywordGridModelHoldsItsContract()
-    {
-        FakeMessageBoxes boxes;
-        Program p(smallCollection());
-        p.start();
-        QAbstractItemModel* model = p.child<QTableView>("DBGrid1")->model();
-        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QList<int> rows;
-        for (int i = 0; i < 6; ++i) {
-            rows.append(model->rowCount());
-            p.click("Next");
-        }
-        QCOMPARE(rows, (QList<int>{3, 0, 0, 1, 0, 1}));
-        p.click("First");
-        QCOMPARE(model->rowCount(), 3);
-        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
-            QTest::keyClicks(d->findChild<QLineEdit*>("KeywordSearch"), "nothing like it");
-            pressOk(d);
-        });
-        p.click("BtnQuery");
-        QCOMPARE(model->rowCount(), 0);
-        p.click("BtnClear");
-        QCOMPARE(model->rowCount(), 3);
-    }
-
-    void nextOnTheLastArticleStaysAndRefreshes()
-    {
-        FakeMessageBoxes boxes;
-        Program p(smallCollection());
-        p.start();
-        for (int i = 0; i < 5; ++i)
-            p.click("Next");
-        QCOMPARE(p.status(), QStringLiteral("Article 6/6"));
-        QVERIFY(p.child<QToolButton>("Next")->isEnabled());
-        p.child<QLineEdit>("EditAuthorName")->setText("scribbled");
-        p.click("Next");
-        QCOMPARE(p.status(), QStringLiteral("Article 6/6"));
-        QCOMPARE(p.child<QLineEdit>("EditAuthorName")->text(), QStringLiteral("Ann Archer")); // refreshed again
-        QVERIFY(!p.child<QToolButton>("Next")->isEnabled());
-        QVERIFY(!p.child<QToolButton>("Last")->isEnabled());
-    }
-
-    void authorBeyondTheDirectoryIsReported()
-    {
-        FakeMessageBoxes boxes;
-        CollectionData data = smallCollection();
-        data.articles[1].author1 = 2;
-        data.articles[1].author2 = 77;
-        data.articles[1].type = "Disk";
-        Program p(data);
-        p.start();
-        QCOMPARE(boxes.count(), 0);
-        boxes.expect(BoxKind::Stop);
-        p.click("Next");
-        QCOMPARE(boxes.count(), 1);
-        QCOMPARE(boxes.last().kind, BoxKind::Stop);
-        QVERIFY(boxes.last().text.contains("77"));
-        // What was written before the failure stays.
-        QCOMPARE(p.status(), QStringLiteral("Article 2/6"));
-        QCOMPARE(p.child<QLabel>("LabelPageNumber")->text(), QStringLiteral("File Size (KB):"));
-        QCOMPARE(p.tabCaptions(), QStringList{"Bo Brand"});
-        p.click("Next"); // the program goes on
-        QCOMPARE(p.status(), QStringLiteral("Article 3/6"));
-    }
-
-    void rowWithoutAFieldShowsTheOthers()
-    {
-        FakeMessageBoxes boxes;
-        Program p(smallCollection());
-        writeRawTable(p.dir.filePath("ARTICLE.DB"),
-                      "CREATE TABLE ARTICLE (\"Article ID\" INTEGER, \"Article Type\" TEXT, \"Directory\" TEXT, "
-                      "\"Title\" TEXT, \"Author 1\" INTEGER, \"Author 2\" INTEGER, \"Author 3\" INTEGER, "
-                      "\"Issue #\" INTEGER, \"Page Number\" INTEGER)",
-                      {{7, "Article", "GRIDS", "First", 1, 0, 0, 1, 1}, {8, "Tip", "", "Second", 2, 0, 0, 1, 2}});
-        p.start();
-        p.click("Next");
-        QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QStringLiteral("Second"));
-        QCOMPARE(p.child<QLabel>("ArticleIDtext")->text(), QStringLiteral("8"));
-        QCOMPARE(p.child<QLabel>("ArticleDirtext")->text(), QString());
-        QCOMPARE(p.child<QPlainTextEdit>("EditSummary")->toPlainText(), QString());
     }
 
     void settingsFileShowsViewAndSource()
