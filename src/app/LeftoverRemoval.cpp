@@ -1,4 +1,5 @@
 #include "app/LeftoverRemoval.h"
+#include "core/NameInAnyCase.h"
 #include "platform/Error.h"
 #include "platform/FileDescriptor.h"
 #include "platform/MessageBoxes.h"
@@ -184,7 +185,7 @@ QString leftoverWarningText(const QString& programDir)
 void removeLeftoverAtStartup(const QString& programDir)
 {
     const QString dir = withSeparator(programDir);
-    const QString leftover = dir + kLeftoverDirName;
+    const QString leftover = pathInAnyCase(dir + kLeftoverDirName); // "$$temp" as well
     if (!QFileInfo(leftover).isDir())
         return;
     try {

@@ -1,4 +1,5 @@
 #include "core/DocumentName.h"
+#include "core/NameInAnyCase.h"
 #include "core/PadLeftZeros.h"
 
 #include <QProcess>
@@ -16,7 +17,8 @@ QString documentName(const QString& articleType, qint32 issue, qint32 articleId)
 
 QString documentFileName(const QString& pdfFiles, const QString& articleType, qint32 issue, qint32 articleId)
 {
-    return pdfFiles + documentName(articleType, issue, articleId) + QStringLiteral(".PDF");
+    // "0007.pdf" on a disc whose names all read in small letters.
+    return pathInAnyCase(pdfFiles + documentName(articleType, issue, articleId) + QStringLiteral(".PDF"));
 }
 
 QString documentCommandLine(const QString& acrobat, const QString& pdfFiles, const QString& articleType, qint32 issue,

@@ -1,4 +1,5 @@
 #include "core/Settings.h"
+#include "core/NameInAnyCase.h"
 #include "core/IniFile.h"
 
 #include <QDir>
@@ -33,7 +34,8 @@ bool allDigits(QStringView s, int base)
 
 QString settingsFilePath(const QString& programDir)
 {
-    return QDir(programDir).filePath(kSettingsFileName);
+    // Found in any letter case, as the tables are ("VANTRYCD.INI" on a disc).
+    return pathInAnyCase(QDir(programDir).filePath(kSettingsFileName));
 }
 
 bool settingsFilePresent(const QString& programDir)

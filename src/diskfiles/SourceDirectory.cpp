@@ -1,5 +1,6 @@
 #include "diskfiles/SourceDirectory.h"
 #include "app/ProgramValues.h"
+#include "core/NameInAnyCase.h"
 #include "core/SourceDirectoryName.h"
 #include "diskfiles/DiskFileBrowser.h"
 #include "diskfiles/SourceViewer.h"
@@ -13,18 +14,20 @@ namespace vantry {
 QString sourceDirectoryToBrowse(const QString& articleType, qint32 issue, const QString& directory)
 {
     const ProgramValues& values = programValues();
-    QString d = sourceDirectoryFor(articleType, issue, directory, values.sourceFiles);
+    // "issue07/grids/" as well as "ISSUE07/GRIDS/".
+    QString d = pathInAnyCase(sourceDirectoryFor(articleType, issue, directory, values.sourceFiles));
     if (d.isEmpty()) {
         if (!confirm(QStringLiteral("Sorry, no source or example files available for this article. "
                                     "Would you like to browse the companion disk files anyway?")))
             return {};
-        d = values.sourceFiles;
+        d = pathInAnyCase(values.sourceFiles);
     }
     if (!QFileInfo(d).isDir()) {
         if (!confirm(QStringLiteral("Sorry, the requested directory ") + d + QStringLiteral(" does not exist. ")
                      + QStringLiteral("Would you like to browse disk files anyway?")))
             return {};
-        d = QFileInfo(values.sourceFiles).isDir() ? values.sourceFiles : values.programDir;
+        const QString sourceFiles = pathInAnyCase(values.sourceFiles);
+        d = QFileInfo(sourceFiles).isDir() ? sourceFiles : values.programDir;
         if (d.isEmpty())
             d = QDir::currentPath();
     }
