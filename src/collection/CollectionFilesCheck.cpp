@@ -2,6 +2,7 @@
 #include "collection/CollectionCheck.h"
 #include "collection/TextIndexCheck.h"
 #include "collection/FindingText.h"
+#include "core/NameInAnyCase.h"
 #include "core/DocumentName.h"
 #include "core/Settings.h"
 #include "core/SourceDirectoryName.h"
@@ -76,7 +77,8 @@ void checkSourceDirectories(const CollectionIndex& index, const QString& sourceF
     QSet<QString> reachedDirs;
     QSet<QString> reported;
     for (const CheckedArticle& a : index.articles) {
-        const QString d = sourceDirectoryFor(a.type, a.issue, a.directory, sourceFiles);
+        // As the program finds it: in any letter case.
+        const QString d = pathInAnyCase(sourceDirectoryFor(a.type, a.issue, a.directory, sourceFiles));
         if (d.isEmpty())
             continue;
         const QString path = cleanAbsolute(d);
