@@ -1,4 +1,5 @@
 #include "app/SplashWindow.h"
+#include "platform/ScreenFit.h"
 #include "app/Resources.h"
 #include "platform/ProgramCursor.h"
 
@@ -146,6 +147,7 @@ SplashWindow::SplashWindow()
     image->setGeometry(12, 13, 461, 175);
     image->setAlignment(Qt::AlignCenter);
     image->setPixmap(QPixmap(QStringLiteral(":/title.png")));
+    image->setAccessibleName(QStringLiteral("The Kalmora"));
 
     QFont arial(QStringLiteral("Arial"), 8, QFont::Bold);
     arial.setStyleHint(QFont::SansSerif);
@@ -168,6 +170,7 @@ SplashWindow::SplashWindow()
 
     if (QWidget* active = QApplication::activeWindow())
         focusGivenBack_ = active->windowHandle();
+    keepInsideScreen(this);
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &SplashWindow::focusWindowChanged);
 }
 

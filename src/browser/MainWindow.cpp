@@ -6,6 +6,7 @@
 #include "browser/CaptionFit.h"
 #include "core/IssueDate.h"
 #include "core/Settings.h"
+#include "browser/MainWindowAccess.h"
 #include "data/Query.h"
 #include "data/QueryTableModel.h"
 #include "data/Statements.h"
@@ -76,6 +77,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent) : QWidget(
     buildToolBar();
     buildArticlePanel();
     buildPopupMenu();
+    setUpMainWindowAccess(this);
 
     connect(articleQuery_, &Query::currentRowChanged, this, [this] {
         showCurrentArticle();

@@ -1,7 +1,9 @@
 #include "diskfiles/DiskFileBrowser.h"
 #include "app/ProgramValues.h"
+#include "browser/ButtonPictures.h"
 #include "diskfiles/CopyOneFile.h"
 #include "diskfiles/DiskFileIcons.h"
+#include "diskfiles/DiskFilesAccess.h"
 #include "diskfiles/DiskFileList.h"
 #include "diskfiles/SourceViewer.h"
 #include "diskfiles/WindowPlacement.h"
@@ -108,8 +110,8 @@ DiskFileBrowser::DiskFileBrowser(SourceViewer* viewer, QWidget* parent) : QDialo
     viewButton_->setToolTip(QStringLiteral("View selected file(s)"));
     copyButton_ = button(buttonPanel_, "BtnCopy", QStringLiteral("&Copy"), diskfileicons::copy(), 56);
     copyButton_->setToolTip(QStringLiteral("Copy selected file(s)"));
-    helpButton_ = button(buttonPanel_, "btnHelp", QStringLiteral("&Help"), style()->standardIcon(QStyle::SP_DialogHelpButton), 96);
-    exitButton_ = button(buttonPanel_, "BitBtn3", QStringLiteral("E&xit"), style()->standardIcon(QStyle::SP_DialogCloseButton), 136);
+    helpButton_ = button(buttonPanel_, "btnHelp", QStringLiteral("&Help"), buttonPicture(ButtonPicture::Help), 96);
+    exitButton_ = button(buttonPanel_, "BitBtn3", QStringLiteral("E&xit"), buttonPicture(ButtonPicture::Exit), 136);
     exitButton_->setToolTip(QStringLiteral("Return to Vantry main form"));
 
     auto* help = new QAction(this);
@@ -145,6 +147,7 @@ DiskFileBrowser::DiskFileBrowser(SourceViewer* viewer, QWidget* parent) : QDialo
     connectGuarded(exitButton_, &QPushButton::clicked, this, [this](bool) { ExitButtonClick(); });
 
     fillDrives();
+    setUpDiskFileBrowserAccess(this);
 }
 
 void DiskFileBrowser::fillDrives()

@@ -1,32 +1,22 @@
 #include "diskfiles/DiskFileIcons.h"
+#include "platform/PaletteIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <functional>
 
 namespace vantry::diskfileicons {
 namespace {
 
 constexpr int Size = 20;
 
-QIcon drawn(const std::function<void(QPainter&)>& draw)
+// Paper in the base colour with an outline in the text colour, so a page reads
+// on a light and on a dark button; the lines in the accent colour.
+void page(QPainter& p, const PictureColours& c, const QRectF& r)
 {
-    QPixmap pixmap(Size, Size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    p.end();
-    return QIcon(pixmap);
-}
-
-void page(QPainter& p, const QRectF& r)
-{
-    p.setPen(QPen(QColor(60, 60, 60), 1));
-    p.setBrush(Qt::white);
+    p.setPen(QPen(c.ink, 1));
+    p.setBrush(c.paper);
     p.drawRect(r);
-    p.setPen(QPen(QColor(70, 110, 190), 1));
+    p.setPen(QPen(c.accent, 1));
     for (qreal y = r.top() + 3; y < r.bottom() - 1; y += 2.5)
         p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
 }
@@ -35,46 +25,47 @@ void page(QPainter& p, const QRectF& r)
 
 QIcon font()
 {
-    return drawn([](QPainter& p) {
+    return paletteIcon(Size, [](QPainter& p, const PictureColours& c) {
         QFont f(QStringLiteral("Serif"), 1);
         f.setStyleHint(QFont::Serif);
         f.setBold(true);
         f.setPixelSize(17);
         p.setFont(f);
-        p.setPen(QColor(20, 20, 120));
+        p.setPen(c.ink);
         p.drawText(QRect(0, 0, 13, Size), Qt::AlignCenter, QStringLiteral("A"));
         f.setPixelSize(11);
         p.setFont(f);
-        p.setPen(QColor(160, 30, 30));
+        p.setPen(c.accent);
         p.drawText(QRect(10, 6, 10, 14), Qt::AlignCenter, QStringLiteral("a"));
     });
 }
 
 QIcon print()
 {
-    return drawn([](QPainter& p) {
-        page(p, QRectF(5.5, 1.5, 9, 8));
-        p.setPen(QPen(QColor(50, 50, 50), 1));
-        p.setBrush(QColor(170, 170, 170));
+    return paletteIcon(Size, [](QPainter& p, const PictureColours& c) {
+        page(p, c, QRectF(5.5, 1.5, 9, 8));
+        p.setPen(QPen(c.ink, 1));
+        p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(1.5, 8.5, 17, 7), 1.5, 1.5);
-        p.setBrush(Qt::white);
+        p.setBrush(c.paper);
         p.drawRect(QRectF(5.5, 13.5, 9, 5));
-        p.setBrush(QColor(40, 180, 40));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c.accent);
         p.drawEllipse(QPointF(15.5, 11), 1, 1);
     });
 }
 
 QIcon copy()
 {
-    return drawn([](QPainter& p) {
-        page(p, QRectF(1.5, 1.5, 10, 12));
-        page(p, QRectF(7.5, 6.5, 10, 12));
+    return paletteIcon(Size, [](QPainter& p, const PictureColours& c) {
+        page(p, c, QRectF(1.5, 1.5, 10, 12));
+        page(p, c, QRectF(7.5, 6.5, 10, 12));
     });
 }
 
 QIcon next()
 {
-    return drawn([](QPainter& p) {
+    return paletteIcon(Size, [](QPainter& p, const PictureColours& c) {
         QPainterPath arrow;
         arrow.moveTo(2, 7);
         arrow.lineTo(10, 7);
@@ -84,18 +75,20 @@ QIcon next()
         arrow.lineTo(10, 13);
         arrow.lineTo(2, 13);
         arrow.closeSubpath();
-        p.setPen(QPen(QColor(20, 80, 20), 1));
-        p.setBrush(QColor(60, 170, 60));
+        p.setPen(QPen(c.ink, 1));
+        p.setBrush(c.accent);
         p.drawPath(arrow);
     });
 }
 
 QIcon view()
 {
-    return drawn([](QPainter& p) {
-        page(p, QRectF(1.5, 1.5, 11, 15));
-        p.setPen(QPen(QColor(40, 40, 40), 2));
-        p.setBrush(QColor(200, 230, 255, 200));
+    return paletteIcon(Size, [](QPainter& p, const PictureColours& c) {
+        page(p, c, QRectF(1.5, 1.5, 11, 15));
+        p.setPen(QPen(c.ink, 2));
+        QColor glass = c.accent;
+        glass.setAlpha(60);
+        p.setBrush(glass);
         p.drawEllipse(QPointF(11, 11), 4.5, 4.5);
         p.drawLine(QPointF(14.5, 14.5), QPointF(18.5, 18.5));
     });

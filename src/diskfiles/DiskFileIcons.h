@@ -3,7 +3,8 @@
 
 namespace vantry::diskfileicons {
 
-// Pictures of the viewer's tool bar and the browser's buttons, drawn in code.
+// Pictures of the viewer's tool bar and the browser's buttons, drawn in code
+// in the palette's colours.
 QIcon font();
 QIcon print();
 QIcon copy();

@@ -1,6 +1,7 @@
 #include "diskfiles/SourceViewer.h"
 #include "app/ProgramValues.h"
 #include "diskfiles/DiskFileIcons.h"
+#include "diskfiles/DiskFilesAccess.h"
 #include "diskfiles/PlainTextPrint.h"
 #include "diskfiles/SourceText.h"
 #include "diskfiles/WindowPlacement.h"
@@ -106,6 +107,7 @@ SourceViewer::SourceViewer(QWidget* parent) : QDialog(parent)
     connectGuarded(nextButton_, &QToolButton::clicked, this, [this](bool) { NextButtonClick(); });
 
     resize(821, 579);
+    setUpSourceViewerAccess(this);
 }
 
 namespace {

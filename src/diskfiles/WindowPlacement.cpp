@@ -1,4 +1,5 @@
 #include "diskfiles/WindowPlacement.h"
+#include "platform/ScreenFit.h"
 
 #include <QScreen>
 #include <QWidget>
@@ -12,7 +13,8 @@ void centreOnScreen(QWidget* window)
         return;
     QRect frame = window->frameGeometry();
     frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    // A window larger than the screen keeps its title bar on it.
+    window->move(fittedInside(frame, screen->availableGeometry()).topLeft());
 }
 
 void setOuterSizeAndCentre(QWidget* window, QSize outer)

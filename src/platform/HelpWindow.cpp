@@ -1,7 +1,10 @@
 #include "platform/HelpWindow.h"
+#include "platform/Contrast.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ScreenFit.h"
 
 #include <QDir>
+#include <QEvent>
 #include <algorithm>
 #include <QFile>
 #include <QHBoxLayout>
@@ -21,15 +24,30 @@ constexpr int ContentsContext = 10; // the list of topics
 
 const char* const TopicStyle = R"(
 body { font-size: 10pt; }
-h1 { color: #006060; font-size: 15pt; margin-bottom: 6px; }
-h2 { color: #006060; font-size: 11pt; margin-top: 12px; margin-bottom: 2px; }
+h1 { color: %1; font-size: 15pt; margin-bottom: 6px; }
+h2 { color: %1; font-size: 11pt; margin-top: 12px; margin-bottom: 2px; }
 p { margin-top: 4px; margin-bottom: 4px; }
 li { margin-bottom: 2px; }
 td { padding: 2px 8px 2px 0px; vertical-align: top; }
 th { padding: 2px 8px 2px 0px; text-align: left; }
-a { color: #000080; }
-.seealso { margin-top: 14px; color: #404040; }
+a { color: %2; }
+.seealso { margin-top: 14px; color: %3; }
 )";
+
+} // namespace
+
+QString helpTopicStyle(const QPalette& palette)
+{
+    // Headings are large, so 3:1 reads; links and the small print need 4.5:1.
+    const QColor paper = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    return QString::fromLatin1(TopicStyle)
+        .arg(readableOn(palette.color(QPalette::Highlight), paper, text, 3.0).name(),
+             readableOn(palette.color(QPalette::Link), paper, text).name(),
+             readableOn(palette.color(QPalette::PlaceholderText), paper, text).name());
+}
+
+namespace {
 
 QString plainOf(const QString& html) { return QTextDocumentFragment::fromHtml(html).toPlainText().simplified(); }
 
@@ -112,7 +130,8 @@ HelpWindow::HelpWindow()
     browser_ = new QTextBrowser(this);
     browser_->setObjectName(QStringLiteral("HelpText"));
     browser_->setOpenLinks(false);
-    browser_->document()->setDefaultStyleSheet(QString::fromLatin1(TopicStyle));
+    browser_->setAccessibleName(QStringLiteral("Help text"));
+    browser_->document()->setDefaultStyleSheet(helpTopicStyle(browser_->palette()));
     browser_->document()->setDocumentMargin(12);
 
     auto* buttons = new QHBoxLayout;
@@ -136,6 +155,17 @@ HelpWindow::HelpWindow()
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(browser_, &QTextBrowser::anchorClicked, this, &HelpWindow::linkActivated);
     new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &QWidget::close);
+    keepInsideScreen(this);
+}
+
+void HelpWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && browser_) {
+        browser_->document()->setDefaultStyleSheet(helpTopicStyle(browser_->palette()));
+        if (context_ != 0)
+            openTopic(fileName_, context_);
+    }
 }
 
 bool HelpWindow::openTopic(const QString& fileName, int context)

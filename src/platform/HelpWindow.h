@@ -20,6 +20,9 @@ struct HelpTopic {
     QString html;
 };
 
+// The topics' style sheet, its colours taken from the palette.
+QString helpTopicStyle(const QPalette& palette);
+
 std::optional<HelpTopic> findHelpTopic(const QString& helpText, int context);
 // A relative help file name is taken to lie in the program's directory.
 QString resolveHelpFile(const QString& helpFile, const QString& programDir);
@@ -37,12 +40,15 @@ public:
     QString fileName() const { return fileName_; }
     QTextBrowser* browser() const { return browser_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void linkActivated(const QUrl& url);
     void goBack();
     void display(const HelpTopic& topic);
 
-    QTextBrowser* browser_;
+    QTextBrowser* browser_ = nullptr;
     QWidget* backButton_;
     QString fileName_;
     int context_ = 0;

@@ -1,10 +1,12 @@
 #include "query/QueryDialog.h"
 #include "app/ProgramValues.h"
+#include "browser/ButtonPictures.h"
 #include "data/TableReader.h"
 #include "platform/Guard.h"
 #include "platform/HelpViewer.h"
 #include "query/DistinctTexts.h"
 #include "query/NumberBox.h"
+#include "query/QueryDialogAccess.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -128,6 +130,7 @@ QueryDialog::QueryDialog(const AuthorList& authors, QWidget* parent) : QDialog(p
     for (QCheckBox* check : {typeCheck_, issueCheck_, authorCheck_, keywordCheck_, keySearchCheck_})
         check->resize(std::max(check->width(), check->sizeHint().width()), check->height()); // the whole caption
     connectHandlers();
+    setUpQueryDialogAccess(this);
     guarded([&] { FormCreate(authors); });
 }
 
@@ -160,11 +163,11 @@ void QueryDialog::buildControls()
     keywordSearchEdit_->setValidator(new CapitalsValidator(keywordSearchEdit_));
 
     okButton_ = makeButton(this, "OKBtn", QStringLiteral("&OK"), {90, 152, 81, 27});
-    okButton_->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+    okButton_->setIcon(buttonPicture(ButtonPicture::Check));
     okButton_->setDefault(true);
     cancelButton_ = makeButton(this, "CancelBtn", QStringLiteral("&Cancel"), {182, 152, 81, 27});
     helpButton_ = makeButton(this, "HelpBtn", SqlCaption, {274, 152, 81, 27});
-    helpButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    helpButton_->setIcon(buttonPicture(ButtonPicture::Statement));
 
     statementBox_ = new QPlainTextEdit(this);
     statementBox_->setObjectName(QStringLiteral("Memo1"));
@@ -229,9 +232,12 @@ void QueryDialog::setOuterHeight(int heightAt96Dpi)
     heightAt96Dpi_ = heightAt96Dpi;
     const int outer = screenDpi() * heightAt96Dpi / 96;
     const int frame = std::max(0, frameGeometry().height() - geometry().height());
+    // On a screen too low for it, the statement box gives up room and scrolls.
+    const int room = screen() ? screen()->availableGeometry().height() - frame : outer;
+    statementBox_->setGeometry(3, 192, 360, std::clamp(room - 192 - 4, 48, 161));
     const int needed = heightAt96Dpi == EnlargedHeight ? statementBox_->geometry().bottom() + 4
                                                        : okButton_->geometry().bottom() + 6;
-    setFixedSize(366, std::max(outer - frame, needed));
+    setFixedSize(366, std::min(std::max(outer - frame, needed), std::max(room, needed)));
     // Uncovered only by the enlarged height, also where the window has no frame.
     statementBox_->setVisible(heightAt96Dpi == EnlargedHeight);
 }

@@ -1,0 +1,84 @@
+#include "diskfiles/DiskFilesAccess.h"
+#include "diskfiles/DiskFileBrowser.h"
+#include "diskfiles/SourceViewer.h"
+#include "platform/AccessibleNames.h"
+#include "platform/Contrast.h"
+#include "platform/Guard.h"
+#include "platform/KeyboardAccess.h"
+#include "platform/ScreenFit.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace vantry {
+namespace {
+
+// Return (or Enter) in the file list views the selected files, as a double click does.
+class ReturnViews final : public QObject {
+public:
+    explicit ReturnViews(DiskFileBrowser* browser) : QObject(browser), browser_(browser) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        guarded([this] { browser_->ViewButtonClick(); });
+        return true;
+    }
+
+private:
+    DiskFileBrowser* browser_;
+};
+
+} // namespace
+
+void setUpDiskFileBrowserAccess(DiskFileBrowser* browser)
+{
+    installAccessibleComboBoxes();
+    const std::pair<const char*, const char*> names[] = {
+        {"DirectoryOutline1", "Directories"},
+        {"FileListBox1", "Files"},
+        {"DriveComboBox1", "Drive"},
+    };
+    for (const auto& [control, name] : names)
+        if (QWidget* w = browser->findChild<QWidget*>(QLatin1String(control)))
+            w->setAccessibleName(QString::fromLatin1(name));
+    if (QWidget* files = browser->findChild<QWidget*>(QStringLiteral("FileListBox1")))
+        files->installEventFilter(new ReturnViews(browser));
+    keepInsideScreen(browser);
+}
+
+void setUpSourceViewerAccess(SourceViewer* viewer)
+{
+    const struct {
+        const char* button;
+        QList<QKeySequence> keys;
+    } buttons[] = {
+        {"FontButton", {QKeySequence(Qt::CTRL | Qt::Key_D)}},
+        {"PrintButton", {QKeySequence(QKeySequence::Print)}},
+        {"SpeedButton1", {QKeySequence(QKeySequence::Copy)}},
+        {"NextButton", {QKeySequence(Qt::CTRL | Qt::Key_PageDown), QKeySequence(Qt::ALT | Qt::Key_Right)}},
+    };
+    for (const auto& [name, keys] : buttons) {
+        if (auto* button = viewer->findChild<QToolButton*>(QLatin1String(name))) {
+            addButtonShortcuts(button, keys);
+            nameFromHint(button);
+        }
+    }
+    QPlainTextEdit* text = viewer->memo();
+    text->setAccessibleName(QStringLiteral("File text"));
+    // Black text where it reads on the theme's paper; the theme's own text colour on dark paper.
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::Text, readableOn(Qt::black, palette.color(QPalette::Base),
+                                                QApplication::palette().color(QPalette::Text)));
+    text->setPalette(palette);
+    keepInsideScreen(viewer);
+}
+
+} // namespace vantry

@@ -1,0 +1,16 @@
+#pragma once
+#include <QRect>
+
+class QWidget;
+
+namespace vantry {
+
+// The frame moved inside the available area, and shrunk to it where it is larger.
+QRect fittedInside(const QRect& frame, const QRect& available);
+
+// Keeps a window inside its screen's available area each time it is shown or
+// grows: moves it in, and shrinks a resizable one that is larger than the area
+// (its scroll bars show the rest).
+void keepInsideScreen(QWidget* window);
+
+} // namespace vantry
