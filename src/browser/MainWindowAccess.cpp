@@ -61,6 +61,10 @@ void setUpMainWindowAccess(QWidget* window)
     // Tab leaves the grid and the texts instead of moving inside them.
     if (auto* grid = control<QAbstractItemView>(window, "DBGrid1"))
         grid->setTabKeyNavigation(false);
+    // A tab strip takes Tab only where the desktop asks Tab to reach every
+    // control (not so under X11); the author tabs are reached in any case.
+    if (QWidget* tabs = control(window, "TabSetAuthor"))
+        tabs->setFocusPolicy(Qt::StrongFocus);
     for (const char* name : {"EditSummary", "MemoBioEmail"})
         if (auto* text = control<QPlainTextEdit>(window, name))
             text->setTabChangesFocus(true);
