@@ -3,40 +3,14 @@
 #include "diskfiles/SourceViewer.h"
 #include "platform/AccessibleNames.h"
 #include "platform/Contrast.h"
-#include "platform/Guard.h"
 #include "platform/KeyboardAccess.h"
 #include "platform/ScreenFit.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
 namespace vantry {
-namespace {
-
-// Return (or Enter) in the file list views the selected files, as a double click does.
-class ReturnViews final : public QObject {
-public:
-    explicit ReturnViews(DiskFileBrowser* browser) : QObject(browser), browser_(browser) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() & ~Qt::KeypadModifier)
-            return false;
-        guarded([this] { browser_->ViewButtonClick(); });
-        return true;
-    }
-
-private:
-    DiskFileBrowser* browser_;
-};
-
-} // namespace
 
 void setUpDiskFileBrowserAccess(DiskFileBrowser* browser)
 {
@@ -49,8 +23,6 @@ void setUpDiskFileBrowserAccess(DiskFileBrowser* browser)
     for (const auto& [control, name] : names)
         if (QWidget* w = browser->findChild<QWidget*>(QLatin1String(control)))
             w->setAccessibleName(QString::fromLatin1(name));
-    if (QWidget* files = browser->findChild<QWidget*>(QStringLiteral("FileListBox1")))
-        files->installEventFilter(new ReturnViews(browser));
     keepInsideScreen(browser);
 }
 
