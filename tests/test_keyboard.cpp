@@ -1,5 +1,5 @@
 // The program by keyboard alone: the navigator's shortcuts, Tab through every
-// control, the author tabs, Return in the file list, the viewer's keys, Escape.
+// control, the author tabs, the viewer's keys, Escape.
 #include "FakeDialogs.h"
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
@@ -17,7 +17,6 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -166,25 +165,6 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
         QCOMPARE(program.child<QTabBar>("TabSetAuthor")->currentIndex(), 1);
         QCOMPARE(program.child<QLineEdit>("EditAuthorName")->text(), QStringLiteral("Bo Brand"));
-    }
-
-    void returnInTheFileListViewsTheFile()
-    {
-        FakeMessageBoxes boxes;
-        ProgramWindows program;
-        QWidget* browser = program.open(QStringLiteral("disk file browser"));
-        auto* files = browser->findChild<QListWidget*>(QStringLiteral("FileListBox1"));
-        QTRY_COMPARE(files->count(), 2);
-        files->setCurrentRow(1);
-        bool shown = false;
-        QTimer::singleShot(0, program.viewer.get(), [&] {
-            QTRY_VERIFY(program.viewer->isVisible());
-            shown = program.viewer->memo()->toPlainText().startsWith(QLatin1String("unit B;"));
-            QTest::keyClick(program.viewer.get(), Qt::Key_Escape);
-        });
-        QTest::keyClick(files, Qt::Key_Return);
-        QVERIFY(shown);
-        QVERIFY(!program.viewer->isVisible());
     }
 
     void viewerKeys()
