@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+#include <utility>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -53,6 +56,31 @@ QString errorOf(const QString& source, const QString& target)
     }
     return {};
 }
+
+// Does what the system does, after running `before` once at the first call.
+class WriterWithHook final : public ByteWriter {
+public:
+    explicit WriterWithHook(std::function<void()> before) : before_(std::move(before)) { ByteWriter::install(this); }
+    ~WriterWithHook() override { ByteWriter::install(nullptr); }
+    ssize_t write(int fd, const void* data, size_t size) override
+    {
+        hook();
+        return ::write(fd, data, size);
+    }
+    ssize_t copyRange(int in, int out, size_t size) override
+    {
+        hook();
+        return ::copy_file_range(in, nullptr, out, nullptr, size, 0);
+    }
+
+private:
+    void hook()
+    {
+        if (before_)
+            std::exchange(before_, nullptr)();
+    }
+    std::function<void()> before_;
+};
 
 } // namespace
 
@@ -206,6 +234,56 @@ private slots:
         } else {
             QCOMPARE(targetEntries(), QStringList{});
         }
+    }
+
+    // A source that changes while it is copied fails, and the old target stays.
+    void aSourceChangedDuringTheCopyFails()
+    {
+        write(src_, pattern(3 * 1024 * 1024));
+        write(dst_, "the old target");
+        WriterWithHook shrink([this] { QVERIFY(::truncate(QFile::encodeName(src_).constData(), 1000) == 0); });
+        QCOMPARE(errorOf(src_, dst_), "File " + src_ + " changed while it was copied; copy it again");
+        QCOMPARE(readAll(dst_), QByteArray("the old target"));
+        QCOMPARE(targetEntries(), QStringList{"GRID.PAS"});
+    }
+
+    // The files before a failing one are committed; when that fails too, both are told.
+    void aFailedCommitIsReportedWithTheFailure()
+    {
+        write(in("src", "A.PAS"), "first");
+        write(in("src", "B.PAS"), "second");
+        QVERIFY(QDir().mkpath(dir_.path() + "/dst"));
+        // Writing B: A's staged copy goes (so it cannot be renamed in), then B fails.
+        struct : ByteWriter {
+            QString dst;
+            ssize_t write(int fd, const void* data, size_t size) override { return fail(fd) ? -1 : ::write(fd, data, size); }
+            ssize_t copyRange(int in, int out, size_t size) override
+            {
+                return fail(out) ? -1 : ::copy_file_range(in, nullptr, out, nullptr, size, 0);
+            }
+            bool fail(int fd)
+            {
+                if (!QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd)).contains("B.PAS"))
+                    return false;
+                for (const QString& name : QDir(dst).entryList(QDir::Hidden | QDir::Files))
+                    if (name.startsWith(".A.PAS"))
+                        QFile::remove(dst + '/' + name);
+                errno = EIO;
+                return true;
+            }
+        } writer;
+        writer.dst = dir_.path() + "/dst";
+        ByteWriter::install(&writer);
+        QString message;
+        try {
+            copyFiles({in("src", "A.PAS"), in("src", "B.PAS")}, dir_.path() + "/dst");
+        } catch (const Error& e) {
+            message = e.message();
+        }
+        ByteWriter::install(nullptr);
+        QVERIFY2(message.startsWith("Cannot read file " + in("src", "B.PAS")), qPrintable(message));
+        QVERIFY2(message.contains(". Also: Cannot create file " + in("dst", "A.PAS")), qPrintable(message));
+        QCOMPARE(targetEntries(), QStringList{});
     }
 
     // Several files flushed together: what was added before a failure is copied

@@ -114,6 +114,43 @@ QString finalTarget(const QString& target, bool exists)
     return canonical.isEmpty() ? target : canonical;
 }
 
+// A source that changed while it was copied gave a copy of neither its old nor
+// its new content (1.5 GB shrunk to 1,000 bytes left 551 MB).
+void failIfChanged(int in, const struct stat& before, const QString& source)
+{
+    struct stat after {};
+    if (::fstat(in, &after) != 0 || after.st_size != before.st_size || after.st_mtim.tv_sec != before.st_mtim.tv_sec
+        || after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
+        fail(QStringLiteral("File %1 changed while it was copied; copy it again"), source);
+}
+
+void copyBytes(int in, int out, const QString& source, const QString& target)
+{
+    if (!copyInKernel(in, out, source, target)) {
+        if (::lseek(in, 0, SEEK_SET) != 0 || ::lseek(out, 0, SEEK_SET) != 0 || ::ftruncate(out, 0) != 0)
+            failWithReason(QStringLiteral("Cannot write file %1"), target, errno);
+        copyByReadWrite(in, out, source, target);
+    }
+}
+
+// The copy written over the target itself, for a directory in which no
+// temporary file can be made. Unlike the staged copy, a failure part way
+// leaves the target changed; the error says so by naming the target.
+void copyInPlace(int in, const struct stat& sourceStat, const QByteArray& finalPath, const QString& source,
+                 const QString& target)
+{
+    FileDescriptor out(::open(finalPath.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (!out.valid())
+        fail(QStringLiteral("Cannot create file %1"), target);
+    copyBytes(in, out.get(), source, target);
+    failIfChanged(in, sourceStat, source);
+    const struct timespec times[2] = {{0, UTIME_NOW}, sourceStat.st_mtim};
+    if (::futimens(out.get(), times) != 0)
+        failWithReason(QStringLiteral("Cannot set the date of file %1"), target, errno);
+    if (::fsync(out.get()) != 0 || !out.close())
+        failWithReason(QStringLiteral("Cannot write file %1"), target, errno);
+}
+
 void syncDirectory(const QByteArray& dir)
 {
     FileDescriptor fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -153,6 +190,11 @@ void CopyBatch::add(const QString& source, const QString& target)
             || !S_ISREG(targetStat.st_mode)))
         fail(QStringLiteral("Cannot create file %1"), target);
 
+    // Replacing means writing: a target the user may not write stays as it is,
+    // though the directory would let a new file take its name.
+    if (targetExists && ::access(QFile::encodeName(target).constData(), W_OK) != 0)
+        fail(QStringLiteral("Cannot create file %1"), target);
+
     const QFileInfo finalInfo(finalTarget(target, targetExists));
     const QByteArray finalPath = QFile::encodeName(finalInfo.absoluteFilePath());
     const QByteArray dirPath = QFile::encodeName(finalInfo.absolutePath());
@@ -169,17 +211,20 @@ void CopyBatch::add(const QString& source, const QString& target)
         if (!out.valid() && errno != EEXIST)
             break;
     }
-    if (!out.valid())
+    if (!out.valid()) {
+        // A directory that lets no new file be made still lets its writable files
+        // be replaced: the copy is written over the target itself.
+        if (targetExists && (errno == EACCES || errno == EPERM)) {
+            copyInPlace(in.get(), sourceStat, finalPath, source, target);
+            return;
+        }
         fail(QStringLiteral("Cannot create file %1"), target);
+    }
     TemporaryName temporary(tempPath);
 
-    if (!copyInKernel(in.get(), out.get(), source, target)) {
-        if (::lseek(in.get(), 0, SEEK_SET) != 0 || ::lseek(out.get(), 0, SEEK_SET) != 0
-            || ::ftruncate(out.get(), 0) != 0)
-            failWithReason(QStringLiteral("Cannot write file %1"), target, errno);
-        copyByReadWrite(in.get(), out.get(), source, target);
-    }
+    copyBytes(in.get(), out.get(), source, target);
 
+    failIfChanged(in.get(), sourceStat, source);
     if (targetExists)
         ::fchmod(out.get(), mode);
     const struct timespec times[2] = {{0, UTIME_NOW}, sourceStat.st_mtim};
@@ -234,8 +279,16 @@ int copyFiles(const QStringList& sources, const QString& targetDir)
     for (const QString& source : sources) {
         try {
             batch.add(source, joinDirectory(targetDir, QFileInfo(source).fileName()));
+        } catch (const Error& failure) {
+            // The files before the failing one are copied, as when each is copied on
+            // its own; a failure of that is reported with the first, not dropped.
+            try {
+                batch.commit();
+            } catch (const Error& commitFailure) {
+                throw Error(failure.kind(), failure.message() + QStringLiteral(". Also: ") + commitFailure.message());
+            }
+            throw;
         } catch (...) {
-            // The files before the failing one are copied, as when each is copied on its own.
             try {
                 batch.commit();
             } catch (...) {
