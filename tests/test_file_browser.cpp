@@ -246,10 +246,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(browser_.get()));
         auto* tree = browser_->findChild<QTreeView*>("DirectoryOutline1");
         // Wide enough to scroll sideways once every level has loaded; yet at its start.
+        auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+        QTRY_COMPARE(model->filePath(tree->currentIndex()), deep);
         QTRY_VERIFY(tree->horizontalScrollBar()->maximum() > 0);
         QCoreApplication::processEvents(); // the scroll that keeps the current directory in sight, after each load
         QCOMPARE(tree->horizontalScrollBar()->value(), 0);
-        QCOMPARE(qobject_cast<QFileSystemModel*>(tree->model())->filePath(tree->currentIndex()), deep);
     }
 
     void viewWithoutSelection()
