@@ -152,6 +152,38 @@ private slots:
         QCOMPARE(kept.readAll(), QByteArray("kept"));
     }
 
+    // Replacing keeps its meaning: a target its user may not write is refused and
+    // kept; a writable one is replaced even where the directory takes no new file.
+    void copyKeepsTheMeaningOfReplace()
+    {
+        WorkDir dir;
+        if (!isChildTest()) {
+            write(dir.file("GRID.PAS"), "new");
+            QVERIFY(QDir().mkpath(dir.file("locked")));
+            QVERIFY(QDir().mkpath(dir.file("open")));
+            write(dir.file("locked/GRID.PAS"), "old");
+            write(dir.file("open/GRID.PAS"), "protected");
+            if (::geteuid() == 0)
+                giveToNobody(dir.path);
+            QFile::setPermissions(dir.file("locked"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                          | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+            QFile::setPermissions(dir.file("open/GRID.PAS"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        }
+        if (!ranAsOtherUser("copyKeepsTheMeaningOfReplace", dir.path)) {
+            QCOMPARE(copyError(dir.file("GRID.PAS"), dir.file("locked/GRID.PAS")), QString());
+            QCOMPARE(copyError(dir.file("GRID.PAS"), dir.file("open/GRID.PAS")),
+                     "Cannot create file " + dir.file("open/GRID.PAS"));
+            if (isChildTest())
+                return;
+        }
+        QFile replaced(dir.file("locked/GRID.PAS")), kept(dir.file("open/GRID.PAS"));
+        QVERIFY(replaced.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+        QCOMPARE(replaced.readAll(), QByteArray("new"));
+        QCOMPARE(kept.readAll(), QByteArray("protected"));
+        QCOMPARE(QDir(dir.file("locked")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"GRID.PAS"});
+    }
+
     void copyFromAnUnreadableFile()
     {
         WorkDir dir;
