@@ -18,4 +18,12 @@ QByteArray readAll(const QString& name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QByteArray numberedLines(int count)
+{
+    QByteArray text;
+    for (int i = 1; i <= count; ++i)
+        text += "line " + QByteArray::number(i).rightJustified(4, '0') + " begin;\r\n";
+    return text;
+}
+
 } // namespace vantry::testing

@@ -8,5 +8,7 @@ namespace vantry::testing {
 void write(const QString& name, const QByteArray& bytes);
 // The whole file, or nothing when it cannot be read.
 QByteArray readAll(const QString& name);
+// "line 0001 begin;" and so on, each line ended by CR LF.
+QByteArray numberedLines(int count);
 
 } // namespace vantry::testing
