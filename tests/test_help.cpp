@@ -150,7 +150,7 @@ void TestHelp::relativeFileLiesInProgramDirectory()
 void TestHelp::helpFileHasEveryProgramContext_data()
 {
     QTest::addColumn<int>("context");
-    for (int context : {20, 310, 320, 330, 340, 350, 500})
+    for (int context : {20, 310, 320, 330, 340, 350, 360, 500})
         QTest::addRow("%d", context) << context;
 }
 

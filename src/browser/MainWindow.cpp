@@ -11,6 +11,7 @@
 #include "data/Query.h"
 #include "data/QueryTableModel.h"
 #include "data/Statements.h"
+#include "fulltext/TextIndex.h"
 #include "platform/Guard.h"
 #include "platform/HelpViewer.h"
 
@@ -58,6 +59,7 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent) : QWidget(
     buildToolBar();
     buildArticlePanel();
     buildPopupMenu();
+    setUpFind();
     setUpMainWindowAccess(this);
 
     connect(articleQuery_, &Query::currentRowChanged, this, [this] {
@@ -107,6 +109,7 @@ void MainWindow::FormCreate(const QStringList& arguments)
     articleQuery_->setDatabaseDir(values.databaseDir);
     keywordQuery_->setDatabaseDir(values.databaseDir);
     articleQuery_->setSql(allArticlesStatementOneLine());
+    offerFind(!textIndexFile(values.databaseDir).isEmpty());
     try {
         articleQuery_->open();
         DBNavigatorClick(NavigatorButton::Refresh);

@@ -18,6 +18,7 @@ namespace vantry {
 class Query;
 class QueryTableModel;
 class QueryDialog;
+class FindWindow;
 
 // Replaces the biography box's lines with the biography.
 void fillBiographyBox(QPlainTextEdit* box, const QByteArray& buffer);
@@ -48,6 +49,11 @@ public:
     void HelpButtonClick();
     void Help1Click();
     void BtnCloseClick();
+    void BtnFindClick();
+    // Moves the article query to the matches of `text` in rank order, on the one at `rank`.
+    void showFindMatch(const QString& text, int rank);
+    // Offered only with a text index beside the tables.
+    void offerFind(bool offered);
 
 signals:
     // The window was closed: the program ends.
@@ -69,6 +75,7 @@ private:
     void updateNavigator();
     void setStatusText(const QString& text);
     void openAndRefreshGuarded();
+    void setUpFind();
     QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int x, int y);
     QLineEdit* addEdit(QWidget* parent, const QString& name, int x, int y, int w, int h);
 
@@ -78,6 +85,10 @@ private:
     AuthorList authorList_;
     QueryDialog* queryDlg_ = nullptr;
     bool startFailed_ = false;
+    bool findActive_ = false; // the article query holds the matches of a Find
+    FindWindow* findWindow_ = nullptr;
+    QToolButton* findButton_ = nullptr;
+    QAction* findAction_ = nullptr;
 
     QWidget* toolBar_ = nullptr;
     QWidget* navigator_ = nullptr;

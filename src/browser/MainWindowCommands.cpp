@@ -33,12 +33,13 @@ void MainWindow::BtnQueryClick()
     keywordQuery_->close();
     articleQuery_->close();
     articleQuery_->setSql(queryDlg_->statementLines());
+    findActive_ = false;
     openAndRefreshGuarded();
 }
 
 void MainWindow::BtnClearClick()
 {
-    if (!programValues().queryActive)
+    if (!programValues().queryActive && !findActive_)
         return;
     if (queryDlg_)
         queryDlg_->clearCriteria();
@@ -46,6 +47,7 @@ void MainWindow::BtnClearClick()
     articleQuery_->close();
     articleQuery_->setSql(allArticlesStatement());
     programValues().queryActive = false;
+    findActive_ = false;
     openAndRefreshGuarded();
 }
 

@@ -123,6 +123,13 @@ void Query::last()
     bof_ = rowCount() == 0;
 }
 
+void Query::moveToRow(int index)
+{
+    moveTo(index);
+    bof_ = current_ <= 0;
+    eof_ = rowCount() == 0;
+}
+
 int Query::rowCount() const { return result_ ? result_->rowCount() : 0; }
 
 int Query::currentIndex() const { return result_ ? current_ : -1; }

@@ -41,6 +41,8 @@ public:
     void prior();
     void next();
     void last();
+    // Stands on row `index` (0-based, kept inside the result), as if walked there.
+    void moveToRow(int index);
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
 

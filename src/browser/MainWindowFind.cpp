@@ -1,0 +1,96 @@
+// Find in the articles' text, from the main window: the command, and moving
+// the article query to the matches in rank order.
+#include "app/ProgramValues.h"
+#include "browser/MainWindow.h"
+#include "data/Query.h"
+#include "find/FindWindow.h"
+#include "fulltext/TextIndex.h"
+#include "fulltext/TextSearch.h"
+#include "platform/Guard.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScreen>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace vantry {
+
+void MainWindow::setUpFind()
+{
+    // Between Source and Help: the other buttons keep their places.
+    findButton_ = new QToolButton(toolBar_);
+    findButton_->setObjectName(QStringLiteral("BtnFind"));
+    findButton_->setFocusPolicy(Qt::NoFocus);
+    findButton_->setText(QStringLiteral("F&ind"));
+    findButton_->setToolTip(QStringLiteral("Find words in the articles' text (Ctrl+F)"));
+    findButton_->setAccessibleName(QStringLiteral("Find"));
+    findButton_->setGeometry(337, 8, 46, 25);
+    connectGuarded(findButton_, &QToolButton::clicked, this, [this] { BtnFindClick(); });
+
+    findAction_ = new QAction(QStringLiteral("&Find in the Articles..."), this);
+    findAction_->setObjectName(QStringLiteral("Find1"));
+    findAction_->setShortcut(QKeySequence::Find);
+    findAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(findAction_);
+    popupMenu_->addAction(findAction_); // after About and Help, which keep their places
+    connectGuarded(findAction_, &QAction::triggered, this, [this] { BtnFindClick(); });
+    offerFind(false);
+}
+
+void MainWindow::offerFind(bool offered)
+{
+    findButton_->setVisible(offered);
+    findAction_->setVisible(offered);
+    findAction_->setEnabled(offered);
+}
+
+void MainWindow::BtnFindClick()
+{
+    if (!findWindow_) {
+        findWindow_ = new FindWindow(programValues().databaseDir, this);
+        connectGuarded(findWindow_, &FindWindow::matchChosen, this,
+                       [this](const QString& text, int rank) { showFindMatch(text, rank); });
+        // Beside the main window, kept inside the screen (over the main window if need be).
+        QRect place(frameGeometry().topRight() + QPoint(8, 0), findWindow_->frameGeometry().size());
+        if (QScreen* screen = this->screen()) {
+            const QRect room = screen->availableGeometry();
+            if (place.right() > room.right())
+                place.moveRight(room.right());
+            if (place.bottom() > room.bottom())
+                place.moveBottom(room.bottom());
+            place.moveLeft(std::max(place.left(), room.left()));
+            place.moveTop(std::max(place.top(), room.top()));
+        }
+        findWindow_->move(place.topLeft());
+    }
+    findWindow_->show();
+    findWindow_->raise();
+    findWindow_->activateWindow();
+    if (auto* edit = findWindow_->findChild<QLineEdit*>(QStringLiteral("EditFind"))) {
+        edit->setFocus();
+        edit->selectAll();
+    }
+}
+
+void MainWindow::showFindMatch(const QString& text, int rank)
+{
+    const QStringList statement = textMatchesStatement(text);
+    if (!findActive_ || !articleQuery_->isOpen() || articleQuery_->sql() != statement) {
+        keywordQuery_->close();
+        articleQuery_->close();
+        articleQuery_->setSql(statement);
+        programValues().queryActive = false;
+        findActive_ = true;
+        openAndRefreshGuarded();
+        if (!articleQuery_->isOpen())
+            return;
+    }
+    articleQuery_->moveToRow(rank);
+    updateNavigator();
+    DBNavigatorClick(NavigatorButton::Refresh);
+}
+
+} // namespace vantry

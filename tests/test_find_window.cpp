@@ -1,0 +1,195 @@
+// The Find window and the main window's walk through its matches.
+#include "FakeHelpViewer.h"
+#include "FakeMessageBoxes.h"
+#include "RunningProgram.h"
+#include "TestFiles.h"
+#include "TextCollection.h"
+#include "browser/MainWindow.h"
+#include "collection/TextIndexBuild.h"
+#include "find/FindWindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace vantry;
+using namespace vantry::testing;
+
+namespace {
+
+enum class Index { Good, Missing, Damaged };
+
+class Program : public RunningProgram {
+public:
+    explicit Program(Index index)
+    {
+        const QString filler = QStringLiteral("Plain words about printing and fonts fill this page. ").repeated(20);
+        writeTextCollection(dir.path(), {{1, "Article", "Long piece", 1, {filler + "A grid appears once."}},
+                                         {2, "Article", "No match", 1, {"Nothing about that here."}},
+                                         {3, "Article", "Grid piece", 2, {"Grid grid grid: <b>the</b> grid & master."}}});
+        if (index == Index::Good)
+            writeTextIndex(dir.path(), true);
+        if (index == Index::Damaged)
+            write(dir.filePath("TEXT.DB"), QByteArray(8192, 'x'));
+        start(dir.path());
+    }
+    ~Program() { stop(); }
+
+    QString status() const { return child<QLabel>("StatusLabel")->text(); }
+    QString title() const { return child<QLineEdit>("EditTitle")->text(); }
+    FindWindow* openFind()
+    {
+        // Ctrl+F serves the main window while it is the active one.
+        started.formMain->show();
+        started.formMain->activateWindow();
+        if (!QTest::qWaitForWindowActive(started.formMain))
+            return nullptr;
+        QTest::keyClick(child<QLineEdit>("EditTitle"), Qt::Key_F, Qt::ControlModifier);
+        auto* window = started.formMain->findChild<FindWindow*>();
+        if (window)
+            (void)QTest::qWaitForWindowExposed(window);
+        return window;
+    }
+    QTemporaryDir dir;
+};
+
+QLineEdit* searchBox(FindWindow* w) { return w->findChild<QLineEdit*>("EditFind"); }
+QListView* results(FindWindow* w) { return w->findChild<QListView*>("ListFindResults"); }
+QString countText(FindWindow* w) { return w->findChild<QLabel*>("LabelFindCount")->text(); }
+
+} // namespace
+
+class FindWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void offeredOnlyWithATextIndex()
+    {
+        FakeMessageBoxes boxes;
+        Program without(Index::Missing);
+        QVERIFY(!without.child<QToolButton>("BtnFind")->isVisibleTo(without.started.formMain));
+        QVERIFY(!without.started.formMain->findChild<QAction*>("Find1")->isVisible());
+        QCOMPARE(without.openFind(), nullptr);
+
+        Program with(Index::Good);
+        auto* button = with.child<QToolButton>("BtnFind");
+        QVERIFY(button->isVisibleTo(with.started.formMain));
+        // Between Source and Help, clear of both.
+        QVERIFY(button->geometry().left() > with.child<QToolButton>("BtnSource")->geometry().right());
+        QVERIFY(button->geometry().right() < with.child<QToolButton>("HelpButton")->geometry().left());
+        QVERIFY(!button->accessibleName().isEmpty());
+        QAction* item = with.started.formMain->findChild<QMenu*>("PopupMenu1")->actions().value(2);
+        QCOMPARE(item->objectName(), QString("Find1"));
+        QVERIFY(item->isVisible());
+        FindWindow* find = with.openFind();
+        QVERIFY(find);
+        FakeHelpViewer help;
+        QTest::keyClick(searchBox(find), Qt::Key_F1);
+        QCOMPARE(help.contexts, QList<int>{360});
+        QTest::keyClick(searchBox(find), Qt::Key_Escape);
+        QVERIFY(!find->isVisible());
+    }
+
+    void typingListsRankedMatchesAndReturnMovesThere()
+    {
+        FakeMessageBoxes boxes;
+        Program p(Index::Good);
+        FindWindow* find = p.openFind();
+        QVERIFY(find);
+        QVERIFY(searchBox(find)->hasFocus());
+        QTest::keyClicks(searchBox(find), "GRID");
+        QTRY_COMPARE(results(find)->model()->rowCount(), 2);
+        QCOMPARE(countText(find), QString("2 articles"));
+        const QModelIndex best = results(find)->model()->index(0, 0);
+        QVERIFY(best.data().toString().contains("Grid piece"));
+        const QString html = best.data(Qt::UserRole + 1).toString();
+        QVERIFY2(html.contains("<b>Grid</b>") && html.contains("&lt;b&gt;the&lt;/b&gt;") && html.contains("&amp;"),
+                 qPrintable(html));
+        QVERIFY(html.contains("issue 2, July 1995"));
+
+        QTest::keyClick(searchBox(find), Qt::Key_Return);
+        QCOMPARE(p.status(), QString("Find Match 1/2"));
+        QCOMPARE(p.title(), QString("Grid piece"));
+        p.child<QToolButton>("Next")->click();
+        QCOMPARE(p.status(), QString("Find Match 2/2"));
+        QCOMPARE(p.title(), QString("Long piece"));
+
+        // The second match chosen in the list with the keyboard.
+        results(find)->setFocus();
+        QTest::keyClick(results(find), Qt::Key_Down);
+        QTest::keyClick(results(find), Qt::Key_Return);
+        QCOMPARE(p.status(), QString("Find Match 2/2"));
+        QCOMPARE(p.title(), QString("Long piece"));
+
+        p.child<QToolButton>("BtnClear")->click();
+        QCOMPARE(p.status(), QString("Article 1/3"));
+        QCOMPARE(p.title(), QString("Long piece"));
+    }
+
+    void doubleClickMovesToThatMatch()
+    {
+        FakeMessageBoxes boxes;
+        Program p(Index::Good);
+        FindWindow* find = p.openFind();
+        QTest::keyClicks(searchBox(find), "grid");
+        QTRY_COMPARE(results(find)->model()->rowCount(), 2);
+        QListView* list = results(find);
+        const QRect second = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(p.status(), QString("Find Match 2/2"));
+        QCOMPARE(p.title(), QString("Long piece"));
+    }
+
+    void hostileTextsGiveResultsOrNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("matches");
+        QTest::newRow("unclosed quote") << "\"grid" << 2;
+        QTest::newRow("operators") << "grid AND NOT (print OR" << 0;
+        QTest::newRow("column filter") << "title:grid" << 0;
+        QTest::newRow("prefix and caret") << "^gri*" << 2;
+        QTest::newRow("punctuation only") << "-*^()\":" << 0;
+    }
+    void hostileTextsGiveResultsOrNothing()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, matches);
+        FakeMessageBoxes boxes; // any box fails the test
+        Program p(Index::Good);
+        FindWindow* find = p.openFind();
+        QTest::keyClicks(searchBox(find), text);
+        QTRY_VERIFY(countText(find) != QString("Searching…") && find->searchedText() == text);
+        QCOMPARE(find->matchCount(), matches);
+        QVERIFY(!find->failed());
+    }
+
+    void damagedIndexIsReportedOnce()
+    {
+        FakeMessageBoxes boxes;
+        Program p(Index::Damaged);
+        QVERIFY(p.child<QToolButton>("BtnFind")->isVisibleTo(p.started.formMain));
+        FindWindow* find = p.openFind();
+        boxes.expect(BoxKind::Error, "Find cannot read the text index");
+        QTest::keyClicks(searchBox(find), "grid");
+        QTRY_VERIFY(find->failed());
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(countText(find), QString("The text index cannot be read."));
+        QVERIFY(!searchBox(find)->isEnabled());
+        // The rest of the program goes on as before.
+        QCOMPARE(p.status(), QString("Article 1/3"));
+        p.child<QToolButton>("Next")->click();
+        QCOMPARE(p.status(), QString("Article 2/3"));
+        find->close();
+        p.openFind();
+        QTest::qWait(300);
+        QCOMPARE(boxes.count(), 1);
+    }
+};
+
+QTEST_MAIN(FindWindowTest)
+#include "test_find_window.moc"
