@@ -27,7 +27,9 @@ void MainWindow::setUpFind()
     findButton_->setText(QStringLiteral("F&ind"));
     findButton_->setToolTip(QStringLiteral("Find words in the articles' text (Ctrl+F)"));
     findButton_->setAccessibleName(QStringLiteral("Find"));
-    findButton_->setGeometry(337, 8, 46, 25);
+    // Designed at 337, 8; 46 x 25: six pixels after Source, wherever a wide font has put its end.
+    const int left = std::max(337, sourceButton_->geometry().left() + sourceButton_->width() + 6);
+    findButton_->setGeometry(left, 8, std::max(46, findButton_->sizeHint().width()), 25);
     connectGuarded(findButton_, &QToolButton::clicked, this, [this] { BtnFindClick(); });
 
     findAction_ = new QAction(QStringLiteral("&Find in the Articles..."), this);

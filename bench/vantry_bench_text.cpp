@@ -1,0 +1,232 @@
+// Full-text search: the text index at 100,000 articles of about 2,000 words
+// (generated straight into TEXT.DB, no PDFs), the first ranked page of several
+// searches, TEXT.DB's size against the text's; and the whole pipeline from real
+// PDFs on a small collection, in pages per second.
+//   vantry-bench-text [large|small]   (large by default; cached in bench/cache)
+#include "Measure.h"
+
+#include "collection/CollectionWriter.h"
+#include "collection/TextIndexBuild.h"
+#include "data/Connection.h"
+#include "data/TableFileWriter.h"
+#include "find/FindWindow.h"
+#include "fulltext/TextIndex.h"
+#include "fulltext/TextSearch.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace vantry;
+using namespace vantry::bench;
+
+namespace {
+
+constexpr int WordsPerArticle = 2000;
+constexpr int Vocabulary = 40000;
+
+class Dice {
+public:
+    explicit Dice(quint64 seed) : state_(seed | 1) {}
+    quint64 next()
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return state_;
+    }
+    double unit() { return double(next() >> 11) / double(1ull << 53); }
+
+private:
+    quint64 state_;
+};
+
+// Pronounceable words from syllables; word k is the k-th most frequent.
+QStringList vocabulary()
+{
+    const char* const syllables[] = {"ka", "lo", "mi", "ra", "te", "su", "vin", "dor", "pel", "qua", "bri", "zen",
+                                     "mo", "tar", "eli", "gus", "ne", "pho", "ri", "sta", "ul", "wex", "yo", "fi"};
+    QStringList words;
+    Dice dice(7);
+    while (words.size() < Vocabulary) {
+        QString w;
+        const int n = 1 + int(dice.next() % 4);
+        for (int i = 0; i < n; ++i)
+            w += QLatin1String(syllables[dice.next() % 24]);
+        if (!words.contains(w))
+            words.append(w);
+    }
+    return words;
+}
+
+// Rank by a log-uniform pick: a few words very common, most rare (close to Zipf).
+int pickRank(Dice& dice) { return std::min(Vocabulary - 1, int(std::pow(double(Vocabulary), dice.unit())) - 1); }
+
+struct Built {
+    QString dir;
+    double seconds = 0;
+    qint64 textBytes = 0;
+};
+
+Built buildLarge(const QString& cacheDir, int articles)
+{
+    Built built;
+    built.dir = QDir(cacheDir).filePath(QStringLiteral("text-%1").arg(articles));
+    const QString done = QDir(built.dir).filePath(QStringLiteral(".complete"));
+    if (QFileInfo::exists(done)) {
+        QFile f(done);
+        f.open(QIODevice::ReadOnly);
+        const QList<QByteArray> parts = f.readAll().split(' ');
+        built.seconds = parts.value(0).toDouble();
+        built.textBytes = parts.value(1).toLongLong();
+        return built;
+    }
+    QDir(built.dir).removeRecursively();
+    QDir().mkpath(built.dir);
+    const QStringList words = vocabulary();
+    QList<ArticleRow> rows;
+    for (int id = 1; id <= articles; ++id) {
+        ArticleRow a;
+        a.id = id;
+        a.type = QStringLiteral("Article");
+        a.title = QStringLiteral("Article %1").arg(id);
+        a.issue = 1 + id / 100;
+        a.page = id % 100;
+        a.author1 = 1;
+        rows.append(a);
+    }
+    writeArticleTable(built.dir, rows);
+
+    const auto start = Clock::now();
+    TableFileWriter file(built.dir, kTextTable);
+    file.exec(kTextTableSchema);
+    {
+        Statement insert = file.prepare("INSERT INTO TEXT(rowid, \"Article ID\", \"Document\", \"Stamp\", \"Body\") VALUES (?,?,?,?,?)");
+        Dice dice(20261222);
+        for (int id = 1; id <= articles; ++id) {
+            QString body;
+            body.reserve(WordsPerArticle * 8);
+            for (int w = 0; w < WordsPerArticle; ++w) {
+                body += words[pickRank(dice)];
+                body += (w % 15 == 14) ? QStringLiteral(". ") : QStringLiteral(" ");
+            }
+            const QByteArray utf8 = body.toUtf8();
+            built.textBytes += utf8.size();
+            insert.bind(1, qint64(id));
+            insert.bind(2, qint64(id));
+            insert.bind(3, QString::number(id));
+            insert.bind(4, QString());
+            insert.bindUtf8(5, utf8);
+            file.insert(insert);
+            if (id % 10000 == 0)
+                std::fprintf(stderr, "\r  indexed %d/%d", id, articles);
+        }
+    }
+    file.exec("INSERT INTO TEXT(TEXT) VALUES('optimize')");
+    file.commit();
+    std::fprintf(stderr, "\n");
+    built.seconds = millisecondsSince(start) / 1000.0;
+    QFile f(done);
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray::number(built.seconds) + ' ' + QByteArray::number(built.textBytes));
+    return built;
+}
+
+void searchRows(const Built& built, int articles)
+{
+    const QStringList words = vocabulary();
+    const std::unique_ptr<Connection> connection = Connection::ownFor(built.dir);
+    const struct {
+        const char* name;
+        QString text;
+    } searches[] = {
+        {"rare word", words[20000]},
+        {"mid word", words[300]},
+        {"common word", words[3]},
+        {"two words", words[40] + QLatin1Char(' ') + words[500]},
+        {"phrase", QLatin1Char('"') + words[0] + QLatin1Char(' ') + words[1] + QLatin1Char('"')},
+        {"prefix", words[200].left(3) + QLatin1Char('*')},
+    };
+    std::printf("%-14s %10s %12s %12s\n", "search", "matches", "first page", "(ms, median of 5)");
+    for (const auto& s : searches) {
+        std::vector<double> times;
+        int total = 0;
+        for (int round = 0; round < 6; ++round) {
+            const auto start = Clock::now();
+            const TextMatches m = searchArticleText(*connection, s.text, FindWindow::ListLimit);
+            if (round > 0)
+                times.push_back(millisecondsSince(start));
+            total = m.total;
+        }
+        std::printf("%-14s %10d %12.1f    %s\n", s.name, total, median(times), qPrintable(s.text));
+    }
+    const qint64 dbBytes = QFileInfo(QDir(built.dir).filePath(kTextIndexFileName)).size();
+    std::printf("\nindex of %d articles x %d words: built in %.1f s (%.1f MB of text/s, %.0f articles/s)\n", articles,
+                WordsPerArticle, built.seconds, built.textBytes / 1e6 / built.seconds, articles / built.seconds);
+    std::printf("TEXT.DB %.1f MB for %.1f MB of text (%.2f x)\n", dbBytes / 1e6, built.textBytes / 1e6,
+                double(dbBytes) / double(built.textBytes));
+}
+
+// The pipeline a collection maker runs: PDFs written, read back, indexed.
+void pdfThroughput()
+{
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath(QStringLiteral("PDF")));
+    const QStringList words = vocabulary();
+    Dice dice(99);
+    CollectionData data;
+    data.authors = {{1, QStringLiteral("Ann"), QString()}};
+    const int documents = 60;
+    const int pagesEach = 4;
+    for (int id = 1; id <= documents; ++id) {
+        data.articles.append({id, QStringLiteral("Article"), {}, QStringLiteral("A%1").arg(id), 1, 0, 0, 1, id, {}});
+        QPdfWriter pdf(dir.filePath(QStringLiteral("PDF/%1.PDF").arg(id, 4, 10, QLatin1Char('0'))));
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setResolution(72);
+        QPainter p(&pdf);
+        p.setFont(QFont(QStringLiteral("DejaVu Serif"), 10));
+        for (int page = 0; page < pagesEach; ++page) {
+            if (page > 0)
+                pdf.newPage();
+            QString text;
+            for (int w = 0; w < 500; ++w)
+                text += words[pickRank(dice)] + QLatin1Char(' ');
+            p.drawText(QRectF(40, 40, 515, 760), Qt::TextWordWrap, text);
+        }
+    }
+    writeCollection(dir.path(), data);
+    QFile ini(dir.filePath(QStringLiteral("vantrycd.ini")));
+    ini.open(QIODevice::WriteOnly);
+    ini.write(QStringLiteral("[Vantry]\nPdfFiles=%1/PDF/\nLastIssue=99\n").arg(dir.path()).toUtf8());
+    ini.close();
+    const auto start = Clock::now();
+    const TextIndexReport report = writeTextIndex(dir.path(), true);
+    const double seconds = millisecondsSince(start) / 1000.0;
+    const qint64 dbBytes = QFileInfo(dir.filePath(kTextIndexFileName)).size();
+    std::printf("from PDFs: %d pages of ~500 words in %.2f s = %.0f pages/s; TEXT.DB %.2f MB for %.2f MB of text (%.2f x)\n",
+                report.pagesRead, seconds, report.pagesRead / seconds, dbBytes / 1e6, report.textBytes / 1e6,
+                double(dbBytes) / double(report.textBytes));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const bool small = argc > 1 && qstrcmp(argv[1], "small") == 0;
+    const int articles = small ? 1000 : 100000;
+    pdfThroughput();
+    const Built built = buildLarge(QStringLiteral(VANTRY_BENCH_CACHE), articles);
+    searchRows(built, articles);
+    return 0;
+}
