@@ -58,6 +58,14 @@ install: build
 bench: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/vantry-bench
 
+# Full-text search at 100,000 articles of about 2,000 words, and the pipeline
+# from PDFs in pages per second (a run of its own: the first one builds a
+# 1.5 GB TEXT.DB in bench/cache; BENCH_TEXT_SIZE=small for a quick look).
+BENCH_TEXT_SIZE ?= large
+.PHONY: bench-text
+bench-text: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/vantry-bench-text $(BENCH_TEXT_SIZE)
+
 # The scripted session under Valgrind's memcheck (a few minutes; not part of CI):
 # fails on a memory error or a definite leak outside third-party code.
 .PHONY: valgrind-session
