@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "collection/DemoCollection.h"
 #include "collection/DiscImage.h"
+#include "core/CollectionLayout.h"
 #include "platform/Error.h"
 
 #include <QCryptographicHash>
@@ -143,7 +144,7 @@ private slots:
         QVERIFY(extract(image, back));
         QMap<QString, QByteArray> expected;
         for (auto it = before.cbegin(); it != before.cend(); ++it)
-            if (!it.key().startsWith(LeftoverDirectoryName))
+            if (!it.key().startsWith(kLeftoverDirName))
                 expected.insert(it.key(), it.value());
         QVERIFY(before.size() > expected.size()); // the demo has a leftover directory
         QCOMPARE(tree(back), expected);
