@@ -6,6 +6,7 @@
 #include "collection/DemoCollection.h"
 #include "core/DocumentName.h"
 #include "core/IniFile.h"
+#include "core/Settings.h"
 #include "data/AuthorDirectory.h"
 #include "data/Query.h"
 #include "data/Statements.h"
@@ -189,7 +190,11 @@ private slots:
         QTemporaryDir dir;
         writeDemoCollection(dir.path());
         const IniFile ini = IniFile::load(dir.filePath("vantrycd.ini"));
-        const QString pdfs = ini.value("Vantry", "PdfFiles").value_or(QString());
+        // Relative places, so that a copy or a disc of the demo works wherever it lies.
+        QCOMPARE(ini.value("Vantry", "PdfFiles").value_or(QString()), QString("PDF/"));
+        QCOMPARE(ini.value("Vantry", "SourceFiles").value_or(QString()), QString("DISKS/"));
+        const Settings settings = readSettings(dir.path());
+        const QString pdfs = settings.pdfFiles;
         const int lastIssue = ini.value("Vantry", "LastIssue").value_or(QString()).toInt();
         QVERIFY(QDir(pdfs).exists());
         QVERIFY(lastIssue > 0 && lastIssue < 44);
@@ -200,7 +205,7 @@ private slots:
         QFile pdf(pdfs + "0001.PDF");
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
-        const QString disks = ini.value("Vantry", "SourceFiles").value_or(QString());
+        const QString disks = settings.sourceFiles;
         QVERIFY(QDir(disks + "ISSUE01/TIPTRIX").exists());
         QVERIFY(QDir(disks + "ISSUE01/CLINIC").exists());
         QVERIFY(QDir(dir.filePath("$$TEMP")).exists());

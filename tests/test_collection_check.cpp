@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace vantry;
 using namespace vantry::testing;
 
@@ -30,7 +32,9 @@ private slots:
         QVERIFY(dir.isValid());
         writeDemoCollection(dir.path());
         const CheckFindings findings = checkCollection(dir.path());
-        QVERIFY2(findings.isEmpty(), qPrintable(countsText(findings)));
+        // Its leftover directory is there on purpose: start-up removes it.
+        QVERIFY2(findings.size() == 1 && findings.first().kind == FindingKind::LeftoverDirectory,
+                 qPrintable(countsText(findings)));
         QCOMPARE(runCollectionTool({"check", dir.path()}), 0);
     }
 
@@ -186,6 +190,18 @@ private slots:
         QTest::newRow("other directories beside the issues") << withFiles([](Scenario& s) {
             s.afterWriting = [](const QString& d) { QDir().mkpath(d + "/DISKS/TOOLS"); };
         }) << "";
+
+        // Where the collection can go
+        QTest::newRow("places relative to the collection") << withFiles([](Scenario& s) {
+            s.pdfFiles = QStringLiteral("PDF/");
+            s.sourceFiles = QStringLiteral("./DISKS/");
+        }) << "";
+        QTest::newRow("absolute place outside the collection is a warning") << withFiles([](Scenario& s) {
+            s.sourceFiles = QStringLiteral("%1/../elsewhere/DISKS/");
+        }) << "outside-place=1 missing-source-directory=4";
+        QTest::newRow("leftover directory is a warning") << Mutation([](Scenario& s) {
+            s.afterWriting = [](const QString& d) { QDir().mkpath(d + "/$$TEMP/SUB"); };
+        }) << "leftover-directory=1";
         QTest::newRow("without a settings file nothing on disk is checked") << Mutation([](Scenario& s) {
             s.afterWriting = [](const QString& d) { QDir().mkpath(d + "/DISKS/ISSUE09"); };
         }) << "";
@@ -209,7 +225,13 @@ private slots:
         for (FindingKind kind : allFindingKinds())
             QVERIFY2(countOf(findings, kind) == counts.value(findingKindName(kind)),
                      qPrintable(findingKindName(kind) + ": " + countsText(findings)));
-        QCOMPARE(runCollectionTool({"check", dir.path()}), counts.isEmpty() ? 0 : 1);
+        const bool errors = std::any_of(counts.keyBegin(), counts.keyEnd(), [](const QString& name) {
+            for (FindingKind kind : allFindingKinds())
+                if (findingKindName(kind) == name)
+                    return !isWarning(kind);
+            return true;
+        });
+        QCOMPARE(runCollectionTool({"check", dir.path()}), errors ? 1 : 0);
     }
 
     void badUsage_data()

@@ -1,22 +1,37 @@
-// The collection's disc image: names it can and cannot hold, and an image of
-// the demo read back without mounting.
+// The collection's disc image: names it can and cannot hold, an image of the
+// demo read back without mounting, and the program run from that read-back
+// tree without write permission, from another working directory.
+#include "BadCollections.h"
+#include "FakeLauncher.h"
+#include "FakeMessageBoxes.h"
+#include "RunningProgram.h"
 #include "TestFiles.h"
+#include "browser/MainWindow.h"
+#include "core/DocumentName.h"
+#include "data/FieldNames.h"
+#include "data/Query.h"
+#include "diskfiles/DiskFileBrowser.h"
 #include "collection/DemoCollection.h"
 #include "collection/DiscImage.h"
+#include "core/CollectionLayout.h"
 #include "platform/Error.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace vantry;
-using vantry::testing::write;
+using namespace vantry::testing;
 
 namespace {
 
@@ -65,6 +80,20 @@ QStringList jolietPaths(const QString& image)
     return paths;
 }
 
+// Everything below dir without write permission, as on a disc, or writable again.
+void setWritable(const QString& dir, bool writable)
+{
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList paths{dir};
+    while (it.hasNext())
+        paths.append(it.next());
+    const auto write = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther | QFileDevice::WriteUser;
+    for (const QString& path : paths) {
+        const QFileDevice::Permissions p = QFile::permissions(path);
+        QFile::setPermissions(path, writable ? p | QFileDevice::WriteOwner | QFileDevice::WriteUser : p & ~write);
+    }
+}
+
 } // namespace
 
 class DiscImageTest : public QObject {
@@ -74,6 +103,17 @@ private slots:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("xorriso")).isEmpty())
             QFAIL("xorriso is missing: make test installs it");
+        // One demo and its image for the cases that need them: the demo takes a while to write.
+        QVERIFY(work_.isValid());
+        demo_ = work_.filePath(QStringLiteral("demo"));
+        writeDemoCollection(demo_);
+        // Names a disc must keep exactly as they are.
+        write(demo_ + QStringLiteral("/DISKS/ISSUE01/lower case name.c"), "int main() {}\n");
+        write(demo_ + QString::fromUtf8("/DISKS/ISSUE01/Übersicht_") + QString(80, QLatin1Char('x')) + QStringLiteral(".txt"),
+              "long\n");
+        demoBefore_ = tree(demo_);
+        image_ = work_.filePath(QStringLiteral("kalmora.iso"));
+        writeDiscImage(demo_, image_, QStringLiteral("KALMORA"));
     }
 
     void heldNames_data()
@@ -128,22 +168,16 @@ private slots:
     void demoImageReadsBackAsTheCollection()
     {
         QTemporaryDir work;
-        const QString demo = work.filePath(QStringLiteral("demo"));
-        writeDemoCollection(demo);
-        // Names a disc must keep exactly as they are.
-        write(demo + QStringLiteral("/DISKS/ISSUE01/lower case name.c"), "int main() {}\n");
-        write(demo + QString::fromUtf8("/DISKS/ISSUE01/Übersicht_") + QString(80, QLatin1Char('x')) + QStringLiteral(".txt"), "long\n");
-        const QMap<QString, QByteArray> before = tree(demo);
-        const QString image = work.filePath(QStringLiteral("kalmora.iso"));
-        writeDiscImage(demo, image, QStringLiteral("KALMORA"));
-        QCOMPARE(tree(demo), before);
+        const QString& image = image_;
+        const QMap<QString, QByteArray>& before = demoBefore_;
+        QCOMPARE(tree(demo_), before);
         QVERIFY(!QFileInfo::exists(image + QStringLiteral(".part")));
 
         const QString back = work.filePath(QStringLiteral("back"));
         QVERIFY(extract(image, back));
         QMap<QString, QByteArray> expected;
         for (auto it = before.cbegin(); it != before.cend(); ++it)
-            if (!it.key().startsWith(LeftoverDirectoryName))
+            if (!it.key().startsWith(kLeftoverDirName))
                 expected.insert(it.key(), it.value());
         QVERIFY(before.size() > expected.size()); // the demo has a leftover directory
         QCOMPARE(tree(back), expected);
@@ -152,6 +186,64 @@ private slots:
         QCOMPARE(jolietPaths(image), names);
     }
 
+    void runsFromItsDiscImage()
+    {
+        QTemporaryDir work;
+        const QString disc = work.filePath(QStringLiteral("media/KALMORA"));
+        QVERIFY(extract(image_, disc));
+        setWritable(disc, false);
+        auto restore = qScopeGuard([&] { setWritable(disc, true); });
+        const QMap<QString, QByteArray> before = snapshotTree(disc);
+
+        // Started from elsewhere: nothing may depend on the working directory.
+        const QString elsewhere = work.filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString oldCurrent = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere));
+        auto back = qScopeGuard([&] { QDir::setCurrent(oldCurrent); });
+
+        FakeMessageBoxes boxes;
+        FakeLauncher launcher;
+        RunningProgram program;
+        program.start(disc);
+        MainWindow* form = program.started.formMain;
+        QVERIFY(form && !program.started.terminateRequested);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        Query* articles = form->articleQuery();
+        QVERIFY(articles->rowCount() > 100);
+        QVERIFY(!program.child<QLineEdit>("EditTitle")->text().isEmpty());
+
+        // View hands the reader the document's absolute name on the disc.
+        program.child<QToolButton>("BtnView")->click();
+        QCOMPARE(launcher.count(), 1);
+        const QString document = QDir(disc).filePath(
+            QStringLiteral("PDF/") + documentName(articles->fieldText(field::ArticleType), articles->fieldInt(field::Issue),
+                                                  articles->fieldInt(field::ArticleId)) + QStringLiteral(".PDF"));
+        QVERIFY2(launcher.starts().first().arguments.contains(document),
+                 qPrintable(launcher.starts().first().arguments.join(QLatin1Char(' '))));
+        QVERIFY(QFileInfo(document).isFile());
+
+        // Source opens the article's directory on the disc.
+        while (articles->fieldText(field::Directory).isEmpty() || articles->fieldText(field::ArticleType) != "Article")
+            program.child<QToolButton>("Next")->click();
+        const QString expected = QDir(disc).filePath(QStringLiteral("DISKS/ISSUE%1/%2")
+                                                         .arg(articles->fieldInt(field::Issue), 2, 10, QLatin1Char('0'))
+                                                         .arg(articles->fieldText(field::Directory)));
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<DiskFileBrowser*>(QApplication::activeModalWidget()));
+            auto* browser = qobject_cast<DiskFileBrowser*>(QApplication::activeModalWidget());
+            shown = browser->currentDirectory();
+            browser->close();
+        });
+        program.child<QToolButton>("BtnSource")->click();
+        QCOMPARE(QDir(shown).canonicalPath(), QDir(expected).canonicalPath());
+
+        program.stop();
+        // Nothing written, created or changed on the disc.
+        QCOMPARE(snapshotTree(disc), before);
+    }
     void refusals()
     {
         QTemporaryDir work;
@@ -172,6 +264,12 @@ private slots:
         QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("c/a.iso"))));
         QVERIFY(!QFileInfo::exists(work.filePath(QStringLiteral("a.iso"))));
     }
+
+private:
+    QTemporaryDir work_;
+    QString demo_;
+    QString image_;
+    QMap<QString, QByteArray> demoBefore_;
 };
 
 QTEST_MAIN(DiscImageTest)

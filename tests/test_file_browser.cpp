@@ -245,6 +245,8 @@ private slots:
         browser_->show();
         QVERIFY(QTest::qWaitForWindowExposed(browser_.get()));
         auto* tree = browser_->findChild<QTreeView*>("DirectoryOutline1");
+        // The levels load in the background: the deepest becomes current once it has.
+        QTRY_COMPARE(qobject_cast<QFileSystemModel*>(tree->model())->filePath(tree->currentIndex()), deep);
         // Wide enough to scroll sideways once every level has loaded; yet at its start.
         auto* model = qobject_cast<QFileSystemModel*>(tree->model());
         QTRY_COMPARE(model->filePath(tree->currentIndex()), deep);

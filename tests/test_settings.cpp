@@ -232,14 +232,22 @@ void TestSettings::readSettings_data()
                       "PDFFILES = D:\\MAGAZIN\\PDF\\\nsourcefiles=D:\\MAGAZIN\\DISKS\\\nLASTISSUE = 24\n")
         << "D:\\READER\\AR.EXE" << "D:\\MAGAZIN\\PDF\\" << "D:\\MAGAZIN\\DISKS\\" << 24;
     QTest::newRow("a missing key")
-        << QByteArray("[Vantry]\nAcrobat=A\nSourceFiles=S\nLastIssue=5\n") << "A" << dP << "S" << 5;
+        << QByteArray("[Vantry]\nAcrobat=A\nSourceFiles=S\nLastIssue=5\n") << "A" << dP << "<dir>S" << 5;
     QTest::newRow("empty string value")
-        << QByteArray("[Vantry]\nPdfFiles=\n") << dA << "" << dS << 12;
+        << QByteArray("[Vantry]\nPdfFiles=\n") << dA << "<dir>" << dS << 12;
     QTest::newRow("no trailing separator kept")
         << QByteArray("[Vantry]\nPdfFiles=D:\\PDF\n") << dA << "D:\\PDF" << dS << 12;
     QTest::newRow("duplicate sections and keys")
         << QByteArray("[Vantry]\nAcrobat=first\nAcrobat=second\n[Vantry]\nPdfFiles=later\n")
         << "first" << dP << dS << 12;
+    QTest::newRow("relative places from the program's directory")
+        << QByteArray("[Vantry]\nAcrobat=reader\nPdfFiles=PDF/\nSourceFiles=./DISKS/\n") << "reader" << "<dir>PDF/"
+        << "<dir>DISKS/" << 12;
+    QTest::newRow("relative prefix without separator")
+        << QByteArray("[Vantry]\nPdfFiles=PDF\n") << dA << "<dir>PDF" << dS << 12;
+    QTest::newRow("absolute places as they are")
+        << QByteArray("[Vantry]\nPdfFiles=/media/disc/PDF/\nSourceFiles=\\\\server\\DISKS\\\n") << dA << "/media/disc/PDF/"
+        << "\\\\server\\DISKS\\" << 12;
     QTest::newRow("windows-1252 path")
         << QByteArray("[Vantry]\nPdfFiles=D:\\B\xDC" "CHER\\\n") << dA << "D:\\B\u00DCCHER\\" << dS << 12;
     QTest::newRow("byte-order mark")
@@ -260,9 +268,13 @@ void TestSettings::readSettings()
     writeFile(dir.filePath("vantrycd.ini"), content);
 
     const Settings settings = vantry::readSettings(dir.path() + QLatin1Char('/'));
+    // "<dir>" stands for the program's directory with its separator.
+    auto placed = [&](QString text) { return text.replace(QStringLiteral("<dir>"), dir.path() + QLatin1Char('/')); };
     QTEST(settings.acrobat, "acrobat");
-    QTEST(settings.pdfFiles, "pdfFiles");
-    QTEST(settings.sourceFiles, "sourceFiles");
+    QFETCH(QString, pdfFiles);
+    QFETCH(QString, sourceFiles);
+    QCOMPARE(settings.pdfFiles, placed(pdfFiles));
+    QCOMPARE(settings.sourceFiles, placed(sourceFiles));
     QTEST(int(settings.lastIssue), "lastIssue");
 }
 

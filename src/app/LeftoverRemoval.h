@@ -1,10 +1,9 @@
 #pragma once
+#include "core/CollectionLayout.h"
 #include <QByteArray>
 #include <QString>
 
 namespace vantry {
-
-inline const QString kLeftoverDirName = QStringLiteral("$$TEMP");
 
 // One entry of a directory as its search returned it: the name and whether it
 // is a directory (a symbolic link never counts as one).

@@ -27,10 +27,15 @@ QString checkReportText(const QString& dir, const CheckFindings& findings)
     const QString where = QDir::toNativeSeparators(dir);
     if (!settingsFilePresent(dir))
         out << "No " << kSettingsFileName << " in " << where << ": the PDFs and companion disks were not checked.\n";
-    if (findings.isEmpty())
-        out << "No problems in " << where << ".\n";
+    const int errors = errorCount(findings);
+    const int warnings = int(findings.size()) - errors;
+    if (errors == 0)
+        out << "No problems in " << where;
     else
-        out << findings.size() << (findings.size() == 1 ? " problem in " : " problems in ") << where << ".\n";
+        out << errors << (errors == 1 ? " problem in " : " problems in ") << where;
+    if (warnings > 0)
+        out << " (" << warnings << (warnings == 1 ? " warning" : " warnings") << ")";
+    out << ".\n";
     return text;
 }
 
@@ -44,8 +49,9 @@ QByteArray checkReportJson(const QString& dir, const CheckFindings& findings)
         list.append(QJsonObject{{QStringLiteral("kind"), findingKindName(f.kind)}, {QStringLiteral("text"), f.text}});
     const QJsonObject report{{QStringLiteral("directory"), QDir::toNativeSeparators(dir)},
                              {QStringLiteral("settingsFile"), settingsFilePresent(dir)},
-                             {QStringLiteral("clean"), findings.isEmpty()},
-                             {QStringLiteral("total"), int(findings.size())},
+                             {QStringLiteral("clean"), errorCount(findings) == 0},
+                             {QStringLiteral("total"), errorCount(findings)},
+                             {QStringLiteral("warnings"), int(findings.size()) - errorCount(findings)},
                              {QStringLiteral("counts"), counts},
                              {QStringLiteral("findings"), list}};
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
@@ -79,7 +85,7 @@ int runCollectionCheck(const QStringList& arguments, QTextStream& out, QTextStre
     else
         out << checkReportText(dir, findings);
     out.flush();
-    return findings.isEmpty() ? 0 : 1;
+    return errorCount(findings) == 0 ? 0 : 1;
 }
 
 } // namespace vantry

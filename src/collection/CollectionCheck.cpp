@@ -17,6 +17,7 @@ struct KindInfo {
     FindingKind kind;
     const char* name;
     const char* heading;
+    bool warning = false;
 };
 
 const KindInfo Kinds[] = {
@@ -33,6 +34,10 @@ const KindInfo Kinds[] = {
     {FindingKind::UnreachedPdf, "unreached-pdf", "PDF files that no article's View opens"},
     {FindingKind::UnreachedDirectory, "unreached-directory", "Disk directories that no article's Source opens"},
     {FindingKind::TextIndex, "text-index", "TEXT.DB unreadable, lacking articles or older than their PDFs"},
+    {FindingKind::OutsidePlace, "outside-place",
+     "Warning: settings paths outside the collection (a copy or a disc mounted elsewhere does not find them)", true},
+    {FindingKind::LeftoverDirectory, "leftover-directory",
+     "Warning: a leftover installation directory (the program removes it at start-up; a disc image leaves it out)", true},
 };
 
 const KindInfo& infoOf(FindingKind kind)
@@ -172,6 +177,13 @@ int countOf(const CheckFindings& findings, FindingKind kind)
     return int(std::count_if(findings.cbegin(), findings.cend(), [kind](const CheckFinding& f) { return f.kind == kind; }));
 }
 
+bool isWarning(FindingKind kind) { return infoOf(kind).warning; }
+
+int errorCount(const CheckFindings& findings)
+{
+    return int(std::count_if(findings.cbegin(), findings.cend(), [](const CheckFinding& f) { return !isWarning(f.kind); }));
+}
+
 const QStringList& articleTypes()
 {
     static const QStringList types = {QStringLiteral("Article"), QStringLiteral("Review"), QStringLiteral("Tip"),
@@ -194,6 +206,7 @@ CheckFindings checkCollection(const QString& dir)
     CheckFindings findings = readCollectionIndex(dir, index);
     findings += checkIndexRows(index);
     findings += checkCollectionFiles(dir, index);
+    findings += checkCollectionPlaces(dir);
     return groupedByKind(findings);
 }
 

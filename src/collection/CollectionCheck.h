@@ -24,6 +24,9 @@ enum class FindingKind {
     UnreachedPdf,           // a PDF file no article's View opens
     UnreachedDirectory,     // an issue or article directory no article's Source opens
     TextIndex,              // a TEXT.DB that is unreadable, lacks articles or is older than their PDFs
+    // Warnings: the collection works here, but not everywhere it may go.
+    OutsidePlace,           // a settings path to a place outside the collection
+    LeftoverDirectory,      // a leftover installation directory in the collection
 };
 
 struct CheckFinding {
@@ -38,6 +41,9 @@ QString findingKindName(FindingKind kind);
 // What a report's group heading says.
 QString findingKindHeading(FindingKind kind);
 int countOf(const CheckFindings& findings, FindingKind kind);
+// Warnings are reported but do not make a collection fail its check.
+bool isWarning(FindingKind kind);
+int errorCount(const CheckFindings& findings);
 
 // The index as the program reads it.
 struct CheckedArticle {
@@ -77,6 +83,9 @@ CheckFindings checkIndexRows(const CollectionIndex& index);
 // directories Source would open, and what lies there that nothing reaches.
 // Without the file there is nothing to check.
 CheckFindings checkCollectionFiles(const QString& dir, const CollectionIndex& index);
+// Where the collection can go: settings paths that name places outside it,
+// and a leftover installation directory a disc should not carry.
+CheckFindings checkCollectionPlaces(const QString& dir);
 // All of the above, grouped by kind.
 CheckFindings checkCollection(const QString& dir);
 

@@ -4,6 +4,7 @@
 #include "collection/FindingText.h"
 #include "core/NameInAnyCase.h"
 #include "core/DocumentName.h"
+#include "core/CollectionLayout.h"
 #include "core/Settings.h"
 #include "core/SourceDirectoryName.h"
 
@@ -100,7 +101,36 @@ void checkSourceDirectories(const CollectionIndex& index, const QString& sourceF
     }
 }
 
+bool isInside(const QString& path, const QString& top)
+{
+    const QString canonicalTop = QFileInfo(top).canonicalFilePath();
+    // The place need not exist here; its nearest existing parent tells where it lies.
+    QFileInfo place(path);
+    while (!place.exists() && place.absolutePath() != place.absoluteFilePath())
+        place = QFileInfo(place.absolutePath());
+    const QString canonical = place.canonicalFilePath();
+    return !canonicalTop.isEmpty() && (canonical == canonicalTop || canonical.startsWith(canonicalTop + QLatin1Char('/')));
+}
+
 } // namespace
+
+CheckFindings checkCollectionPlaces(const QString& dir)
+{
+    CheckFindings findings;
+    const QStringList leftovers = QDir(dir).entryList({kLeftoverDirName}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : leftovers)
+        findings.append({FindingKind::LeftoverDirectory, QDir::toNativeSeparators(QDir(dir).filePath(name))});
+    if (!settingsFilePresent(dir))
+        return findings;
+    const Settings settings = readSettings(dir);
+    const std::pair<QString, QString> places[] = {{QStringLiteral("PdfFiles"), settings.pdfFiles},
+                                                  {QStringLiteral("SourceFiles"), settings.sourceFiles}};
+    for (const auto& [key, value] : places)
+        if (value.startsWith(QLatin1Char('/')) && !isInside(value, dir))
+            findings.append({FindingKind::OutsidePlace,
+                             QStringLiteral("%1=%2: write it relative to the collection's directory").arg(key, value)});
+    return findings;
+}
 
 CheckFindings checkCollectionFiles(const QString& dir, const CollectionIndex& index)
 {

@@ -83,8 +83,9 @@ int image(const QStringList& args, QTextStream& out, QTextStream& err)
     }
     // A disc is final: what the check finds is mended before it is made.
     const CheckFindings findings = checkCollection(places[0]);
-    if (!findings.isEmpty()) {
+    if (!findings.isEmpty())
         err << checkReportText(places[0], findings);
+    if (errorCount(findings) > 0) {
         err << "vantry-collection: no image written: the collection check found problems\n";
         return 1;
     }

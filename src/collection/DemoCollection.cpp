@@ -315,9 +315,10 @@ void writeDemoCollection(const QString& dir)
     const QString pdfDir = base + QStringLiteral("PDF/");
     const QString diskDir = base + QStringLiteral("DISKS/");
     writeTextFile(base + QStringLiteral("vantrycd.ini"),
-                  QStringLiteral("; Where this collection's documents and companion disks lie.\n[Vantry]\n"
-                                 "Acrobat=%1\nPdfFiles=%2\nSourceFiles=%3\nLastIssue=%4\n")
-                      .arg(findPdfViewerCommand(), pdfDir, diskDir)
+                  QStringLiteral("; Where this collection's documents and companion disks lie, from this\n"
+                                 "; directory: the collection works wherever it is copied or mounted.\n[Vantry]\n"
+                                 "Acrobat=%1\nPdfFiles=PDF/\nSourceFiles=DISKS/\nLastIssue=%2\n")
+                      .arg(findPdfViewerCommand())
                       .arg(LastIssueWithPdfs));
 
     makeDir(pdfDir);

@@ -1,4 +1,5 @@
 #include "collection/DiscImage.h"
+#include "core/CollectionLayout.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -43,7 +44,7 @@ QStringList namesTheImageCannotHold(const QString& dir)
     while (it.hasNext()) {
         const QString path = it.next();
         const QString relative = top.relativeFilePath(path);
-        if (relative == LeftoverDirectoryName || relative.startsWith(LeftoverDirectoryName + QLatin1Char('/')))
+        if (relative == kLeftoverDirName || relative.startsWith(kLeftoverDirName + QLatin1Char('/')))
             continue;
         const QString problem = problemOf(it.fileName());
         if (!problem.isEmpty())
@@ -89,8 +90,8 @@ void writeDiscImage(const QString& dir, const QString& imageFile, const QString&
                      QStringLiteral("-disk_pattern"), QStringLiteral("off"),
                      QStringLiteral("-iso_rr_pattern"), QStringLiteral("off"),
                      QStringLiteral("-map"), top, QStringLiteral("/")};
-    if (QFileInfo::exists(top + QLatin1Char('/') + LeftoverDirectoryName))
-        args << QStringLiteral("-rm_r") << QLatin1Char('/') + LeftoverDirectoryName << QStringLiteral("--");
+    if (QFileInfo::exists(top + QLatin1Char('/') + kLeftoverDirName))
+        args << QStringLiteral("-rm_r") << QLatin1Char('/') + kLeftoverDirName << QStringLiteral("--");
     args << QStringLiteral("-commit");
 
     QProcess process;

@@ -4,9 +4,6 @@
 
 namespace vantry {
 
-// The image never holds a leftover installation directory: a disc has none.
-inline const QString LeftoverDirectoryName = QStringLiteral("$$TEMP");
-
 // Paths below `dir` (relative, one a line) whose names the image cannot hold
 // as they are: too long for Joliet, characters Joliet forbids, or not UTF-8.
 // Rock Ridge keeps every POSIX name; Joliet is what other systems read.

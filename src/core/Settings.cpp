@@ -32,6 +32,28 @@ bool allDigits(QStringView s, int base)
 
 } // namespace
 
+bool isRelativeSettingsPath(const QString& value)
+{
+    if (value.startsWith(QLatin1Char('/')) || value.startsWith(QLatin1Char('\\')))
+        return false;
+    // "D:\PDF\" names a place on another system's drive: taken as it stands.
+    const bool driveLetter = value.size() >= 2 && value[1] == QLatin1Char(':') && value[0].isLetter();
+    return !driveLetter;
+}
+
+QString resolvedSettingsPath(const QString& programDir, const QString& value)
+{
+    if (!isRelativeSettingsPath(value))
+        return value;
+    QString base = QDir(programDir).absolutePath();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    QStringView rest(value);
+    while (rest.startsWith(u"./"))
+        rest = rest.sliced(2);
+    return base + rest.toString();
+}
+
 QString settingsFilePath(const QString& programDir)
 {
     // Found in any letter case, as the tables are ("VANTRYCD.INI" on a disc).
@@ -77,8 +99,11 @@ Settings readSettings(const QString& programDir)
     const QString file = settingsFilePath(programDir);
     Settings values;
     values.acrobat = readSetting(file, QStringLiteral("Acrobat"), kDefaultAcrobat);
-    values.pdfFiles = readSetting(file, QStringLiteral("PdfFiles"), kDefaultPdfFiles);
-    values.sourceFiles = readSetting(file, QStringLiteral("SourceFiles"), kDefaultSourceFiles);
+    // A disc is mounted wherever the reader's system puts it: relative places
+    // are taken from the program's directory, not from the working directory.
+    values.pdfFiles = resolvedSettingsPath(programDir, readSetting(file, QStringLiteral("PdfFiles"), kDefaultPdfFiles));
+    values.sourceFiles =
+        resolvedSettingsPath(programDir, readSetting(file, QStringLiteral("SourceFiles"), kDefaultSourceFiles));
     // An empty value is no number: it converts to the default like any other bad one.
     values.lastIssue = convertLastIssue(readSetting(file, QStringLiteral("LastIssue"), QString()));
     return values;

@@ -28,8 +28,15 @@ struct Settings {
     std::int32_t lastIssue = 0;
 };
 
+// A value that names no place from the root (PDF/, DISKS/, an empty one) is
+// taken relative to the program's directory; "/..." and another system's
+// drive paths ("D:\\PDF\\") stay as they are. Still a plain prefix: no
+// separator is added to the value itself.
+bool isRelativeSettingsPath(const QString& value);
+QString resolvedSettingsPath(const QString& programDir, const QString& value);
+
 // Acrobat, PdfFiles, SourceFiles and LastIssue from the settings file next to
-// the program, each with its default. A file that cannot be read gives the
+// the program, each with its default; PdfFiles and SourceFiles resolved as above. A file that cannot be read gives the
 // defaults.
 Settings readSettings(const QString& programDir);
 

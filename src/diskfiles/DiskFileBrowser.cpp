@@ -228,8 +228,15 @@ void DiskFileBrowser::scrollToCurrentLater()
     if (!keepCurrentInSight_)
         return;
     QTimer::singleShot(0, this, [this] {
-        if (keepCurrentInSight_)
-            scrollTreeTo(directoryTree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+        if (!keepCurrentInSight_)
+            return;
+        // A level listed again (its watcher saw a change) can drop the current node: take it up again.
+        if (!directoryTree_->currentIndex().isValid() && !currentDirectory_.isEmpty()) {
+            const QModelIndex node = directories_->index(currentDirectory_);
+            if (node.isValid())
+                directoryTree_->setCurrentIndex(node);
+        }
+        scrollTreeTo(directoryTree_->currentIndex(), QAbstractItemView::PositionAtCenter);
     });
 }
 

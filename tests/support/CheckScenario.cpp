@@ -63,10 +63,10 @@ void writeScenario(const QString& dir, const Scenario& s)
 {
     writeCollection(dir, s.data);
     if (s.files) {
-        write(dir + "/vantrycd.ini", QStringLiteral("[Vantry]\nAcrobat=/bin/true\nPdfFiles=%1/PDF/\n"
-                                                        "SourceFiles=%1/DISKS/\nLastIssue=%2\n")
-                                             .arg(dir, s.lastIssue)
-                                             .toUtf8());
+        write(dir + "/vantrycd.ini", QStringLiteral("[Vantry]\nAcrobat=/bin/true\nPdfFiles=%1\n"
+                                                    "SourceFiles=%2\nLastIssue=%3\n")
+                                         .arg(s.pdfFiles.arg(dir), s.sourceFiles.arg(dir), s.lastIssue)
+                                         .toUtf8());
         QVERIFY(QDir().mkpath(dir + "/PDF"));
         for (const char* pdf : CleanPdfs)
             write(dir + "/PDF/" + pdf, "%PDF-1.4\n");

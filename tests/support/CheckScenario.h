@@ -15,6 +15,9 @@ struct Scenario {
     CollectionData data;
     bool files = false;                 // settings file, PDFs and disk directories
     QString lastIssue = QStringLiteral("1");
+    // The places in the settings file; %1 is the collection's directory.
+    QString pdfFiles = QStringLiteral("%1/PDF/");
+    QString sourceFiles = QStringLiteral("%1/DISKS/");
     std::function<void(const QString&)> afterWriting; // damage done to the written files
 };
 using Mutation = std::function<void(Scenario&)>;
