@@ -17,21 +17,32 @@ define install_missing
 	fi
 endef
 
-.PHONY: deps build run test test-desktop clean
+# What the tests use beyond the build: the desktop entry's validator, man for the manual pages.
+TEST_PACKAGES = desktop-file-utils man-db
+# What make run and make install build: the program and the collection tool, no tests.
+PROGRAMS = vantry vantry-collection
+
+.PHONY: deps configure build programs run test test-desktop clean
 
 deps:
 	$(call install_missing,$(BUILD_PACKAGES))
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+programs: configure
+	cmake --build $(BUILD) -j$(JOBS) --target $(PROGRAMS)
+
+run: programs
 	$(call install_missing,$(RUN_PACKAGES))
 	test -f $(BUILD)/ARTICLE.DB || $(BUILD)/vantry-collection demo $(BUILD)
 	$(BUILD)/vantry
 
 test: build
+	$(call install_missing,$(TEST_PACKAGES))
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
 	$(call install_missing,$(DESKTOP_TEST_PACKAGES))
 	$(DESKTOP_RUN)
@@ -46,11 +57,13 @@ clean:
 	rm -rf $(BUILD)
 
 # A collection image: make install PREFIX=DIR (absolute paths in the desktop
-# entry are those below PREFIX; DESTDIR=... stages it elsewhere).
+# entry are those below PREFIX; DESTDIR=... stages it elsewhere). PREFIX and
+# DESTDIR reach the commands through the environment, never through make's
+# word splitting, so blanks and % in them stay as they are.
 .PHONY: install
-install: build
-	@test -n "$(PREFIX)" || { echo "Usage: make install PREFIX=DIR   (the top directory of the disc image)"; exit 2; }
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(abspath $(PREFIX))" --strip
+install: programs
+	@test -n "$$PREFIX" || { echo "Usage: make install PREFIX=DIR   (the top directory of the disc image)"; exit 2; }
+	cmake --install $(BUILD) --prefix "$$PREFIX" --strip
 
 # The benchmark: the program against the raw engine and cp at three collection
 # sizes, offscreen; synthetic collections are cached in bench/cache.
@@ -85,7 +98,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_aft
 
 .PHONY: test-sanitize
 test-sanitize: deps
-	$(call install_missing,$(SANITIZE_PACKAGES))
+	$(call install_missing,$(SANITIZE_PACKAGES) $(TEST_PACKAGES))
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVANTRY_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target vantry-tests
 	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS)

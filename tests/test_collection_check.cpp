@@ -237,18 +237,21 @@ private slots:
     void badUsage_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("no directory") << QStringList{};
-        QTest::newRow("only --json") << QStringList{"--json"};
-        QTest::newRow("two directories") << QStringList{"a", "b"};
-        QTest::newRow("unknown option") << QStringList{".", "--fix"};
-        QTest::newRow("no such directory") << QStringList{"/nonexistent/collection"};
+        QTest::addColumn<int>("expected");
+        QTest::newRow("no directory") << QStringList{} << 2;
+        QTest::newRow("only --json") << QStringList{"--json"} << 2;
+        QTest::newRow("two directories") << QStringList{"a", "b"} << 2;
+        QTest::newRow("unknown option") << QStringList{".", "--fix"} << 2;
+        // Not a usage error: the check cannot run, a failure like any other.
+        QTest::newRow("no such directory") << QStringList{"/nonexistent/collection"} << 1;
     }
     void badUsage()
     {
         QFETCH(QStringList, arguments);
+        QFETCH(int, expected);
         int status = -1;
         const QString output = run(arguments, status);
-        QCOMPARE(status, 2);
+        QCOMPARE(status, expected);
         QVERIFY(!output.isEmpty());
     }
 

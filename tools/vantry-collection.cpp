@@ -1,16 +1,19 @@
 #include "collection/CollectionTool.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <memory>
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
     // Only the demo draws (its PDFs need fonts); it needs no screen.
-    const bool draws = argc > 1 && qstrcmp(argv[1], "demo") == 0;
     std::unique_ptr<QCoreApplication> app;
-    if (draws) {
+    if (vantry::collectionToolDraws(arguments)) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);

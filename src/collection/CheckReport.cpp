@@ -1,4 +1,4 @@
-// The collection check's report, as text or JSON, and its command.
+// The collection check's report, as text or JSON.
 #include "collection/CollectionCheck.h"
 #include "core/Settings.h"
 
@@ -55,37 +55,6 @@ QByteArray checkReportJson(const QString& dir, const CheckFindings& findings)
                              {QStringLiteral("counts"), counts},
                              {QStringLiteral("findings"), list}};
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
-}
-
-int runCollectionCheck(const QStringList& arguments, QTextStream& out, QTextStream& err)
-{
-    QString dir;
-    bool json = false;
-    for (const QString& a : arguments) {
-        if (a == QLatin1String("--json"))
-            json = true;
-        else if (a.startsWith(QLatin1String("--")) || !dir.isEmpty()) {
-            err << "vantry-collection: unexpected argument " << a << "\n";
-            dir.clear();
-            break;
-        } else
-            dir = a;
-    }
-    if (dir.isEmpty()) {
-        err << "Usage: vantry-collection check DIR [--json]\n";
-        return 2;
-    }
-    if (!QFileInfo(dir).isDir()) {
-        err << "vantry-collection: " << QDir::toNativeSeparators(dir) << " is not a directory\n";
-        return 2;
-    }
-    const CheckFindings findings = checkCollection(dir);
-    if (json)
-        out << QString::fromUtf8(checkReportJson(dir, findings));
-    else
-        out << checkReportText(dir, findings);
-    out.flush();
-    return errorCount(findings) == 0 ? 0 : 1;
 }
 
 } // namespace vantry

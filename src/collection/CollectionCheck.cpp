@@ -200,12 +200,12 @@ CheckFindings checkIndexRows(const CollectionIndex& index)
     return findings;
 }
 
-CheckFindings checkCollection(const QString& dir)
+CheckFindings checkCollection(const QString& dir, const ProgressReport& progress)
 {
     CollectionIndex index;
-    CheckFindings findings = readCollectionIndex(dir, index);
+    CheckFindings findings = readCollectionIndex(dir, index, progress);
     findings += checkIndexRows(index);
-    findings += checkCollectionFiles(dir, index);
+    findings += checkCollectionFiles(dir, index, progress);
     findings += checkCollectionPlaces(dir);
     return groupedByKind(findings);
 }

@@ -1,12 +1,12 @@
 #pragma once
+#include "collection/TerminalProgress.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-
-class QTextStream;
 
 namespace vantry {
 
@@ -76,25 +76,24 @@ const QStringList& articleTypes();
 
 // Reads the three tables of `dir` the way the program does; a table that
 // cannot be read is a Table finding and leaves its part of `index` unread.
-CheckFindings readCollectionIndex(const QString& dir, CollectionIndex& index);
+// Reports the articles read.
+CheckFindings readCollectionIndex(const QString& dir, CollectionIndex& index, const ProgressReport& progress = {});
 // The rules on the rows themselves: ids, types, sizes, keywords.
 CheckFindings checkIndexRows(const CollectionIndex& index);
 // With the settings file of `dir`: the PDFs View would open and the
 // directories Source would open, and what lies there that nothing reaches.
-// Without the file there is nothing to check.
-CheckFindings checkCollectionFiles(const QString& dir, const CollectionIndex& index);
+// Without the file there is nothing to check. Reports the articles checked.
+CheckFindings checkCollectionFiles(const QString& dir, const CollectionIndex& index, const ProgressReport& progress = {});
 // Where the collection can go: settings paths that name places outside it,
 // and a leftover installation directory a disc should not carry.
 CheckFindings checkCollectionPlaces(const QString& dir);
-// All of the above, grouped by kind.
-CheckFindings checkCollection(const QString& dir);
+// All of the above, grouped by kind, reporting the rows read and the articles checked.
+CheckFindings checkCollection(const QString& dir, const ProgressReport& progress = {});
 
 // One finding a line under a heading per kind with its count, then a total.
 QString checkReportText(const QString& dir, const CheckFindings& findings);
 // {"directory", "clean", "total", "counts": {kind: n, …}, "findings": [{"kind", "text"}, …]}
 QByteArray checkReportJson(const QString& dir, const CheckFindings& findings);
 
-// vantry-collection check DIR [--json]: 0 when clean, 1 when anything is wrong, 2 on bad usage.
-int runCollectionCheck(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
 } // namespace vantry

@@ -54,10 +54,14 @@ void reportUnreached(const QFileInfoList& candidates, const QSet<QString>& reach
     }
 }
 
-void checkDocuments(const CollectionIndex& index, const Settings& values, CheckFindings& findings)
+void checkDocuments(const CollectionIndex& index, const Settings& values, CheckFindings& findings,
+                    const ProgressReport& progress)
 {
+    qsizetype done = 0;
     QSet<QString> reached;
     for (const CheckedArticle& a : index.articles) {
+        if (progress)
+            progress(QStringLiteral("Checking PDFs"), ++done, index.articles.size());
         if (a.issue > values.lastIssue)
             continue; // View shows the not-available message instead
         const QString file = documentFileName(values.pdfFiles, a.type, a.issue, a.id);
@@ -72,12 +76,16 @@ void checkDocuments(const CollectionIndex& index, const Settings& values, CheckF
     reportUnreached(place.dir.entryInfoList(QDir::Files, QDir::Name), reached, place.namePrefix, true, findings);
 }
 
-void checkSourceDirectories(const CollectionIndex& index, const QString& sourceFiles, CheckFindings& findings)
+void checkSourceDirectories(const CollectionIndex& index, const QString& sourceFiles, CheckFindings& findings,
+                            const ProgressReport& progress)
 {
+    qsizetype done = 0;
     QSet<QString> reachedIssues;
     QSet<QString> reachedDirs;
     QSet<QString> reported;
     for (const CheckedArticle& a : index.articles) {
+        if (progress)
+            progress(QStringLiteral("Checking disk directories"), ++done, index.articles.size());
         // As the program finds it: in any letter case.
         const QString d = pathInAnyCase(sourceDirectoryFor(a.type, a.issue, a.directory, sourceFiles));
         if (d.isEmpty())
@@ -132,14 +140,14 @@ CheckFindings checkCollectionPlaces(const QString& dir)
     return findings;
 }
 
-CheckFindings checkCollectionFiles(const QString& dir, const CollectionIndex& index)
+CheckFindings checkCollectionFiles(const QString& dir, const CollectionIndex& index, const ProgressReport& progress)
 {
     CheckFindings findings;
     if (!settingsFilePresent(dir) || !index.articlesRead)
         return findings;
     const Settings settings = readSettings(dir);
-    checkDocuments(index, settings, findings);
-    checkSourceDirectories(index, settings.sourceFiles, findings);
+    checkDocuments(index, settings, findings, progress);
+    checkSourceDirectories(index, settings.sourceFiles, findings, progress);
     for (const QString& problem : textIndexProblems(dir))
         findings.append({FindingKind::TextIndex, problem});
     return findings;

@@ -50,7 +50,7 @@ bool openTable(TableReader& reader, const QString& dir, const QString& fileName,
     return false;
 }
 
-void readArticles(const QString& dir, CollectionIndex& index, CheckFindings& findings)
+void readArticles(const QString& dir, CollectionIndex& index, CheckFindings& findings, const ProgressReport& progress)
 {
     {
         TableReader shape;
@@ -63,6 +63,7 @@ void readArticles(const QString& dir, CollectionIndex& index, CheckFindings& fin
         query.setDatabaseDir(dir);
         query.setSql(allArticlesStatement());
         query.open();
+        const qint64 total = query.rowCount();
         while (!query.eof()) {
             CheckedArticle a;
             a.id = query.fieldInt(field::ArticleId);
@@ -74,6 +75,8 @@ void readArticles(const QString& dir, CollectionIndex& index, CheckFindings& fin
             a.authors[2] = query.fieldInt(field::Author3);
             a.issue = query.fieldInt(field::Issue);
             index.articles.append(a);
+            if (progress)
+                progress(QStringLiteral("Reading ARTICLE.DB"), index.articles.size(), total);
             query.next();
         }
         index.articlesRead = true;
@@ -124,10 +127,10 @@ void readKeywords(const QString& dir, CollectionIndex& index, CheckFindings& fin
 
 } // namespace
 
-CheckFindings readCollectionIndex(const QString& dir, CollectionIndex& index)
+CheckFindings readCollectionIndex(const QString& dir, CollectionIndex& index, const ProgressReport& progress)
 {
     CheckFindings findings;
-    readArticles(dir, index, findings);
+    readArticles(dir, index, findings, progress);
     readAuthors(dir, index, findings);
     readKeywords(dir, index, findings);
     return findings;

@@ -1,147 +1,231 @@
 #include "collection/CollectionTool.h"
-#include "collection/CollectionCheck.h"
-#include "collection/CsvImport.h"
-#include "collection/DemoCollection.h"
-#include "collection/DiscImage.h"
-#include "collection/QueryCommand.h"
-#include "collection/TextCommands.h"
+#include "collection/ToolCommand.h"
 #include "platform/Error.h"
 
+#include <QCommandLineParser>
 #include <QTextStream>
 
 namespace vantry {
 namespace {
 
-const char* const Usage =
-    "Usage:\n"
-    "  vantry-collection build --articles A.csv --authors B.csv --keywords C.csv DIR\n"
-    "      Writes ARTICLE.DB, AUTHOR.DB and KEYWORD.DB into DIR from CSV files.\n"
-    "  vantry-collection demo DIR\n"
-    "      Writes the demo collection into DIR (tables, settings, PDFs, disks).\n"
-    "  vantry-collection query DIR [--type T] [--issue N] [--author-id N] [--keyword K] [--search S]\n"
-    "      Prints the statement for the criteria, then the matching articles.\n"
-    "  vantry-collection check DIR [--json]\n"
-    "      Reads the collection in DIR as the program does and lists what is wrong;\n"
-    "      exit status 1 when anything is.\n"
-    "  vantry-collection image DIR OUT.iso [--label LABEL]\n"
-    "      Writes DIR as an ISO 9660 disc image with Rock Ridge and Joliet names,\n"
-    "      without a leftover $$TEMP directory (label KALMORA unless given).\n"
-    "  vantry-collection text DIR [--full]\n"
-    "      Writes TEXT.DB into DIR, the text of every article's PDF for Find; again\n"
-    "      after PDFs changed, reads only those (--full: all).\n"
-    "  vantry-collection find DIR TEXT [--limit N]\n"
-    "      Prints the articles whose text holds every word of TEXT, best first:\n"
-    "      article id, issue, title and snippet, tab-separated.\n";
+const QString Tool = QStringLiteral("vantry-collection");
 
-int build(const QStringList& args, QTextStream& out, QTextStream& err)
+QCommandLineOption helpOption()
 {
-    QString articles, authors, keywords, dir;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&](QString& target) {
-            if (i + 1 >= args.size())
-                throw Error(kind::General, QStringLiteral("%1 needs a file name").arg(a));
-            target = args[++i];
-        };
-        if (a == QLatin1String("--articles"))
-            value(articles);
-        else if (a == QLatin1String("--authors"))
-            value(authors);
-        else if (a == QLatin1String("--keywords"))
-            value(keywords);
-        else if (a.startsWith(QLatin1String("--")) || !dir.isEmpty())
-            throw Error(kind::General, QStringLiteral("unexpected argument %1").arg(a));
-        else
-            dir = a;
-    }
-    if (articles.isEmpty() || authors.isEmpty() || keywords.isEmpty() || dir.isEmpty()) {
-        err << Usage;
-        return 2;
-    }
-    const CollectionData data = importCsvCollection(articles, authors, keywords);
-    writeCollection(dir, data);
-    out << "Wrote " << data.articles.size() << " articles, " << data.authors.size() << " authors and "
-        << data.keywords.size() << " keywords into " << dir << "\n";
-    return 0;
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
 }
 
-int image(const QStringList& args, QTextStream& out, QTextStream& err)
+QCommandLineOption versionOption()
 {
-    QString label = QStringLiteral("KALMORA");
-    QStringList places;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--label") && i + 1 < args.size())
-            label = args[++i];
-        else if (args[i].startsWith(QLatin1Char('-')))
-            throw Error(kind::General, QStringLiteral("unexpected argument %1").arg(args[i]));
-        else
-            places.append(args[i]);
+    return QCommandLineOption(QStringLiteral("version"), QStringLiteral("Show the version and exit."));
+}
+
+QString toolUsage()
+{
+    return QStringLiteral("Usage: %1 COMMAND [options] ARGUMENTS").arg(Tool);
+}
+
+QString commandUsage(const ToolCommand& command)
+{
+    return QStringLiteral("Usage: %1 %2 %3").arg(Tool, command.name, command.synopsis);
+}
+
+const ToolCommand* findCommand(const QString& name)
+{
+    for (const ToolCommand& command : toolCommands())
+        if (command.name == name)
+            return &command;
+    return nullptr;
+}
+
+QStringList commandNames()
+{
+    QStringList names;
+    for (const ToolCommand& command : toolCommands())
+        names << command.name;
+    return names;
+}
+
+void setUpParser(QCommandLineParser& parser, const QList<QCommandLineOption>& options)
+{
+    // "-json" is taken for "--json", not for the letters j, s, o and n.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOptions(options);
+    parser.addOption(helpOption());
+    parser.addOption(versionOption());
+}
+
+// The parser's words for what went wrong, in the tool's style: the option as written.
+QString parseErrorText(const QCommandLineParser& parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        const QString& name = unknown.first();
+        return QStringLiteral("unknown option %1%2").arg(name.size() == 1 ? "-" : "--", name);
     }
-    if (places.size() != 2) {
-        err << Usage;
-        return 2;
+    QString text = parser.errorText(); // "Missing value after '--articles'."
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text;
+}
+
+int usageError(QTextStream& err, const QString& message, const QString& usage)
+{
+    err << Tool << ": " << message << '\n' << usage << '\n';
+    return 2;
+}
+
+QString versionText()
+{
+    return QStringLiteral("%1 %2\n").arg(Tool, QStringLiteral(VANTRY_VERSION));
+}
+
+// What is wrong with the positional arguments, or nothing. A dash in front
+// means an option written wrongly far more often than a file so named.
+QString argumentProblem(const ToolCommand& command, const QStringList& given)
+{
+    for (qsizetype i = 0; i < given.size() && i < command.arguments.size(); ++i) {
+        const QString& a = given[i];
+        const QString& name = command.arguments[i].name;
+        if (!command.arguments[i].isPath)
+            continue;
+        if (a.isEmpty())
+            return QStringLiteral("%1 is empty").arg(name);
+        if (a.startsWith(QLatin1Char('-')))
+            return QStringLiteral("%1 looks like an option, not %2; write ./%1 for one that begins with a dash")
+                .arg(a, name);
     }
-    // A disc is final: what the check finds is mended before it is made.
-    const CheckFindings findings = checkCollection(places[0]);
-    if (!findings.isEmpty())
-        err << checkReportText(places[0], findings);
-    if (errorCount(findings) > 0) {
-        err << "vantry-collection: no image written: the collection check found problems\n";
+    if (given.size() < command.arguments.size())
+        return QStringLiteral("missing %1").arg(command.arguments[given.size()].name);
+    if (given.size() > command.arguments.size())
+        return QStringLiteral("unexpected argument %1").arg(given[command.arguments.size()]);
+    return {};
+}
+
+// The command named first, and its arguments; nothing for an unknown one.
+struct NamedCommand {
+    const ToolCommand* command = nullptr;
+    QStringList arguments;
+};
+NamedCommand splitCommandLine(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return {};
+    return {findCommand(arguments.first()), arguments.mid(1)};
+}
+
+int runCommand(const ToolCommand& command, const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    QCommandLineParser parser;
+    setUpParser(parser, command.options);
+    if (!parser.parse(QStringList{Tool} + arguments))
+        return usageError(err, parseErrorText(parser), commandUsage(command));
+    if (parser.isSet(QStringLiteral("help"))) {
+        out << collectionCommandHelp(command.name);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        out << versionText();
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    const QString problem = argumentProblem(command, positional);
+    if (!problem.isEmpty())
+        return usageError(err, problem, commandUsage(command));
+    try {
+        return command.run({parser, positional, out, err});
+    } catch (const UsageError& e) {
+        out.flush();
+        return usageError(err, e.message(), commandUsage(command));
+    } catch (const std::exception& e) {
+        // The message in words; the error's kind name is for the program's boxes.
+        out.flush();
+        err << Tool << ": " << messageOf(e) << '\n';
         return 1;
     }
-    const QStringList problems = namesTheImageCannotHold(places[0]);
-    if (!problems.isEmpty()) {
-        err << "vantry-collection: the image cannot hold these names as they are:\n";
-        for (const QString& p : problems)
-            err << "  " << p << "\n";
-        return 1;
-    }
-    writeDiscImage(places[0], places[1], label);
-    out << "Wrote the image " << places[1] << " of " << places[0] << "\n";
-    return 0;
 }
 
 } // namespace
+
+QString collectionToolHelp()
+{
+    QString text;
+    QTextStream s(&text);
+    s << toolUsage() << "\n"
+      << "Makes, checks and searches the tables of a Vantry collection.\n\nCommands:\n";
+    for (const ToolCommand& command : toolCommands())
+        s << "  " << command.name << ' ' << command.synopsis << "\n      " << command.summary << '\n';
+    s << "\nOptions:\n"
+      << "  -h, --help  " << helpOption().description() << '\n'
+      << "  --version   " << versionOption().description() << "\n\n"
+      << "\"" << Tool << " COMMAND --help\" lists a command's options; the manual page\n"
+      << Tool << "(1) tells more.\n";
+    s.flush();
+    return text;
+}
+
+QString collectionCommandHelp(const QString& name)
+{
+    const ToolCommand* command = findCommand(name);
+    if (!command)
+        return {};
+    QCommandLineParser parser;
+    setUpParser(parser, command->options);
+    parser.setApplicationDescription(command->description);
+    for (const ToolArgument& argument : command->arguments)
+        parser.addPositionalArgument(argument.name, argument.description);
+    // Qt's layout of the options and arguments, under the tool's own usage line.
+    const QString qtHelp = parser.helpText();
+    return commandUsage(*command) + QLatin1Char('\n') + qtHelp.section(QLatin1Char('\n'), 1);
+}
+
+int runCollectionTool(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    QCommandLineParser parser;
+    setUpParser(parser, {});
+    // Everything after the command's name is the command's to parse.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!parser.parse(QStringList{Tool} + arguments))
+        return usageError(err, parseErrorText(parser), toolUsage());
+    if (parser.isSet(QStringLiteral("help"))) {
+        out << collectionToolHelp();
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        out << versionText();
+        return 0;
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return usageError(err, QStringLiteral("no command given (%1)").arg(commandNames().join(QStringLiteral(", "))),
+                          toolUsage());
+    const ToolCommand* command = findCommand(positional.first());
+    if (!command)
+        return usageError(err,
+                          QStringLiteral("unknown command %1 (the commands: %2)")
+                              .arg(positional.first(), commandNames().join(QStringLiteral(", "))),
+                          toolUsage());
+    return runCommand(*command, positional.mid(1), out, err);
+}
+
+bool collectionToolDraws(const QStringList& arguments)
+{
+    const NamedCommand named = splitCommandLine(arguments);
+    if (!named.command || !named.command->draws)
+        return false;
+    QCommandLineParser parser;
+    setUpParser(parser, named.command->options);
+    return parser.parse(QStringList{Tool} + named.arguments) && !parser.isSet(QStringLiteral("help")) &&
+           !parser.isSet(QStringLiteral("version")) && argumentProblem(*named.command, parser.positionalArguments()).isEmpty();
+}
 
 int runCollectionTool(const QStringList& arguments)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {
-        (arguments.isEmpty() ? err : out) << Usage;
-        return arguments.isEmpty() ? 2 : 0;
-    }
-    const QString command = arguments.first();
-    const QStringList rest = arguments.mid(1);
-    try {
-        if (command == QLatin1String("build"))
-            return build(rest, out, err);
-        if (command == QLatin1String("demo")) {
-            if (rest.size() != 1) {
-                err << Usage;
-                return 2;
-            }
-            writeDemoCollection(rest.first());
-            out << "Demo collection written to " << rest.first() << "\n";
-            return 0;
-        }
-        if (command == QLatin1String("query"))
-            return runQueryCommand(rest, out, err);
-        if (command == QLatin1String("image"))
-            return image(rest, out, err);
-        if (command == QLatin1String("check"))
-            return runCollectionCheck(rest, out, err);
-        if (command == QLatin1String("text"))
-            return runTextCommand(rest, out, err);
-        if (command == QLatin1String("find"))
-            return runFindCommand(rest, out, err);
-        err << "vantry-collection: unknown command " << command << "\n" << Usage;
-        return 2;
-    } catch (const std::exception& e) {
-        out.flush();
-        err << "vantry-collection: " << kindAndMessageOf(e) << "\n";
-        return 1;
-    }
+    return runCollectionTool(arguments, out, err);
 }
 
 } // namespace vantry

@@ -41,9 +41,15 @@ void createIndex(TableFileWriter& file, const char* index, const char* table, co
     file.exec(QByteArray("CREATE INDEX ") + index + " ON " + table + " (" + fieldList(plain) + ")");
 }
 
+void reportRow(const ProgressReport& progress, const QString& stage, qsizetype done, qsizetype total)
+{
+    if (progress)
+        progress(stage, done, total);
+}
+
 } // namespace
 
-void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows)
+void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const ProgressReport& progress)
 {
     ensureDir(dir);
     TableFileWriter file(dir, QStringLiteral("ARTICLE"));
@@ -54,6 +60,7 @@ void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows)
                  {field::Summary, "TEXT"}});
     {
         Statement insert = file.prepare("INSERT INTO ARTICLE VALUES (?,?,?,?,?,?,?,?,?,?)");
+        qsizetype written = 0;
         for (const ArticleRow& r : rows) {
             insert.bind(1, r.id);
             insert.bind(2, r.type);
@@ -66,13 +73,14 @@ void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows)
             insert.bind(9, r.page);
             insert.bind(10, r.summary);
             file.insert(insert);
+            reportRow(progress, QStringLiteral("Writing ARTICLE.DB"), ++written, rows.size());
         }
     }
     createIndex(file, "ARTICLE_ISSUE_PAGE", "ARTICLE", {field::Issue, field::PageNumber});
     file.commit();
 }
 
-void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows)
+void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows, const ProgressReport& progress)
 {
     ensureDir(dir);
     TableFileWriter file(dir, QStringLiteral("AUTHOR"));
@@ -80,43 +88,47 @@ void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows)
                 {{field::AuthorId, "INTEGER PRIMARY KEY"}, {field::AuthorName, "TEXT"}, {field::AuthorBio, "TEXT"}});
     {
         Statement insert = file.prepare("INSERT INTO AUTHOR VALUES (?,?,?)");
+        qsizetype written = 0;
         for (const AuthorRow& r : rows) {
             insert.bind(1, r.id);
             insert.bind(2, r.name);
             insert.bind(3, r.bio);
             file.insert(insert);
+            reportRow(progress, QStringLiteral("Writing AUTHOR.DB"), ++written, rows.size());
         }
     }
     file.commit();
 }
 
-void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows)
+void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const ProgressReport& progress)
 {
     ensureDir(dir);
     TableFileWriter file(dir, QStringLiteral("KEYWORD"));
     createTable(file, "KEYWORD", {{field::ArticleId, "INTEGER"}, {field::Keyword, "TEXT"}});
     {
         Statement insert = file.prepare("INSERT INTO KEYWORD VALUES (?,?)");
+        qsizetype written = 0;
         for (const KeywordRow& r : rows) {
             insert.bind(1, r.articleId);
             insert.bind(2, r.keyword);
             file.insert(insert);
+            reportRow(progress, QStringLiteral("Writing KEYWORD.DB"), ++written, rows.size());
         }
     }
     createIndex(file, "KEYWORD_ARTICLE", "KEYWORD", {field::ArticleId});
     file.commit();
 }
 
-void writeCollection(const QString& dir, const CollectionData& data)
+void writeCollection(const QString& dir, const CollectionData& data, const ProgressReport& progress)
 {
     ensureDir(dir);
     // All three tables are built aside first: a failure leaves the directory as it was.
     QTemporaryDir staging(QDir(dir).filePath(QStringLiteral(".vantry-build-XXXXXX")));
     if (!staging.isValid())
         throw Error(kind::File, QStringLiteral("Cannot create a directory in %1").arg(QDir::toNativeSeparators(dir)));
-    writeArticleTable(staging.path(), data.articles);
-    writeAuthorTable(staging.path(), data.authors);
-    writeKeywordTable(staging.path(), data.keywords);
+    writeArticleTable(staging.path(), data.articles, progress);
+    writeAuthorTable(staging.path(), data.authors, progress);
+    writeKeywordTable(staging.path(), data.keywords, progress);
     for (const char* name : {"ARTICLE.DB", "AUTHOR.DB", "KEYWORD.DB"}) {
         const QString target = QDir(dir).filePath(QString::fromLatin1(name));
         // rename(2) replaces an existing table in one step.

@@ -1,4 +1,6 @@
 #pragma once
+#include "collection/TerminalProgress.h"
+
 #include <QList>
 #include <QString>
 
@@ -35,9 +37,10 @@ struct CollectionData {
 // Writes ARTICLE.DB, AUTHOR.DB and KEYWORD.DB into `dir`, each with the indexes
 // the program's statements use. Each file is built beside its final name and
 // renamed into place, so a failure leaves no half-written table. Raises Error.
-void writeCollection(const QString& dir, const CollectionData& data);
-void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows);
-void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows);
-void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows);
+// Reports each table's rows as they are written.
+void writeCollection(const QString& dir, const CollectionData& data, const ProgressReport& progress = {});
+void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const ProgressReport& progress = {});
+void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows, const ProgressReport& progress = {});
+void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const ProgressReport& progress = {});
 
 } // namespace vantry

@@ -26,6 +26,7 @@ public:
     }
 
     const QList<CsvRecord>& records() const { return records_; }
+    const QString& name() const { return name_; }
 
     QString text(const CsvRecord& r, const QString& field) const
     {
@@ -57,8 +58,13 @@ private:
 
 } // namespace
 
-CollectionData importCsvCollection(const QString& articlesCsv, const QString& authorsCsv, const QString& keywordsCsv)
+CollectionData importCsvCollection(const QString& articlesCsv, const QString& authorsCsv, const QString& keywordsCsv,
+                                   const ProgressReport& progress)
 {
+    auto report = [&progress](const CsvTable& table, qsizetype done) {
+        if (progress)
+            progress(QStringLiteral("Reading %1").arg(table.name()), done, table.records().size());
+    };
     CollectionData data;
     CsvTable articles(articlesCsv, {field::ArticleId, field::ArticleType, field::Directory, field::Title,
                                     field::Author1, field::Author2, field::Author3,
@@ -81,6 +87,7 @@ CollectionData importCsvCollection(const QString& articlesCsv, const QString& au
         row.page = articles.integer(r, field::PageNumber);
         row.summary = articles.text(r, field::Summary);
         data.articles.append(row);
+        report(articles, data.articles.size());
     }
 
     CsvTable authors(authorsCsv, {field::AuthorId, field::AuthorName, field::AuthorBio});
@@ -95,6 +102,7 @@ CollectionData importCsvCollection(const QString& articlesCsv, const QString& au
         row.name = authors.text(r, field::AuthorName);
         row.bio = authors.text(r, field::AuthorBio);
         data.authors.append(row);
+        report(authors, data.authors.size());
     }
 
     CsvTable keywords(keywordsCsv, {field::ArticleId, field::Keyword});
@@ -103,6 +111,7 @@ CollectionData importCsvCollection(const QString& articlesCsv, const QString& au
         row.articleId = keywords.integer(r, field::ArticleId, false);
         row.keyword = keywords.text(r, field::Keyword);
         data.keywords.append(row);
+        report(keywords, data.keywords.size());
     }
     return data;
 }

@@ -1,4 +1,6 @@
 #include "collection/QueryCommand.h"
+#include "collection/CollectionTool.h"
+#include "collection/ToolCommand.h"
 #include "core/QueryStatement.h"
 #include "data/AuthorDirectory.h"
 #include "data/FieldNames.h"
@@ -29,89 +31,88 @@ bool readNumber(const QString& text, qint64& number)
     return ok;
 }
 
-} // namespace
+const QCommandLineOption Type(QStringLiteral("type"), QStringLiteral("Articles of this type: Article, Review, Tip, Clinic, Disk or Misc."),
+                              QStringLiteral("TYPE"));
+const QCommandLineOption Issue(QStringLiteral("issue"), QStringLiteral("Articles of this issue, 1 to 100."), QStringLiteral("N"));
+const QCommandLineOption Author(QStringLiteral("author-id"), QStringLiteral("Articles by the author of this id."),
+                                QStringLiteral("ID"));
+const QCommandLineOption Keyword(QStringLiteral("keyword"), QStringLiteral("Articles with this keyword."),
+                                 QStringLiteral("KEYWORD"));
+const QCommandLineOption Search(QStringLiteral("search"), QStringLiteral("Articles with a keyword holding this text."),
+                                QStringLiteral("TEXT"));
 
-int runQueryCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+int runQuery(const ToolInvocation& call)
 {
-    QCommandLineParser parser;
-    const QCommandLineOption type(QStringLiteral("type"), QStringLiteral("article type"), QStringLiteral("TYPE"));
-    const QCommandLineOption issue(QStringLiteral("issue"), QStringLiteral("issue number"), QStringLiteral("N"));
-    const QCommandLineOption author(QStringLiteral("author-id"), QStringLiteral("author id"), QStringLiteral("ID"));
-    const QCommandLineOption keyword(QStringLiteral("keyword"), QStringLiteral("keyword"), QStringLiteral("KEYWORD"));
-    const QCommandLineOption search(QStringLiteral("search"), QStringLiteral("text inside keywords"),
-                                    QStringLiteral("TEXT"));
-    parser.addOptions({type, issue, author, keyword, search});
-    parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("database directory"));
-    const QString usage = QStringLiteral(
-        "usage: query DIR [--type TYPE] [--issue N] [--author-id ID] [--keyword KEYWORD] [--search TEXT]");
-
-    if (!parser.parse(QStringList{QStringLiteral("query")} + args)) {
-        err << parser.errorText() << '\n' << usage << '\n';
-        return 2;
-    }
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1) {
-        err << usage << '\n';
-        return 2;
-    }
-
+    const QCommandLineParser& parser = call.parser;
     QueryCriteria criteria;
-    if (parser.isSet(type)) {
+    if (parser.isSet(Type)) {
         criteria.type = true;
-        criteria.typeText = parser.value(type);
+        criteria.typeText = parser.value(Type);
     }
-    if (parser.isSet(issue)) {
+    if (parser.isSet(Issue)) {
         qint64 n = 0;
-        if (!readNumber(parser.value(issue), n) || n < 1 || n > 100) {
-            err << "--issue takes a whole number from 1 to 100\n";
-            return 2;
-        }
+        if (!readNumber(parser.value(Issue), n) || n < 1 || n > 100)
+            throw UsageError(QStringLiteral("--issue takes a whole number from 1 to 100"));
         criteria.issue = true;
         criteria.issueText = QString::number(n);
     }
-    if (parser.isSet(author)) {
+    if (parser.isSet(Author)) {
         qint64 id = 0;
-        if (!readNumber(parser.value(author), id)) {
-            err << "--author-id takes a whole number\n";
-            return 2;
-        }
+        if (!readNumber(parser.value(Author), id))
+            throw UsageError(QStringLiteral("--author-id takes a whole number"));
         criteria.author = true;
         criteria.authorId = id;
     }
-    if (parser.isSet(keyword)) {
+    if (parser.isSet(Keyword)) {
         criteria.keyword = true;
-        criteria.keywordText = parser.value(keyword);
+        criteria.keywordText = parser.value(Keyword);
     }
-    if (parser.isSet(search)) {
+    if (parser.isSet(Search)) {
         // The dialog's search box shows capitals only.
         criteria.search = true;
-        criteria.searchText = parser.value(search).toUpper();
+        criteria.searchText = parser.value(Search).toUpper();
     }
 
     const BuiltStatement statement = buildQueryStatement(criteria);
     for (const QString& line : statement.lines)
-        out << line << '\n';
+        call.out << line << '\n';
 
-    try {
-        Query query;
-        query.setDatabaseDir(positional.first());
-        query.setSql(statement.lines);
-        query.open();
-        out << ListedFields.join(QLatin1Char('\t')) << '\n';
-        const int rows = query.rowCount();
-        for (int row = 0; row < rows; ++row) {
-            QStringList cells;
-            for (const QString& field : ListedFields)
-                cells << oneLine(query.valueAt(row, field).toString());
-            out << cells.join(QLatin1Char('\t')) << '\n';
-        }
-        out << rows << (rows == 1 ? " article\n" : " articles\n");
-    } catch (const std::exception& e) {
-        out.flush();
-        err << kindAndMessageOf(e) << '\n';
-        return 1;
+    Query query;
+    query.setDatabaseDir(call.arguments.first());
+    query.setSql(statement.lines);
+    query.open();
+    call.out << ListedFields.join(QLatin1Char('\t')) << '\n';
+    const int rows = query.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        QStringList cells;
+        for (const QString& field : ListedFields)
+            cells << oneLine(query.valueAt(row, field).toString());
+        call.out << cells.join(QLatin1Char('\t')) << '\n';
     }
+    call.out << rows << (rows == 1 ? " article\n" : " articles\n");
     return 0;
+}
+
+} // namespace
+
+ToolCommand queryCommand()
+{
+    return {
+        QStringLiteral("query"),
+        QStringLiteral("[--type TYPE] [--issue N] [--author-id ID] [--keyword KEYWORD] [--search TEXT] DIR"),
+        QStringLiteral("Prints the statement for the criteria, then the matching articles."),
+        QStringLiteral("Prints the statement the query dialog composes for the criteria given, then\n"
+                       "runs it on the collection in DIR and prints the matching articles, one a\n"
+                       "line with tabs between the fields, and their count."),
+        {Type, Issue, Author, Keyword, Search},
+        {{QStringLiteral("DIR"), QStringLiteral("The collection's directory.")}},
+        runQuery,
+    };
+}
+
+int runQueryCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    return runCollectionTool(QStringList{QStringLiteral("query")} + args, out, err);
 }
 
 } // namespace vantry

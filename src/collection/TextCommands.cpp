@@ -1,18 +1,20 @@
 #include "collection/TextCommands.h"
+#include "collection/CollectionTool.h"
+#include "collection/TerminalProgress.h"
+#include "collection/ToolCommand.h"
 #include "data/Connection.h"
 #include "fulltext/TextIndex.h"
 #include "collection/TextIndexBuild.h"
 #include "fulltext/TextSearch.h"
 #include "platform/Error.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include <climits>
-#include <cstdio>
-#include <unistd.h>
 
 namespace vantry {
 namespace {
@@ -33,39 +35,23 @@ QString oneLine(const QString& text)
     return line.simplified();
 }
 
-} // namespace
+const QCommandLineOption Full(QStringLiteral("full"), QStringLiteral("Read every PDF again, not only the changed ones."));
+const QCommandLineOption Limit(QStringLiteral("limit"), QStringLiteral("Print at most N matches."), QStringLiteral("N"));
 
-int runTextCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
+int runText(const ToolInvocation& call)
 {
-    QString dir;
-    bool full = false;
-    for (const QString& a : arguments) {
-        if (a == QLatin1String("--full"))
-            full = true;
-        else if (a.startsWith(QLatin1String("--")) || !dir.isEmpty()) {
-            err << "Usage: vantry-collection text DIR [--full]\n";
-            return 2;
-        } else
-            dir = a;
-    }
-    if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
-        err << "Usage: vantry-collection text DIR [--full]\n";
-        return 2;
-    }
-    // Progress only on a terminal: a log or a pipe gets the summary alone.
-    const bool terminal = isatty(fileno(stderr)) != 0;
+    const QString dir = call.arguments.first();
+    if (!QFileInfo(dir).isDir())
+        throw Error(kind::File, QStringLiteral("%1 is not a directory").arg(QDir::toNativeSeparators(dir)));
     QElapsedTimer clock;
     clock.start();
-    const TextIndexReport report = writeTextIndex(dir, full, [&](int at, int count, const TextDocument& document) {
-        if (!terminal)
-            return;
-        err << "\r\033[K" << "Reading " << at << "/" << count << ": " << document.name << ".PDF";
-        err.flush();
+    TerminalProgress progress;
+    const TextIndexReport report = writeTextIndex(dir, call.parser.isSet(Full), [&](int at, int count, const TextDocument&) {
+        progress.update(QStringLiteral("Reading PDFs"), at, count);
     });
-    if (terminal)
-        err << "\r\033[K";
-    err.flush();
+    progress.clear();
     const double seconds = clock.elapsed() / 1000.0;
+    QTextStream& out = call.out;
     listProblems(out, "Missing PDFs, their articles have no text", report.missing);
     listProblems(out, "PDFs that cannot be read, their articles have no text", report.unreadable);
     listProblems(out, "PDFs without text (scanned pages?)", report.textless);
@@ -79,37 +65,68 @@ int runTextCommand(const QStringList& arguments, QTextStream& out, QTextStream& 
     return 0;
 }
 
+int runFind(const ToolInvocation& call)
+{
+    int limit = INT_MAX;
+    if (call.parser.isSet(Limit)) {
+        bool ok = false;
+        limit = call.parser.value(Limit).toInt(&ok);
+        if (!ok || limit < 0)
+            throw UsageError(QStringLiteral("--limit takes a whole number from 0"));
+    }
+    const QString& dir = call.arguments[0];
+    if (!QFileInfo(dir).isDir())
+        throw Error(kind::File, QStringLiteral("%1 is not a directory").arg(QDir::toNativeSeparators(dir)));
+    if (textIndexFile(dir).isEmpty())
+        throw Error(kind::File, QStringLiteral("no %1 in %2 (vantry-collection text DIR makes it)")
+                                    .arg(kTextIndexFileName, QDir::toNativeSeparators(dir)));
+    const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
+    const TextMatches matches = searchArticleText(*connection, call.arguments[1], limit);
+    for (const TextMatch& m : matches.first)
+        call.out << m.articleId << '\t' << m.issue << '\t' << oneLine(m.title) << '\t' << oneLine(snippetPlain(m.snippet)) << '\n';
+    return 0;
+}
+
+} // namespace
+
+ToolCommand textCommand()
+{
+    return {
+        QStringLiteral("text"),
+        QStringLiteral("[--full] DIR"),
+        QStringLiteral("Writes TEXT.DB into DIR, the text of every article's PDF for Find."),
+        QStringLiteral("Writes TEXT.DB into DIR, the text of every article's PDF, which the program's\n"
+                       "Find searches. Run again after PDFs changed, it reads only those."),
+        {Full},
+        {{QStringLiteral("DIR"), QStringLiteral("The collection's directory, with its vantrycd.ini.")}},
+        runText,
+    };
+}
+
+ToolCommand findCommand()
+{
+    return {
+        QStringLiteral("find"),
+        QStringLiteral("[--limit N] DIR TEXT"),
+        QStringLiteral("Prints the articles whose text holds every word of TEXT, best first."),
+        QStringLiteral("Prints the articles whose text in TEXT.DB holds every word of TEXT, best first,\n"
+                       "one a line with tabs between: article id, issue, title and snippet.\n"
+                       "Exit status 0 also when nothing matches."),
+        {Limit},
+        {{QStringLiteral("DIR"), QStringLiteral("The collection's directory, with its TEXT.DB.")},
+         {QStringLiteral("TEXT"), QStringLiteral("The words to find."), false}},
+        runFind,
+    };
+}
+
+int runTextCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    return runCollectionTool(QStringList{QStringLiteral("text")} + arguments, out, err);
+}
+
 int runFindCommand(const QStringList& arguments, QTextStream& out, QTextStream& err)
 {
-    QStringList plain;
-    int limit = INT_MAX;
-    for (int i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--limit") && i + 1 < arguments.size()) {
-            bool ok = false;
-            limit = arguments[++i].toInt(&ok);
-            if (!ok || limit < 0) {
-                err << "vantry-collection: --limit needs a number\n";
-                return 2;
-            }
-        } else {
-            plain.append(arguments[i]);
-        }
-    }
-    if (plain.size() != 2 || !QFileInfo(plain[0]).isDir()) {
-        err << "Usage: vantry-collection find DIR TEXT [--limit N]\n";
-        return 2;
-    }
-    const QString& dir = plain[0];
-    if (textIndexFile(dir).isEmpty()) {
-        err << "vantry-collection: no " << kTextIndexFileName << " in " << QDir::toNativeSeparators(dir)
-            << " (vantry-collection text DIR makes it)\n";
-        return 1;
-    }
-    const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
-    const TextMatches matches = searchArticleText(*connection, plain[1], limit);
-    for (const TextMatch& m : matches.first)
-        out << m.articleId << '\t' << m.issue << '\t' << oneLine(m.title) << '\t' << oneLine(snippetPlain(m.snippet)) << '\n';
-    return 0;
+    return runCollectionTool(QStringList{QStringLiteral("find")} + arguments, out, err);
 }
 
 } // namespace vantry

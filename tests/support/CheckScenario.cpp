@@ -1,5 +1,6 @@
 #include "CheckScenario.h"
 #include "TestFiles.h"
+#include "collection/CollectionTool.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,7 +109,7 @@ QString runCheck(const QStringList& arguments, int& status)
 {
     QString out, err;
     QTextStream o(&out), e(&err);
-    status = runCollectionCheck(arguments, o, e);
+    status = runCollectionTool(QStringList{QStringLiteral("check")} + arguments, o, e);
     o.flush();
     e.flush();
     return out + err;

@@ -1,0 +1,62 @@
+#include "collection/CollectionCheck.h"
+#include "collection/DiscImage.h"
+#include "collection/TerminalProgress.h"
+#include "collection/ToolCommand.h"
+
+#include <QCommandLineParser>
+#include <QTextStream>
+
+namespace vantry {
+namespace {
+
+const QCommandLineOption Label(QStringLiteral("label"), QStringLiteral("The volume label (default KALMORA)."),
+                               QStringLiteral("LABEL"), QStringLiteral("KALMORA"));
+
+int runImage(const ToolInvocation& call)
+{
+    const QString dir = call.arguments[0];
+    const QString imageFile = call.arguments[1];
+    const QString label = call.parser.value(Label);
+    if (!isValidVolumeLabel(label))
+        throw UsageError(QStringLiteral("--label takes 1 to 32 of the characters A-Z, a-z, 0-9, _ and -"));
+    // A disc is final: what the check finds is mended before it is made.
+    TerminalProgress progress;
+    const CheckFindings findings = checkCollection(dir, progress.report());
+    progress.clear();
+    if (!findings.isEmpty())
+        call.err << checkReportText(dir, findings);
+    if (errorCount(findings) > 0) {
+        call.err << "vantry-collection: no image written: the collection check found problems\n";
+        return 1;
+    }
+    const QStringList problems = namesTheImageCannotHold(dir);
+    if (!problems.isEmpty()) {
+        call.err << "vantry-collection: the image cannot hold these names as they are:\n";
+        for (const QString& p : problems)
+            call.err << "  " << p << "\n";
+        return 1;
+    }
+    writeDiscImage(dir, imageFile, label);
+    call.out << "Wrote the image " << imageFile << " of " << dir << "\n";
+    return 0;
+}
+
+} // namespace
+
+ToolCommand imageCommand()
+{
+    return {
+        QStringLiteral("image"),
+        QStringLiteral("[--label LABEL] DIR OUT.iso"),
+        QStringLiteral("Writes DIR as an ISO 9660 disc image with Rock Ridge and Joliet names."),
+        QStringLiteral("Checks the collection in DIR as the check command does, then writes it as an\n"
+                       "ISO 9660 image with Rock Ridge and Joliet names through xorriso, without a\n"
+                       "leftover $$TEMP directory. Nothing is written when the check finds problems."),
+        {Label},
+        {{QStringLiteral("DIR"), QStringLiteral("The collection's directory.")},
+         {QStringLiteral("OUT.iso"), QStringLiteral("The image file to write.")}},
+        runImage,
+    };
+}
+
+} // namespace vantry

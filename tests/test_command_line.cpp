@@ -1,0 +1,279 @@
+// The program and the collection tool as a shell user meets them: the built
+// executables run in an empty directory, their exit status and streams read.
+#include "app/ProgramCommandLine.h"
+#include "collection/CollectionTool.h"
+#include "collection/ToolCommand.h"
+
+#include <QCommandLineOption>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+using namespace vantry;
+
+namespace {
+
+const QString Version = QStringLiteral(VANTRY_VERSION);
+
+QString binaryDir() { return qEnvironmentVariable("VANTRY_TEST_BINARY_DIR"); }
+
+struct Finished {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs without a display and without a platform, as from a plain terminal;
+// `extraEnvironment` adds NAME=VALUE entries.
+Finished runBuilt(const QString& program, const QStringList& arguments, const QStringList& extraEnvironment,
+                  const QString& workingDir)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    for (const QString& entry : extraEnvironment)
+        env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(workingDir);
+    process.start(QDir(binaryDir()).filePath(program), arguments);
+    Finished result;
+    if (!process.waitForStarted(10000) || !process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return result;
+    }
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.status = process.exitCode();
+    result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    result.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return result;
+}
+
+QStringList entriesOf(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(!binaryDir().isEmpty(), "VANTRY_TEST_BINARY_DIR is not set (run through ctest)"); }
+
+    void commandLines_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("stream");
+        QTest::addColumn<QString>("word");
+
+        const QString tool = QStringLiteral("vantry-collection");
+        auto row = [&](const char* name, const QStringList& arguments, int status, const char* stream, const QString& word,
+                       const QString& program = QStringLiteral("vantry-collection"), const QStringList& environment = {}) {
+            QTest::newRow(name) << program << arguments << environment << status << QString::fromLatin1(stream) << word;
+        };
+        row("tool --help", {"--help"}, 0, "out", "Usage: vantry-collection COMMAND");
+        row("tool -h", {"-h"}, 0, "out", "Commands:");
+        row("tool --version", {"--version"}, 0, "out", "vantry-collection " + Version);
+        row("tool alone", {}, 2, "err", "no command given");
+        row("unknown command", {"frob"}, 2, "err", "unknown command frob");
+        row("unknown tool option", {"--frob"}, 2, "err", "unknown option --frob");
+
+        row("build --help", {"build", "--help"}, 0, "out", "--keywords <FILE>");
+        row("build unknown option", {"build", "--frob", "x"}, 2, "err", "unknown option --frob");
+        row("build without --authors", {"build", "--articles", "a.csv", "out"}, 2, "err", "missing --authors");
+        row("build option without value", {"build", "--articles"}, 2, "err", "missing value after '--articles'");
+        row("build from missing files", {"build", "--articles", "a.csv", "--authors", "b.csv", "--keywords", "c.csv", "out"},
+            1, "err", "a.csv");
+
+        row("demo --help", {"demo", "--help"}, 0, "out", "Usage: vantry-collection demo DIR");
+        row("demo -h", {"demo", "-h"}, 0, "out", "Usage: vantry-collection demo DIR");
+        row("demo --version", {"demo", "--version"}, 0, "out", Version);
+        row("demo DIR --help", {"demo", "somewhere", "--help"}, 0, "out", "Usage: vantry-collection demo DIR");
+        row("demo without DIR", {"demo"}, 2, "err", "missing DIR");
+        row("demo into an option", {"demo", "--", "--help"}, 2, "err", "--help looks like an option");
+        row("demo into a dash", {"demo", "-"}, 2, "err", "- looks like an option");
+        row("demo into nothing", {"demo", ""}, 2, "err", "DIR is empty");
+        row("demo two directories", {"demo", "a", "b"}, 2, "err", "unexpected argument b");
+
+        row("query --help", {"query", "--help"}, 0, "out", "--author-id <ID>");
+        row("query issue out of range", {"query", ".", "--issue", "0"}, 2, "err", "--issue takes a whole number");
+        row("query search without text", {"query", ".", "--search"}, 2, "err", "missing value after '--search'");
+        row("query without tables", {"query", "."}, 1, "err", "ARTICLE");
+
+        row("check --help", {"check", "--help"}, 0, "out", "--json");
+        row("check without DIR", {"check", "--json"}, 2, "err", "missing DIR");
+        row("check an empty directory", {"check", "."}, 1, "out", "ARTICLE.DB");
+        row("check -json", {"check", "-json", "."}, 1, "out", "\"clean\": false");
+        row("check a missing directory", {"check", "no-such-dir"}, 1, "err", "no-such-dir is not a directory");
+
+        row("image --help", {"image", "--help"}, 0, "out", "--label <LABEL>");
+        row("image without OUT.iso", {"image", "."}, 2, "err", "missing OUT.iso");
+        row("image bad label", {"image", "--label", "a label", ".", "x.iso"}, 2, "err", "--label takes");
+
+        row("text --help", {"text", "--help"}, 0, "out", "--full");
+        row("text a missing directory", {"text", "no-such-dir"}, 1, "err", "no-such-dir is not a directory");
+        row("find --help", {"find", "--help"}, 0, "out", "--limit <N>");
+        row("find without TEXT", {"find", "."}, 2, "err", "missing TEXT");
+        row("find a bad limit", {"find", "--limit", "x", ".", "grid"}, 2, "err", "--limit takes");
+        row("find without TEXT.DB", {"find", ".", "grid"}, 1, "err", "no TEXT.DB");
+        row("find a text with a dash", {"find", ".", "--", "-grid"}, 1, "err", "no TEXT.DB");
+
+        const QString program = QStringLiteral("vantry");
+        row("program --help", {"--help"}, 0, "out", "Usage: vantry", program);
+        row("program -h", {"-h"}, 0, "out", "$QWKZ", program);
+        row("program --version", {"--version"}, 0, "out", "vantry " + Version, program);
+        row("program --help after the switch", {"$QWKZ", "--help"}, 0, "out", "Usage: vantry", program);
+        row("program without a display", {}, 1, "err", "no display", program);
+        row("program with the switch, no display", {"$QWKZ"}, 1, "err", "no display", program);
+        row("program on X11 without DISPLAY", {}, 1, "err", "needs DISPLAY", program, {"QT_QPA_PLATFORM=xcb"});
+        row("program -platform xcb", {"-platform", "xcb"}, 1, "err", "needs DISPLAY", program);
+        row("program on Wayland without WAYLAND_DISPLAY", {}, 1, "err", "needs WAYLAND_DISPLAY", program,
+            {"QT_QPA_PLATFORM=wayland"});
+        Q_UNUSED(tool);
+    }
+
+    void commandLines()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QFETCH(int, status);
+        QFETCH(QString, stream);
+        QFETCH(QString, word);
+
+        QTemporaryDir cwd;
+        QVERIFY(cwd.isValid());
+        const Finished run = runBuilt(program, arguments, environment, cwd.path());
+        const QString both = run.out + run.err;
+        QVERIFY2(run.status == status, qPrintable(QStringLiteral("status %1: %2").arg(run.status).arg(both)));
+        const QString& text = stream == QLatin1String("out") ? run.out : run.err;
+        QVERIFY2(text.contains(word), qPrintable(QStringLiteral("%1 lacks \"%2\": %3").arg(stream, word, both)));
+        // Help and version are output; a usage error is not.
+        if (status == 0)
+            QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+        if (status == 2) {
+            QVERIFY2(run.out.isEmpty(), qPrintable(run.out));
+            const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), 2);
+            QVERIFY(lines.first().startsWith(program + QStringLiteral(": ")));
+            QVERIFY2(lines.last().startsWith(QStringLiteral("Usage: ") + program), qPrintable(lines.last()));
+        }
+        if (status == 1 && program == QLatin1String("vantry"))
+            QCOMPARE(run.err.count(QLatin1Char('\n')), 1);
+        for (const char* kindName : {"GeneralError", "FileError", "DatabaseError", "ListIndexError"})
+            QVERIFY2(!both.contains(QLatin1String(kindName)), qPrintable(both));
+        // Nothing on any of these lines writes a file or directory.
+        QCOMPARE(entriesOf(cwd.path()), QStringList());
+    }
+
+    // Every command of the table, also one added later, answers --help and
+    // names every one of its options there, and reports a usage error with
+    // its own usage line.
+    void everyCommandHelpsAndReportsUsage_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const ToolCommand& command : toolCommands())
+            QTest::newRow(qPrintable(command.name)) << command.name;
+    }
+    void everyCommandHelpsAndReportsUsage()
+    {
+        QFETCH(QString, name);
+        const ToolCommand* command = nullptr;
+        for (const ToolCommand& c : toolCommands())
+            if (c.name == name)
+                command = &c;
+        QVERIFY(command);
+        const QString usage = QStringLiteral("Usage: vantry-collection %1 %2").arg(name, command->synopsis);
+
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        QCOMPARE(runCollectionTool({name, QStringLiteral("--help")}, o, e), 0);
+        o.flush();
+        e.flush();
+        QVERIFY(out.startsWith(usage + QLatin1Char('\n')));
+        QVERIFY(err.isEmpty());
+        for (const QCommandLineOption& option : command->options)
+            QVERIFY2(out.contains(QStringLiteral("--") + option.names().first()), qPrintable(option.names().first()));
+        for (const ToolArgument& argument : command->arguments)
+            QVERIFY(out.contains(argument.name));
+        QVERIFY2(collectionToolHelp().contains(QStringLiteral("  %1 %2\n").arg(name, command->synopsis)), qPrintable(name));
+
+        out.clear();
+        QCOMPARE(runCollectionTool({name, QStringLiteral("--no-such-option")}, o, e), 2);
+        o.flush();
+        e.flush();
+        QVERIFY(out.isEmpty());
+        QCOMPARE(err, QStringLiteral("vantry-collection: unknown option --no-such-option\n") + usage + QLatin1Char('\n'));
+    }
+
+    void helpAndVersionRequests_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("request");
+        QTest::newRow("none") << QStringList{} << int(ProgramRequest::Run);
+        QTest::newRow("the switch") << QStringList{"$QWKZ"} << int(ProgramRequest::Run);
+        QTest::newRow("Qt's options") << QStringList{"-platform", "offscreen", "-style", "fusion"} << int(ProgramRequest::Run);
+        QTest::newRow("--help") << QStringList{"--help"} << int(ProgramRequest::Help);
+        QTest::newRow("-h after the switch") << QStringList{"$QWKZ", "-h"} << int(ProgramRequest::Help);
+        QTest::newRow("--version") << QStringList{"--version"} << int(ProgramRequest::Version);
+        QTest::newRow("after --") << QStringList{"--", "--help"} << int(ProgramRequest::Run);
+        QTest::newRow("a longer word") << QStringList{"--helpful"} << int(ProgramRequest::Run);
+    }
+    void helpAndVersionRequests()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, request);
+        QCOMPARE(int(programRequest(arguments)), request);
+    }
+
+    void displayNeeded_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("environment");
+        QTest::addColumn<QString>("reason"); // a word of it, empty when a display is there to try
+        QTest::newRow("X11") << QStringList{} << QStringList{"DISPLAY=:0"} << QString();
+        QTest::newRow("Wayland") << QStringList{} << QStringList{"WAYLAND_DISPLAY=wayland-0"} << QString();
+        QTest::newRow("nothing") << QStringList{} << QStringList{} << "neither DISPLAY nor WAYLAND_DISPLAY";
+        QTest::newRow("offscreen") << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen"} << QString();
+        QTest::newRow("offscreen with options") << QStringList{} << QStringList{"QT_QPA_PLATFORM=offscreen:size=800x600"}
+                                                << QString();
+        QTest::newRow("xcb without DISPLAY") << QStringList{} << QStringList{"QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=w"}
+                                             << "needs DISPLAY";
+        QTest::newRow("a list, the second there") << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=:1"}
+                                                  << QString();
+        QTest::newRow("a list, none there") << QStringList{} << QStringList{"QT_QPA_PLATFORM=wayland;xcb"}
+                                            << "WAYLAND_DISPLAY or DISPLAY";
+        QTest::newRow("-platform over the variable") << QStringList{"-platform", "xcb"}
+                                                     << QStringList{"QT_QPA_PLATFORM=offscreen"} << "needs DISPLAY";
+        QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen"} << QStringList{} << QString();
+        QTest::newRow("empty DISPLAY") << QStringList{} << QStringList{"DISPLAY="} << "neither";
+    }
+    void displayNeeded()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, environment);
+        QFETCH(QString, reason);
+        const QString found = missingDisplayReason(arguments, [&](const char* name) {
+            for (const QString& entry : environment)
+                if (entry.section(QLatin1Char('='), 0, 0) == QLatin1String(name))
+                    return entry.section(QLatin1Char('='), 1);
+            return QString();
+        });
+        if (reason.isEmpty())
+            QVERIFY2(found.isEmpty(), qPrintable(found));
+        else
+            QVERIFY2(found.contains(reason), qPrintable(found));
+        QVERIFY(!found.contains(QLatin1Char('\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_command_line.moc"
