@@ -8,6 +8,8 @@
 #include "RawBaselines.h"
 
 #include "browser/MainWindow.h"
+#include "data/EngineLimits.h"
+#include "data/Limits.h"
 #include "data/Query.h"
 
 #include <QApplication>
@@ -193,6 +195,11 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
     emitRow("keyword list", name, keywordList, peak.stop(), keywordNote + checkBoxes(boxes));
     }
 
+    const EnginePeaks engine = enginePeaks();
+    std::fprintf(stderr, "engine peaks of the %s run: %lld steps in one statement (bound %lld), %.1f MB engine memory"
+                         " with the raw baseline's (bound %lld MB)\n",
+                 name, engine.statementSteps, limits::StatementSteps, engine.heapBytes / 1048576.0,
+                 limits::EngineHardHeapBytes / 1048576);
     std::printf("PEAK\t%s\t%ld\t%llu\n", name, peak.overall(), static_cast<unsigned long long>(sink + raw.sink()));
     return 0;
 }

@@ -15,18 +15,11 @@ using namespace vantry::fuzz;
 
 namespace {
 
-// The harness bounds the work of one statement (a cross join of many tables or
-// a recursive one could run for hours): past the budget the engine stops it,
-// which reaches the query as an ordinary error.
-int steps = 0;
-
 std::shared_ptr<Connection> sharedConnection()
 {
-    static std::shared_ptr<Connection> connection = [] {
-        auto c = Connection::forDirectory(fixture().dir);
-        c->bound(1000, [] { return ++steps > 2000; }, 1 << 20);
-        return c;
-    }();
+    // The program's own bounds stop a statement that would run for hours (a cross
+    // join of many tables, a recursive one): the harness adds none of its own.
+    static std::shared_ptr<Connection> connection = Connection::forDirectory(fixture().dir);
     return connection;
 }
 
@@ -71,7 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Query query;
     query.setDatabaseDir(fixture().dir);
     query.setSql(text.split(u'\n'));
-    steps = 0;
     try {
         query.open();
         readSome(query);

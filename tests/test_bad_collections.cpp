@@ -52,19 +52,6 @@ struct Program : RunningProgram {
     QString path;
 };
 
-// Runs a query with the criteria `fill` sets; the dialog's OK closes it.
-void runQuery(Program& p, const std::function<void(QueryDialog*)>& fill)
-{
-    QueryDialog* dialog = p.dialog();
-    QTimer::singleShot(0, dialog, [dialog, fill] {
-        QTRY_VERIFY(dialog->isVisible());
-        fill(dialog);
-        dialog->findChild<QPushButton*>("OKBtn")->click();
-    });
-    p.child<QToolButton>("BtnQuery")->click();
-    QVERIFY(!dialog->isVisible());
-}
-
 // What a user does in a short session: moves, a query by type, Clear, a keyword
 // search, Clear.
 void drive(Program& p)
@@ -92,14 +79,6 @@ void drive(Program& p)
             keyword->setCurrentIndex(keyword->count() - 1);
     });
     p.child<QToolButton>("BtnClear")->click();
-}
-
-QString describe(const QList<BoxRequest>& boxes)
-{
-    QStringList lines;
-    for (const BoxRequest& b : boxes)
-        lines << QStringLiteral("[%1] %2").arg(b.caption, b.text.left(300));
-    return lines.join(QLatin1Char('\n'));
 }
 
 void checkCase(const BadCase& c, Program& p)

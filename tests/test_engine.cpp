@@ -158,6 +158,11 @@ private slots:
             << QStringList{"SELECT ARTICLE.* ", "FROM ARTICLE, KEYWORD", "WHERE (ARTICLE.\"Article ID\" = KEYWORD.\"Article ID\")",
                            "  AND", " (KEYWORD.\"Keyword\" LIKE \"%T%\")", "", order}
             << QList<int>{3, 5, 6, 6, 1, 1};
+        // The compiled pattern is kept only while the pattern stays the same.
+        QTest::newRow("a pattern that changes every row")
+            << QStringList{"SELECT ARTICLE.* ", "FROM ARTICLE, KEYWORD", "WHERE (ARTICLE.\"Article ID\" = KEYWORD.\"Article ID\")",
+                           "  AND", " (KEYWORD.\"Keyword\" LIKE KEYWORD.\"Keyword\")", "", order}
+            << QList<int>{3, 5, 6, 6, 4, 2, 1, 1, 1};
     }
 
     void statementsGiveTheirRows()

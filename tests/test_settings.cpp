@@ -1,6 +1,7 @@
 #include "app/ProgramValues.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
+#include "data/Limits.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,6 +259,16 @@ void TestSettings::readSettings_data()
     QByteArray longValue("[Vantry]\nAcrobat=");
     longValue.append(QByteArray(300, 'a'));
     QTest::newRow("300-character value cut to 255") << longValue << QString(255, QLatin1Char('a')) << dP << dS << 12;
+
+    // Only the whole lines within the size bound are read: what lies beyond, and
+    // the line the bound cuts, count as absent.
+    const QByteArray head("[Vantry]\nLastIssue=30\n;");
+    QByteArray padded = head + QByteArray(limits::SettingsFileBytes - head.size() - 1, ' ') + "\nPdfFiles=/pdf/\n";
+    QTest::newRow("key beyond the size bound") << padded << dA << dP << dS << 30;
+    QByteArray cut = head + QByteArray(limits::SettingsFileBytes - head.size() - 20, ' ') + "\nAcrobat=/usr/bin/reader-beyond\n";
+    QTest::newRow("line cut by the size bound") << cut << dA << dP << dS << 30;
+    QByteArray within = head + QByteArray(limits::SettingsFileBytes - head.size() - 40, ' ') + "\nAcrobat=/usr/bin/reader\n";
+    QTest::newRow("last key within the size bound") << within << "/usr/bin/reader" << dP << dS << 30;
 }
 
 void TestSettings::readSettings()

@@ -1,9 +1,12 @@
 #include "core/IniFile.h"
+#include "data/Limits.h"
 #include "platform/TextDecoding.h"
 
 #include <QFile>
 #include <QStringConverter>
 #include <QStringDecoder>
+
+#include <algorithm>
 
 namespace vantry {
 namespace {
@@ -91,7 +94,15 @@ IniFile IniFile::load(const QString& fileName)
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return parse(f.readAll());
+    // One byte more than the bound tells a file that goes on beyond it.
+    QByteArray bytes = f.read(limits::SettingsFileBytes + 1);
+    if (bytes.size() > limits::SettingsFileBytes) {
+        // The line cut by the bound is as absent as everything after it.
+        bytes.truncate(limits::SettingsFileBytes);
+        const qsizetype lineEnd = std::max(bytes.lastIndexOf('\n'), bytes.lastIndexOf('\r'));
+        bytes.truncate(lineEnd < 0 ? 0 : lineEnd);
+    }
+    return parse(bytes);
 }
 
 std::optional<QString> IniFile::value(const QString& section, const QString& key) const

@@ -14,7 +14,8 @@ class IniFile {
 public:
     // Never fails: whatever is not a section or key line is ignored.
     static IniFile parse(const QByteArray& bytes);
-    // A file that is missing or cannot be read gives an empty IniFile.
+    // A file that is missing or cannot be read gives an empty IniFile; only the
+    // whole lines within limits::SettingsFileBytes are read.
     static IniFile load(const QString& fileName);
 
     // The value of `key` in `section`; nullopt when the section or key is absent

@@ -12,9 +12,9 @@ namespace {
 // Values arrive through a buffer of 256 bytes.
 constexpr qsizetype kMaxValueLength = 255;
 
-QString readSetting(const QString& file, const QString& key, const QString& defaultValue)
+QString readSetting(const IniFile& ini, const QString& key, const QString& defaultValue)
 {
-    return readProfileString(file, kSettingsSection, key, defaultValue).left(kMaxValueLength);
+    return ini.value(kSettingsSection, key).value_or(defaultValue).left(kMaxValueLength);
 }
 
 bool allDigits(QStringView s, int base)
@@ -96,7 +96,8 @@ std::int32_t convertLastIssue(const QString& text)
 
 Settings readSettings(const QString& programDir)
 {
-    const QString file = settingsFilePath(programDir);
+    // Read once for all four keys: a huge file costs one bounded read, not four.
+    const IniFile file = IniFile::load(settingsFilePath(programDir));
     Settings values;
     values.acrobat = readSetting(file, QStringLiteral("Acrobat"), kDefaultAcrobat);
     // A disc is mounted wherever the reader's system puts it: relative places

@@ -1,5 +1,7 @@
 #include "data/Connection.h"
+#include "data/EngineLimits.h"
 #include "data/SqlFunctions.h"
+#include "data/TableFileCheck.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -32,12 +34,13 @@ QString normalisedDir(const QString& dir)
 
 QString readableMessage(int code, const QString& detail)
 {
+    if (const QString bound = boundMessage(code); !bound.isEmpty())
+        return bound;
     switch (code & 0xFF) {
     case SQLITE_NOTADB: return QStringLiteral("the file is not a database");
     case SQLITE_CORRUPT: return QStringLiteral("the database file is damaged");
     case SQLITE_CANTOPEN: return QStringLiteral("the file cannot be opened");
     case SQLITE_READONLY: return QStringLiteral("the tables are read-only");
-    case SQLITE_NOMEM: return QStringLiteral("out of memory");
     case SQLITE_IOERR: return QStringLiteral("the file cannot be read");
     default: return detail;
     }
@@ -93,6 +96,7 @@ Connection::Connection(QString dir)
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_exec(db_, "PRAGMA query_only = 1", nullptr, nullptr, nullptr);
+    bounds_ = std::make_unique<EngineBounds>(db_);
     registerSqlFunctions(db_);
 }
 
@@ -100,6 +104,7 @@ Connection::~Connection()
 {
     if (shared_)
         registry().remove(dir_);
+    bounds_.reset(); // before the handle goes
     {
         QSqlDatabase db = QSqlDatabase::database(qtConnectionName_, false);
         db.close();
@@ -134,34 +139,25 @@ void Connection::attachTable(const QString& table)
     if (!info.isFile())
         throw Error(kind::Database, context + QStringLiteral(": not a file"));
 
+    requireNoPendingJournal(info.absoluteFilePath(), context);
+
     const QString schema = QStringLiteral("t_") + QString::number(attached_.size() + 1);
     {
         Statement attach = tryPrepare("ATTACH DATABASE ? AS " + schema.toUtf8());
         if (attach.isNull())
             throw lastError(context);
-        // A URI file name so that no character of the path means anything.
-        attach.bind(1, QStringLiteral("file:%1?mode=ro")
+        // A URI file name so that no character of the path means anything; immutable,
+        // so that the engine takes no lock and creates or changes no file beside it.
+        attach.bind(1, QStringLiteral("file:%1?mode=ro&immutable=1")
                            .arg(QString::fromLatin1(QUrl::toPercentEncoding(info.absoluteFilePath(), "/"))));
         attach.step(context);
     }
 
-    // The file must hold the table; reading its schema also tells a non-database apart.
-    int found = 0;
     try {
-        Statement check = tryPrepare("SELECT count(*) FROM " + schema.toUtf8()
-                                     + ".sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE");
-        if (check.isNull())
-            throw lastError(context);
-        check.bind(1, upper);
-        if (check.step(context))
-            found = int(check.integer(0));
+        requireStoredTable(*this, schema, upper, context);
     } catch (...) {
         detach(schema);
         throw;
-    }
-    if (found == 0) {
-        detach(schema);
-        throw Error(kind::Database, context + QStringLiteral(": the file holds no table ") + upper);
     }
     attached_.insert(upper, schema);
 }
@@ -212,14 +208,6 @@ Statement Connection::prepare(const QString& sql)
         throw databaseError(sqlite3_extended_errcode(db_), message, QStringLiteral("Invalid statement"));
     }
     throw Error(kind::Database, QStringLiteral("Too many tables in one statement"));
-}
-
-void Connection::bound(int period, std::function<bool()> stop, int maxLength)
-{
-    stop_ = std::move(stop);
-    sqlite3_progress_handler(
-        db_, period, [](void* self) { return static_cast<Connection*>(self)->stop_() ? 1 : 0; }, this);
-    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, maxLength);
 }
 
 void Connection::detach(const QString& schema)

@@ -4,13 +4,13 @@
 #include <QHash>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 struct sqlite3;
 
 namespace vantry {
 
+class EngineBounds;
 class Error;
 
 // One read-only SQLite connection per database directory, shared by the
@@ -36,12 +36,6 @@ public:
     // Prepares the text as it stands; a null statement when the engine refuses it.
     Statement tryPrepare(const QByteArray& sql);
 
-    // Bounds what one statement may do (the fuzz harness uses it): `stop` is asked
-    // every `period` engine steps, and a true answer ends the statement with an
-    // error; texts and blobs are held to `maxLength` bytes. Nothing is bounded
-    // until this is called.
-    void bound(int period, std::function<bool()> stop, int maxLength);
-
     // An Error for the connection's last failure, in words a reader understands.
     Error lastError(const QString& context) const;
 
@@ -55,7 +49,7 @@ private:
     QString qtConnectionName_;
     sqlite3* db_ = nullptr;
     QHash<QString, QString> attached_; // upper-case table name -> schema name
-    std::function<bool()> stop_;
+    std::unique_ptr<EngineBounds> bounds_; // every statement's bounds
 };
 
 Error databaseError(int code, const QString& detail, const QString& context);

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <sqlite3.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,12 @@ void compilePattern(const std::u32string& p, char32_t escape, std::vector<Patter
 
 bool matchItems(const std::vector<PatternItem>& p, const std::u32string& s)
 {
+    // A pattern that needs more characters than the text holds cannot match: no walk.
+    size_t needed = 0;
+    for (const PatternItem& item : p)
+        needed += item.kind != PatternItem::AnyRun;
+    if (needed > s.size())
+        return false;
     size_t si = 0, pi = 0;
     size_t starP = std::u32string::npos, starS = 0;
     while (si < s.size()) {
@@ -92,6 +99,15 @@ bool matchItems(const std::vector<PatternItem>& p, const std::u32string& s)
     return pi == p.size();
 }
 
+// A LIKE pattern compiled once per statement: the engine keeps it with the
+// pattern argument for as long as that argument stays the same.
+struct CompiledPattern {
+    std::vector<PatternItem> items;
+    char32_t escape = 0;
+};
+
+void freeCompiledPattern(void* pattern) { delete static_cast<CompiledPattern*>(pattern); }
+
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     // like(pattern, text [, escape]) as SQLite calls it for "text LIKE pattern".
@@ -99,24 +115,35 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    thread_local std::u32string pattern, text, esc;
-    thread_local std::vector<PatternItem> items;
-    char32_t escape = 0;
-    if (argc == 3) {
-        const unsigned char* e = sqlite3_value_text(argv[2]);
-        decodeFolded(e, sqlite3_value_bytes(argv[2]), esc);
-        if (esc.size() != 1) {
-            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+    thread_local std::u32string text;
+    auto* compiled = static_cast<CompiledPattern*>(sqlite3_get_auxdata(ctx, 0));
+    if (!compiled || (argc == 3 && !sqlite3_get_auxdata(ctx, 2))) {
+        auto fresh = std::make_unique<CompiledPattern>();
+        if (argc == 3) {
+            std::u32string esc;
+            decodeFolded(sqlite3_value_text(argv[2]), sqlite3_value_bytes(argv[2]), esc);
+            if (esc.size() != 1) {
+                sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+                return;
+            }
+            fresh->escape = esc[0];
+        }
+        std::u32string pattern;
+        decodeFolded(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]), pattern);
+        compilePattern(pattern, fresh->escape, fresh->items);
+        compiled = fresh.release();
+        // The engine owns it from here, and may free it at once (then it is looked up again next row).
+        sqlite3_set_auxdata(ctx, 0, compiled, freeCompiledPattern);
+        if (argc == 3)
+            sqlite3_set_auxdata(ctx, 2, compiled, nullptr);
+        compiled = static_cast<CompiledPattern*>(sqlite3_get_auxdata(ctx, 0));
+        if (!compiled) {
+            sqlite3_result_error_nomem(ctx);
             return;
         }
-        escape = esc[0];
     }
-    const unsigned char* p = sqlite3_value_text(argv[0]);
-    decodeFolded(p, sqlite3_value_bytes(argv[0]), pattern);
-    const unsigned char* t = sqlite3_value_text(argv[1]);
-    decodeFolded(t, sqlite3_value_bytes(argv[1]), text);
-    compilePattern(pattern, escape, items);
-    sqlite3_result_int(ctx, matchItems(items, text) ? 1 : 0);
+    decodeFolded(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]), text);
+    sqlite3_result_int(ctx, matchItems(compiled->items, text) ? 1 : 0);
 }
 
 void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv)

@@ -1,4 +1,5 @@
 #include "query/QueryDialog.h"
+#include "data/Limits.h"
 #include "app/ProgramValues.h"
 #include "browser/ButtonPictures.h"
 #include "data/TableReader.h"
@@ -161,6 +162,7 @@ void QueryDialog::buildControls()
     keywordSearchEdit_->setObjectName(QStringLiteral("KeywordSearch"));
     keywordSearchEdit_->setGeometry(130, 120, 225, 20);
     keywordSearchEdit_->setValidator(new CapitalsValidator(keywordSearchEdit_));
+    keywordSearchEdit_->setMaxLength(limits::SearchTextLength);
 
     okButton_ = makeButton(this, "OKBtn", QStringLiteral("&OK"), {90, 152, 81, 27});
     okButton_->setIcon(buttonPicture(ButtonPicture::Check));

@@ -253,7 +253,7 @@ QMap<QString, QByteArray> snapshotTree(const QString& dir)
 }
 
 int runChildTest(const QString& functionWithTag, const QProcessEnvironment& environment, bool asOtherUser,
-                 QString* output)
+                 QString* output, int timeLimitMs)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& key : environment.keys())
@@ -279,7 +279,7 @@ int runChildTest(const QString& functionWithTag, const QProcessEnvironment& envi
             *output = child.errorString();
         return -1;
     }
-    const bool ended = child.waitForFinished(120000);
+    const bool ended = child.waitForFinished(timeLimitMs);
     if (!ended)
         child.kill();
     child.waitForFinished(5000);

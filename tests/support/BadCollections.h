@@ -45,9 +45,10 @@ QMap<QString, QByteArray> snapshotTree(const QString& dir);
 // its data tag), with `environment` added. With `asOtherUser`, the child runs as
 // nobody (uid and gid 65534) through setpriv, so that file permissions apply,
 // which they do not for root. Returns the child's exit code; its output goes to
-// `output`. -1 when the child could not be started or did not end in time.
+// `output`. -1 when the child could not be started or did not end within
+// `timeLimitMs`.
 int runChildTest(const QString& functionWithTag, const QProcessEnvironment& environment, bool asOtherUser,
-                 QString* output);
+                 QString* output, int timeLimitMs = 120000);
 
 // True when this process is the child of runChildTest.
 bool isChildTest();

@@ -49,4 +49,12 @@ BoxAnswer FakeMessageBoxes::show(const BoxRequest& request)
     return answer;
 }
 
+QString describe(const QList<BoxRequest>& boxes)
+{
+    QStringList lines;
+    for (const BoxRequest& b : boxes)
+        lines << QStringLiteral("[%1] %2").arg(b.caption, b.text.left(400));
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace vantry::testing

@@ -43,4 +43,7 @@ private:
     QList<BoxKind> allowed_;
 };
 
+// The boxes one a line, caption and text, for a failing test's message.
+QString describe(const QList<BoxRequest>& boxes);
+
 } // namespace vantry::testing

@@ -4,6 +4,12 @@
 #include "browser/MainWindow.h"
 #include "platform/ProgramCursor.h"
 
+#include "query/QueryDialog.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 namespace vantry::testing {
@@ -30,6 +36,18 @@ QWidget* RunningProgram::findControl(const char* name, const char* className) co
         if (widget->inherits(className))
             return widget;
     qFatal("no control %s", name);
+}
+
+void runQuery(RunningProgram& program, const std::function<void(QueryDialog*)>& fill)
+{
+    QueryDialog* dialog = program.started.queryDlg;
+    QTimer::singleShot(0, dialog, [dialog, fill] {
+        QTRY_VERIFY(dialog->isVisible());
+        fill(dialog);
+        dialog->findChild<QPushButton*>("OKBtn")->click();
+    });
+    program.child<QToolButton>("BtnQuery")->click();
+    QVERIFY(!dialog->isVisible());
 }
 
 } // namespace vantry::testing

@@ -4,7 +4,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
+
+namespace vantry {
+class QueryDialog;
+}
 
 namespace vantry::testing {
 
@@ -34,5 +40,8 @@ public:
 private:
     QWidget* findControl(const char* name, const char* className) const;
 };
+
+// Presses Query, sets the criteria with `fill` in the dialog and presses its OK.
+void runQuery(RunningProgram& program, const std::function<void(QueryDialog*)>& fill);
 
 } // namespace vantry::testing

@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+
+struct sqlite3;
+
+namespace vantry {
+
+// Puts one connection under the bounds of data/Limits.h for as long as it
+// lives: the step bound of every statement (a progress handler), the longest
+// value, the engine's memory for the process, and temporary storage in memory
+// only, so that nothing is written to the system's temporary directory.
+class EngineBounds {
+public:
+    explicit EngineBounds(sqlite3* db);
+    ~EngineBounds();
+    EngineBounds(const EngineBounds&) = delete;
+    EngineBounds& operator=(const EngineBounds&) = delete;
+
+private:
+    static int check(void* self);
+
+    sqlite3* db_;
+    qint64 countedSum_ = -1; // the steps the engine had counted at the last check
+    qint64 checksInThisCall_ = 0;
+};
+
+// The most steps any statement of the process was seen to take, and the
+// engine's peak memory: what the benchmark reports beside the bounds.
+struct EnginePeaks {
+    qint64 statementSteps = 0;
+    qint64 heapBytes = 0;
+};
+EnginePeaks enginePeaks();
+
+// The reader's words for a failure that one of the bounds caused; empty for
+// any other failure code.
+QString boundMessage(int code);
+
+} // namespace vantry
