@@ -216,4 +216,6 @@ void Connection::detach(const QString& schema)
     sqlite3_exec(db_, detach.constData(), nullptr, nullptr, nullptr);
 }
 
+void Connection::stopWhen(std::function<bool()> stop) { bounds_->stopWhen(std::move(stop)); }
+
 } // namespace vantry

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 
 struct sqlite3;
@@ -35,6 +37,9 @@ public:
     Statement prepare(const QString& sql);
     // Prepares the text as it stands; a null statement when the engine refuses it.
     Statement tryPrepare(const QByteArray& sql);
+
+    // Stops a running statement as soon as `stop` gives true (checked between steps).
+    void stopWhen(std::function<bool()> stop);
 
     // An Error for the connection's last failure, in words a reader understands.
     Error lastError(const QString& context) const;

@@ -46,6 +46,8 @@ EngineBounds::~EngineBounds() { sqlite3_progress_handler(db_, 0, nullptr, nullpt
 int EngineBounds::check(void* self)
 {
     auto* bounds = static_cast<EngineBounds*>(self);
+    if (bounds->stop_ && bounds->stop_())
+        return 1;
     qint64 sum = 0, most = 0;
     for (sqlite3_stmt* stmt = sqlite3_next_stmt(bounds->db_, nullptr); stmt; stmt = sqlite3_next_stmt(bounds->db_, stmt)) {
         const qint64 counted = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 0);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QString>
 
 struct sqlite3;
@@ -16,10 +17,14 @@ public:
     EngineBounds(const EngineBounds&) = delete;
     EngineBounds& operator=(const EngineBounds&) = delete;
 
+    // A statement also stops once `stop` says so (a search a newer one replaces).
+    void stopWhen(std::function<bool()> stop) { stop_ = std::move(stop); }
+
 private:
     static int check(void* self);
 
     sqlite3* db_;
+    std::function<bool()> stop_;
     qint64 countedSum_ = -1; // the steps the engine had counted at the last check
     qint64 checksInThisCall_ = 0;
 };

@@ -3,13 +3,6 @@
 #include "platform/Error.h"
 
 namespace vantry {
-namespace {
-// Engine steps between two looks at whether a newer search has come.
-constexpr int StepsBetweenChecks = 1000;
-// The longest text or blob one statement may make, as for the tables.
-constexpr int MaxValueBytes = 64 * 1024 * 1024;
-} // namespace
-
 SearchWorker::SearchWorker(QString databaseDir, int limit, QObject* receiver, Done done)
     : databaseDir_(std::move(databaseDir)), limit_(limit), receiver_(receiver), done_(std::move(done))
 {
@@ -29,7 +22,7 @@ void SearchWorker::search(int generation, const QString& text)
     try {
         if (!connection_) {
             connection_ = Connection::ownFor(databaseDir_);
-            connection_->bound(StepsBetweenChecks, [this] { return running_ != newest_; }, MaxValueBytes);
+            connection_->stopWhen([this] { return running_ != newest_; });
         }
         matches = searchArticleText(*connection_, text, limit_);
     } catch (const std::exception& e) {
