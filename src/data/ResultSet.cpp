@@ -138,17 +138,30 @@ const StoredRow& ResultSet::row(int index)
         throw Error(kind::Database, QStringLiteral("Row %1 is outside the result").arg(index + 1));
     if (materialised_)
         return all_[size_t(index)];
-    if (auto it = cache_.find(index); it != cache_.end())
+    if (auto it = cache_.find(index); it != cache_.end()) {
+        lastIndex_ = index;
         return it->second;
+    }
     if (!forward_.isNull() && index >= forwardNext_ && index - forwardNext_ < BlockSize)
         stepInto(index);
     else
-        fetchBlock(index < forwardNext_ ? std::max(0, index - BlockSize + 1) : index);
+        fetchBlock(blockStartFor(index));
+    lastIndex_ = index;
     trimCache(index);
     auto it = cache_.find(index);
     if (it == cache_.end())
         throw Error(kind::Database, QStringLiteral("The result changed while it was read"));
     return it->second;
+}
+
+// A move backwards (Prior, Prior after Last) gets the block that ends at the row, so the
+// next moves the same way find their rows kept; any other jump gets the block that
+// starts there, kept inside the result so that Last reads a whole block too.
+int ResultSet::blockStartFor(int index) const
+{
+    if (index < lastIndex_)
+        return std::max(0, index - BlockSize + 1);
+    return std::max(0, std::min(index, count_ - BlockSize));
 }
 
 void ResultSet::stepInto(int index)
