@@ -11,12 +11,10 @@ namespace {
 constexpr int BlockSize = 256;
 constexpr int CacheLimit = 4096;
 
-// The statement that counts the rows of `sql`. It still reads every row, so that a
-// damaged table fails at open, but in the table's own order: a final ORDER BY changes
-// no count and would make the engine read the rows through the index, one seek per
-// row (twice the time). "LIMIT -1" keeps the statement a subquery of its own, so
-// that the count cannot skip the table for a smaller index. A statement with a LIMIT
-// of its own is counted as it stands.
+// The statement that counts the rows of `sql` with the engine's own count: a final
+// ORDER BY changes no count, and without it the engine may count a table from its
+// pages' headers or a smaller index, without reading the rows. A damaged page is then
+// met when a move reads it. A statement with a LIMIT of its own is counted as it stands.
 QString countingStatement(const QString& sql)
 {
     int depth = 0;
@@ -41,7 +39,7 @@ QString countingStatement(const QString& sql)
     if (limitAfter)
         return QStringLiteral("SELECT count(*) FROM (%1)").arg(sql);
     // On a line of its own: the statement may end in a line comment.
-    return QStringLiteral("SELECT count(*) FROM (%1\nLIMIT -1)").arg(orderAt >= 0 ? sql.left(orderAt) : sql);
+    return QStringLiteral("SELECT count(*) FROM (%1\n)").arg(orderAt >= 0 ? sql.left(orderAt) : sql);
 }
 
 } // namespace
@@ -138,17 +136,30 @@ const StoredRow& ResultSet::row(int index)
         throw Error(kind::Database, QStringLiteral("Row %1 is outside the result").arg(index + 1));
     if (materialised_)
         return all_[size_t(index)];
-    if (auto it = cache_.find(index); it != cache_.end())
+    if (auto it = cache_.find(index); it != cache_.end()) {
+        lastIndex_ = index;
         return it->second;
+    }
     if (!forward_.isNull() && index >= forwardNext_ && index - forwardNext_ < BlockSize)
         stepInto(index);
     else
-        fetchBlock(index < forwardNext_ ? std::max(0, index - BlockSize + 1) : index);
+        fetchBlock(blockStartFor(index));
+    lastIndex_ = index;
     trimCache(index);
     auto it = cache_.find(index);
     if (it == cache_.end())
         throw Error(kind::Database, QStringLiteral("The result changed while it was read"));
     return it->second;
+}
+
+// A move backwards (Prior, Prior after Last) gets the block that ends at the row, so the
+// next moves the same way find their rows kept; any other jump gets the block that
+// starts there, kept inside the result so that Last reads a whole block too.
+int ResultSet::blockStartFor(int index) const
+{
+    if (index < lastIndex_)
+        return std::max(0, index - BlockSize + 1);
+    return std::max(0, std::min(index, count_ - BlockSize));
 }
 
 void ResultSet::stepInto(int index)

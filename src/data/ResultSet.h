@@ -49,6 +49,7 @@ public:
 
 private:
     void stepInto(int index);
+    int blockStartFor(int index) const;
     void fetchBlock(int start);
     void trimCache(int around);
     bool sortsWholeResult() const;
@@ -58,6 +59,7 @@ private:
     Statement forward_;
     int forwardNext_ = 0; // index of the row the forward statement gives next
     int count_ = 0;
+    int lastIndex_ = -1; // the row asked for last, to tell the direction of a move
     bool materialised_ = false;
     QStringList columns_;
     std::vector<StoredRow> all_;
