@@ -130,9 +130,9 @@ def text_of(acc):
 
 def text_attributes(acc, offset=0):
     """The text attributes at offset ("family-name", "size", ...) as a dict."""
-    spec = acc.queryText().getAttributes(offset)[0]
+    listed = acc.queryText().getAttributes(offset)[0]
     attributes = {}
-    for item in filter(None, spec.split(";")):
+    for item in filter(None, listed.split(";")):
         key, _, value = item.partition(":")
         attributes[key.strip()] = value.strip().strip('"')
     return attributes
