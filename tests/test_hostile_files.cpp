@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 #include <QTimer>
 #include <QToolButton>
 
@@ -213,8 +215,10 @@ private slots:
         env.insert("TMPDIR", temp.path());
         env.insert("SQLITE_TMPDIR", temp.path());
         QString output;
-        const int code = runChildTest("hostileCase:" + name, env, false, &output, c.timeLimitMs);
-        QVERIFY2(code != -1, qPrintable(QStringLiteral("not done within %1 s:\n").arg(c.timeLimitMs / 1000) + output));
+        // A slower build (the sanitizers) stretches the limit; it only tells a hang from work.
+        const int timeLimitMs = c.timeLimitMs * std::max(1, qEnvironmentVariableIntValue("VANTRY_TIME_SCALE"));
+        const int code = runChildTest("hostileCase:" + name, env, false, &output, timeLimitMs);
+        QVERIFY2(code != -1, qPrintable(QStringLiteral("not done within %1 s:\n").arg(timeLimitMs / 1000) + output));
         QVERIFY2(code == 0, qPrintable(output));
         QCOMPARE(snapshotTree(dir), before);
         // Qt keeps its runtime directory there when the session has none.
