@@ -96,12 +96,15 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_aft
 	UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tools/lsan.supp:print_suppressions=0
 
+# The hostile-files cases run the engine up to its work bounds; under the
+# sanitizers that takes many minutes a case, so `make test` alone runs them.
 .PHONY: test-sanitize
 test-sanitize: deps
 	$(call install_missing,$(SANITIZE_PACKAGES) $(TEST_PACKAGES))
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVANTRY_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target vantry-tests
-	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS)
+	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS) \
+	  -E '^test_hostile_files$$'
 
 # libFuzzer targets (clang), each run for FUZZ_SECONDS on a copy of its seed
 # corpus in fuzz/corpus/; inputs that break a property land in $(FUZZ_BUILD)/fuzz-artifacts/.
