@@ -1,7 +1,7 @@
 #include "RunningProgram.h"
-#include "app/ProgramValues.h"
 #include "app/SplashWindow.h"
 #include "browser/MainWindow.h"
+#include "platform/HelpViewer.h"
 #include "platform/ProgramCursor.h"
 
 #include <QWidget>
@@ -12,10 +12,10 @@ RunningProgram::~RunningProgram() { stop(); }
 
 void RunningProgram::stop()
 {
-    delete started.formMain;
+    delete started.mainWindow;
     started = StartedProgram{};
     closeVisibleSplashes();
-    resetProgramValues();
+    setApplicationHelpFile(QString(), QString());
     setProgramCursor(CursorSetting::Default);
 }
 
@@ -26,7 +26,7 @@ void RunningProgram::start(const QString& programDir, const QStringList& argumen
 
 QWidget* RunningProgram::findControl(const char* name, const char* className) const
 {
-    for (QWidget* widget : started.formMain->findChildren<QWidget*>(QString::fromLatin1(name)))
+    for (QWidget* widget : started.mainWindow->findChildren<QWidget*>(QString::fromLatin1(name)))
         if (widget->inherits(className))
             return widget;
     qFatal("no control %s", name);
