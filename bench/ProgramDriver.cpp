@@ -1,7 +1,6 @@
 #include "ProgramDriver.h"
 #include "Measure.h"
 
-#include "app/ProgramValues.h"
 #include "app/SplashWindow.h"
 #include "app/Startup.h"
 #include "browser/MainWindow.h"
@@ -59,7 +58,6 @@ void tearDown(MainWindow* form)
     delete form;
     closeVisibleSplashes();
     settle();
-    resetProgramValues();
     setProgramCursor(CursorSetting::Default);
 }
 
@@ -81,14 +79,14 @@ double timeStartUp(const QString& dir)
 {
     const auto start = Clock::now();
     StartedProgram started = startProgram(dir, {});
-    started.formMain->show();
-    started.formMain->repaint();
+    started.mainWindow->show();
+    started.mainWindow->repaint();
     const double ms = millisecondsSince(start);
     if (started.terminateRequested) {
         std::fprintf(stderr, "bench: start-up failed on %s\n", qPrintable(dir));
         std::exit(3);
     }
-    tearDown(started.formMain);
+    tearDown(started.mainWindow);
     return ms;
 }
 
@@ -99,8 +97,8 @@ ProgramSession::ProgramSession(const QString& dir)
         std::fprintf(stderr, "bench: start-up failed on %s\n", qPrintable(dir));
         std::exit(3);
     }
-    form_ = started.formMain;
-    queryDlg_ = started.queryDlg;
+    form_ = started.mainWindow;
+    queryDialog_ = started.queryDialog;
     form_->show();
     closeVisibleSplashes();
     settle();
@@ -122,7 +120,7 @@ double ProgramSession::query(const std::function<void(QueryDialog*)>& fill)
 {
     Clock::time_point okPressed{};
     bool answered = false;
-    QueryDialog* dialog = queryDlg_;
+    QueryDialog* dialog = queryDialog_;
     whenVisible(dialog, [&, dialog] {
         fill(dialog);
         QPushButton* ok = child<QPushButton>(dialog, "OKBtn");
@@ -159,7 +157,7 @@ void typeKeywordSearch(QueryDialog* dialog, const QString& text)
 
 double timeFirstQueryDialogShowing(const ProgramSession& session, int& keywords)
 {
-    auto* dialog = new QueryDialog(session.form()->authorList());
+    auto* dialog = new QueryDialog(session.form()->authorList(), session.form()->databaseDir());
     settle();
     const auto start = Clock::now();
     dialog->show();

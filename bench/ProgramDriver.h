@@ -55,7 +55,7 @@ public:
     ProgramSession& operator=(const ProgramSession&) = delete;
 
     MainWindow* form() const { return form_; }
-    QueryDialog* queryDialog() const { return queryDlg_; }
+    QueryDialog* queryDialog() const { return queryDialog_; }
     QString status() const;
 
     // A click on a tool-bar button, timed up to the end of its handler.
@@ -67,7 +67,7 @@ public:
 
 private:
     MainWindow* form_ = nullptr;
-    QueryDialog* queryDlg_ = nullptr;
+    QueryDialog* queryDialog_ = nullptr;
 };
 
 void chooseArticleType(QueryDialog* dialog, const QString& type);

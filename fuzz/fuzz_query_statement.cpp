@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     c.searchText = someText(in, f);
 
     const BuiltStatement built = buildQueryStatement(c);
-    FUZZ_CHECK(built.flag == (c.type || c.issue || c.author || c.keyword || c.search), "flag %d for %s", built.flag,
+    FUZZ_CHECK(built.narrows == (c.type || c.issue || c.author || c.keyword || c.search), "flag %d for %s", built.narrows,
                shown(describe(c, built.lines)).constData());
     Query query;
     query.setDatabaseDir(f.dir);

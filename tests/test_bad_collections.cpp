@@ -4,7 +4,6 @@
 #include "BadCollections.h"
 #include "FakeMessageBoxes.h"
 #include "RunningProgram.h"
-#include "app/ProgramValues.h"
 #include "app/SplashWindow.h"
 #include "app/Startup.h"
 #include "browser/MainWindow.h"
@@ -46,7 +45,7 @@ struct Program : RunningProgram {
     }
     ~Program() { stop(); }
     void start() { RunningProgram::start(path); }
-    QueryDialog* dialog() const { return started.queryDlg; }
+    QueryDialog* dialog() const { return started.queryDialog; }
 
     QTemporaryDir dir;
     QString path;
@@ -88,7 +87,7 @@ void checkCase(const BadCase& c, Program& p)
     boxes.allowAny({BoxKind::Stop, BoxKind::Plain, BoxKind::Error}); // each case shows its own; checked below
 
     p.start();
-    QVERIFY(p.started.formMain);
+    QVERIFY(p.started.mainWindow);
     const QList<BoxRequest> atStartUp = boxes.shown();
     switch (c.startUp) {
     case StartUp::Clean:
@@ -100,7 +99,7 @@ void checkCase(const BadCase& c, Program& p)
         QCOMPARE(atStartUp.first().kind, BoxKind::Stop);
         QVERIFY(atStartUp.first().text.endsWith(QLatin1Char('.')));
         QVERIFY(!p.started.terminateRequested);
-        QVERIFY(!p.started.formMain->articleQuery()->isOpen());
+        QVERIFY(!p.started.mainWindow->articleQuery()->isOpen());
         break;
     case StartUp::Ends:
         QCOMPARE(atStartUp.size(), 1);
@@ -112,7 +111,7 @@ void checkCase(const BadCase& c, Program& p)
 
     if (!p.started.terminateRequested) {
         drive(p);
-        QVERIFY(p.started.formMain->isEnabled());
+        QVERIFY(p.started.mainWindow->isEnabled());
     }
 
     for (const BoxRequest& b : boxes.shown()) {
@@ -244,10 +243,10 @@ private slots:
         QCOMPARE(boxes.count(), shownBefore + 1);
         QCOMPARE(boxes.last().kind, BoxKind::Plain);
         QVERIFY2(boxes.last().text.startsWith("DatabaseError: "), qPrintable(boxes.last().text));
-        QVERIFY(!p.started.formMain->articleQuery()->isOpen());
+        QVERIFY(!p.started.mainWindow->articleQuery()->isOpen());
 
         p.child<QToolButton>("BtnClear")->click();
-        QVERIFY(p.started.formMain->articleQuery()->isOpen());
+        QVERIFY(p.started.mainWindow->articleQuery()->isOpen());
         QCOMPARE(p.child<QLabel>("StatusLabel")->text(), QStringLiteral("Article 1/400"));
         for (const BoxRequest& b : boxes.shown())
             QVERIFY2(b.text.contains("damaged"), qPrintable(b.text));
@@ -298,12 +297,12 @@ private slots:
         QCOMPARE(boxes.count(), 3);
         QCOMPARE(boxes.last().kind, BoxKind::Plain);
         QVERIFY2(boxes.last().text.startsWith("DatabaseError: "), qPrintable(boxes.last().text));
-        QVERIFY(!p.started.formMain->articleQuery()->isOpen());
+        QVERIFY(!p.started.mainWindow->articleQuery()->isOpen());
         boxes.expect(BoxKind::Plain, "DatabaseError: ");
         runQuery(p, [](QueryDialog*) {});
         QCOMPARE(keyword->count(), 10001);
         p.child<QToolButton>("BtnClear")->click();
-        QVERIFY(p.started.formMain->articleQuery()->isOpen());
+        QVERIFY(p.started.mainWindow->articleQuery()->isOpen());
         QCOMPARE(p.child<QLabel>("StatusLabel")->text(), QStringLiteral("Article 1/5"));
         for (const BoxRequest& b : boxes.shown())
             QVERIFY2(b.text.contains("damaged"), qPrintable(b.text));

@@ -1,4 +1,3 @@
-#include "app/ProgramValues.h"
 #include "collection/CollectionCheck.h"
 #include "collection/CollectionTool.h"
 #include "collection/CollectionWriter.h"
@@ -24,7 +23,6 @@ class TestCollectionCheck : public QObject {
     QString run(const QStringList& arguments, int& status) { return runCheck(arguments, status); }
 
 private slots:
-    void init() { resetProgramValues(); }
 
     void demoCollectionIsClean()
     {
@@ -255,18 +253,21 @@ private slots:
         QVERIFY(!output.isEmpty());
     }
 
-    void programValuesStayAsTheyWere()
+    // Each check reads its own collection's settings: a check before it leaves nothing behind.
+    void eachCheckReadsItsOwnSettings()
     {
-        QTemporaryDir dir;
+        QTemporaryDir clean, later;
         Scenario s;
         s.data = cleanData();
         s.files = true;
-        writeScenario(dir.path(), s);
-        programValues().pdfFiles = "/elsewhere/PDF/";
-        programValues().lastIssue = 44;
-        QVERIFY(checkCollection(dir.path()).isEmpty());
-        QCOMPARE(programValues().pdfFiles, QString("/elsewhere/PDF/"));
-        QCOMPARE(programValues().lastIssue, 44);
+        writeScenario(clean.path(), s);
+        s.lastIssue = "2"; // three more documents wanted, none written
+        writeScenario(later.path(), s);
+        QVERIFY(checkCollection(clean.path()).isEmpty());
+        const CheckFindings findings = checkCollection(later.path());
+        QCOMPARE(countOf(findings, FindingKind::MissingPdf), 3);
+        QCOMPARE(findings.size(), 3);
+        QVERIFY(checkCollection(clean.path()).isEmpty());
     }
 };
 

@@ -206,7 +206,7 @@ private slots:
         FakeLauncher launcher;
         RunningProgram program;
         program.start(disc);
-        MainWindow* form = program.started.formMain;
+        MainWindow* form = program.started.mainWindow;
         QVERIFY(form && !program.started.terminateRequested);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));

@@ -1,6 +1,6 @@
-#include "app/ProgramValues.h"
 #include "browser/DocumentLaunch.h"
 #include "core/DocumentName.h"
+#include "core/Settings.h"
 #include "FakeLauncher.h"
 #include "FakeMessageBoxes.h"
 
@@ -19,25 +19,24 @@ namespace {
 
 const QString kNotLaunched = QStringLiteral("Unable to launch Acrobat Reader");
 
-void useDefaultSettings()
+Settings defaultSettings()
 {
-    programValues().acrobat = QStringLiteral("C:\\ACROREAD\\ACROREAD.EXE");
-    programValues().pdfFiles = QStringLiteral("C:\\QVRCOLL\\PDF\\");
-    programValues().sourceFiles = QStringLiteral("C:\\QVRCOLL\\DISKS\\");
-    programValues().lastIssue = 12;
+    Settings settings;
+    settings.acrobat = QStringLiteral("C:\\ACROREAD\\ACROREAD.EXE");
+    settings.pdfFiles = QStringLiteral("C:\\QVRCOLL\\PDF\\");
+    settings.sourceFiles = QStringLiteral("C:\\QVRCOLL\\DISKS\\");
+    settings.lastIssue = 12;
+    return settings;
 }
 
 } // namespace
 
 class TestDocumentLaunch : public QObject {
     Q_OBJECT
+    Settings settings_;
 
 private slots:
-    void init()
-    {
-        resetProgramValues();
-        useDefaultSettings();
-    }
+    void init() { settings_ = defaultSettings(); }
 
     void names_data()
     {
@@ -66,11 +65,11 @@ private slots:
 
     void commandLineText()
     {
-        QCOMPARE(documentCommandLine(programValues().acrobat, programValues().pdfFiles, "Article", 3, 7),
+        QCOMPARE(documentCommandLine(settings_.acrobat, settings_.pdfFiles, "Article", 3, 7),
                  QString("C:\\ACROREAD\\ACROREAD.EXE C:\\QVRCOLL\\PDF\\0007.PDF"));
-        programValues().pdfFiles = QStringLiteral("D:\\PDF");
-        QCOMPARE(documentFileName(programValues().pdfFiles, "Article", 3, 123), QString("D:\\PDF0123.PDF"));
-        QCOMPARE(documentCommandLine(programValues().acrobat, programValues().pdfFiles, "Tip", 9, 1), QString("C:\\ACROREAD\\ACROREAD.EXE D:\\PDFT009.PDF"));
+        settings_.pdfFiles = QStringLiteral("D:\\PDF");
+        QCOMPARE(documentFileName(settings_.pdfFiles, "Article", 3, 123), QString("D:\\PDF0123.PDF"));
+        QCOMPARE(documentCommandLine(settings_.acrobat, settings_.pdfFiles, "Tip", 9, 1), QString("C:\\ACROREAD\\ACROREAD.EXE D:\\PDFT009.PDF"));
     }
 
     void programAndArguments_data()
@@ -96,9 +95,9 @@ private slots:
     {
         QFETCH(QString, acrobat);
         QFETCH(QString, pdfFiles);
-        programValues().acrobat = acrobat;
-        programValues().pdfFiles = pdfFiles;
-        const LaunchRequest request = documentLaunchRequest(programValues().acrobat, programValues().pdfFiles, "Article", 3, 7);
+        settings_.acrobat = acrobat;
+        settings_.pdfFiles = pdfFiles;
+        const LaunchRequest request = documentLaunchRequest(settings_.acrobat, settings_.pdfFiles, "Article", 3, 7);
         QTEST(request.program, "program");
         QTEST(request.arguments, "arguments");
     }
@@ -121,13 +120,13 @@ private slots:
         QFETCH(int, lastIssue);
         QFETCH(int, issue);
         QFETCH(bool, opens);
-        programValues().lastIssue = lastIssue;
+        settings_.lastIssue = lastIssue;
         FakeLauncher launcher;
         FakeMessageBoxes boxes;
         if (!opens)
             boxes.expect(BoxKind::Information);
 
-        viewArticleDocument("Article", issue, 7);
+        viewArticleDocument(settings_, "Article", issue, 7);
         if (opens) {
             QCOMPARE(boxes.count(), 0);
             QCOMPARE(launcher.count(), 1);
@@ -144,13 +143,13 @@ private slots:
 
     void longCommandLineHandedOverWhole()
     {
-        programValues().pdfFiles = QStringLiteral("/media/cdrom/the-kalmora-collection/documents/portable-document-format/");
-        QVERIFY(documentCommandLine(programValues().acrobat, programValues().pdfFiles, "Clinic", 9, 1).size() > 79);
+        settings_.pdfFiles = QStringLiteral("/media/cdrom/the-kalmora-collection/documents/portable-document-format/");
+        QVERIFY(documentCommandLine(settings_.acrobat, settings_.pdfFiles, "Clinic", 9, 1).size() > 79);
         FakeLauncher launcher;
         FakeMessageBoxes boxes;
-        viewArticleDocument("Clinic", 9, 1);
+        viewArticleDocument(settings_, "Clinic", 9, 1);
         QCOMPARE(launcher.count(), 1);
-        QCOMPARE(launcher.starts().first().arguments, QStringList{programValues().pdfFiles + "C009.PDF"});
+        QCOMPARE(launcher.starts().first().arguments, QStringList{settings_.pdfFiles + "C009.PDF"});
     }
 
     void failedStartFallsBackToTheDesktop_data()
@@ -169,14 +168,14 @@ private slots:
         QFETCH(QString, acrobat);
         QFETCH(bool, desktopOpens);
         QFETCH(int, starts);
-        programValues().acrobat = acrobat;
+        settings_.acrobat = acrobat;
         FakeLauncher launcher;
         launcher.setResult(false);
         launcher.setDesktopResult(desktopOpens);
         FakeMessageBoxes boxes;
         if (!desktopOpens)
             boxes.expect(BoxKind::Error);
-        viewArticleDocument("Article", 3, 7);
+        viewArticleDocument(settings_, "Article", 3, 7);
         QCOMPARE(launcher.count(), starts);
         QCOMPARE(launcher.desktopOpens(), QStringList{"C:\\QVRCOLL\\PDF\\0007.PDF"});
         if (desktopOpens) {
@@ -186,14 +185,14 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Error);
         QCOMPARE(boxes.last().text, kNotLaunched + "\n\nProgram: " + acrobat + "\nDocument: C:\\QVRCOLL\\PDF\\0007.PDF");
-        QCOMPARE(programValues().lastIssue, 12);
+        QCOMPARE(settings_.lastIssue, 12);
     }
 
     void startedReaderLeavesTheDesktopAlone()
     {
         FakeLauncher launcher;
         FakeMessageBoxes boxes;
-        viewArticleDocument("Article", 3, 7);
+        viewArticleDocument(settings_, "Article", 3, 7);
         QCOMPARE(launcher.count(), 1);
         QVERIFY(launcher.desktopOpens().isEmpty());
     }
@@ -215,17 +214,17 @@ private slots:
         }
         QVERIFY(QFile::setPermissions(reader, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 
-        programValues().acrobat = "\"" + reader + "\" --page 1";
-        programValues().pdfFiles = dir.path() + "/P D F 'quoted' \"double\" $HOME;x/";
+        settings_.acrobat = "\"" + reader + "\" --page 1";
+        settings_.pdfFiles = dir.path() + "/P D F 'quoted' \"double\" $HOME;x/";
         FakeMessageBoxes boxes;
-        viewArticleDocument("Tip", 9, 1);
+        viewArticleDocument(settings_, "Tip", 9, 1);
 
         QTRY_VERIFY(QFile::exists(record));
         QFile f(record);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QList<QByteArray> received = f.readAll().split('\0');
         QCOMPARE(received.takeLast(), QByteArray());
-        QCOMPARE(received, (QList<QByteArray>{"--page", "1", QFile::encodeName(programValues().pdfFiles + "T009.PDF")}));
+        QCOMPARE(received, (QList<QByteArray>{"--page", "1", QFile::encodeName(settings_.pdfFiles + "T009.PDF")}));
     }
 
     void missingReaderGoesToTheDesktop()
@@ -247,10 +246,10 @@ private slots:
         const auto uninstall = qScopeGuard([] { ProgramLauncher::install(nullptr); });
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        programValues().acrobat = dir.filePath("no such reader");
+        settings_.acrobat = dir.filePath("no such reader");
         FakeMessageBoxes boxes;
         boxes.expect(BoxKind::Error);
-        viewArticleDocument("Article", 3, 7);
+        viewArticleDocument(settings_, "Article", 3, 7);
         QCOMPARE(launcher.opened, QStringList{"C:\\QVRCOLL\\PDF\\0007.PDF"});
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Error);

@@ -7,7 +7,6 @@
 #include "BadCollections.h"
 #include "FakeMessageBoxes.h"
 #include "app/LeftoverRemoval.h"
-#include "app/ProgramValues.h"
 #include "browser/DocumentLaunch.h"
 #include "core/Settings.h"
 #include "diskfiles/CopyOneFile.h"
@@ -72,7 +71,6 @@ class TestFaults : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { resetProgramValues(); }
 
     // RLIMIT_FSIZE with SIGXFSZ ignored makes every write past the limit fail
     // with EFBIG, as a full disk fails with ENOSPC. The limit holds for the whole
@@ -276,13 +274,13 @@ private slots:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", "/nonexistent/vantry-test");
         const auto restorePath = qScopeGuard([&path] { qputenv("PATH", path); });
-        ProgramValues& v = programValues();
+        Settings v;
         v.acrobat = QStringLiteral("/nonexistent/vantry-test/acroread");
         v.pdfFiles = QStringLiteral("/nonexistent/pdf/");
         v.lastIssue = 12;
         FakeMessageBoxes boxes;
         boxes.expect(BoxKind::Error);
-        viewArticleDocument(QStringLiteral("Article"), 3, 7);
+        viewArticleDocument(v, QStringLiteral("Article"), 3, 7);
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Error);
         QCOMPARE(boxes.last().text, unableToLaunchText(v.acrobat, v.pdfFiles + QStringLiteral("0007.PDF")));

@@ -2,7 +2,6 @@
 #include "FakeDialogs.h"
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
-#include "app/ProgramValues.h"
 #include "diskfiles/DiskFileBrowser.h"
 #include "diskfiles/SourceViewer.h"
 #include "platform/HelpViewer.h"
@@ -104,9 +103,9 @@ class TestFileBrowser : public QObject {
     }
     ViewerState viewerState() const
     {
-        const ProgramValues& v = programValues();
         return {viewer_->windowTitle(), viewer_->memo()->toPlainText(),
-                viewer_->findChild<QToolButton*>("NextButton")->toolTip(), v.filesRemaining, v.nextFileIndex,
+                viewer_->findChild<QToolButton*>("NextButton")->toolTip(), viewer_->filesRemaining(),
+                viewer_->nextFileIndex(),
                 viewer_->isVisible()};
     }
     // Shows the viewer's state when it opens and after every Next until it closes.
@@ -130,7 +129,6 @@ class TestFileBrowser : public QObject {
 private slots:
     void init()
     {
-        resetProgramValues();
         QVERIFY(root_.isValid());
         QDir(root_.path()).removeRecursively();
         src_ = root_.path() + "/ISSUE07/GRIDS";
@@ -288,7 +286,7 @@ private slots:
         QCOMPARE(states[2].caption, "Source Viewer: " + srcFile("c.pas"));
         QVERIFY(states[2].visible);
         QVERIFY(!states[3].visible);
-        QVERIFY(programValues().viewFileList.isEmpty());
+        QVERIFY(viewer_->fileList().isEmpty());
     }
 
     void viewsOneOrTwoFiles()
@@ -342,7 +340,7 @@ private slots:
         QCOMPARE(boxes_->count(), 1);
         QCOMPARE(boxes_->last().kind, BoxKind::Error);
         QCOMPARE(boxes_->last().text, "Cannot open file " + srcFile("a.txt"));
-        QVERIFY(programValues().viewFileList.isEmpty());
+        QVERIFY(viewer_->fileList().isEmpty());
     }
 
     void copiesIntoANewDirectoryAfterYes()

@@ -45,12 +45,12 @@ public:
     FindWindow* openFind()
     {
         // Ctrl+F serves the main window while it is the active one.
-        started.formMain->show();
-        started.formMain->activateWindow();
-        if (!QTest::qWaitForWindowActive(started.formMain))
+        started.mainWindow->show();
+        started.mainWindow->activateWindow();
+        if (!QTest::qWaitForWindowActive(started.mainWindow))
             return nullptr;
         QTest::keyClick(child<QLineEdit>("EditTitle"), Qt::Key_F, Qt::ControlModifier);
-        auto* window = started.formMain->findChild<FindWindow*>();
+        auto* window = started.mainWindow->findChild<FindWindow*>();
         if (window)
             (void)QTest::qWaitForWindowExposed(window);
         return window;
@@ -71,18 +71,18 @@ private slots:
     {
         FakeMessageBoxes boxes;
         Program without(Index::Missing);
-        QVERIFY(!without.child<QToolButton>("BtnFind")->isVisibleTo(without.started.formMain));
-        QVERIFY(!without.started.formMain->findChild<QAction*>("Find1")->isVisible());
+        QVERIFY(!without.child<QToolButton>("BtnFind")->isVisibleTo(without.started.mainWindow));
+        QVERIFY(!without.started.mainWindow->findChild<QAction*>("Find1")->isVisible());
         QCOMPARE(without.openFind(), nullptr);
 
         Program with(Index::Good);
         auto* button = with.child<QToolButton>("BtnFind");
-        QVERIFY(button->isVisibleTo(with.started.formMain));
+        QVERIFY(button->isVisibleTo(with.started.mainWindow));
         // Between Source and Help, clear of both.
         QVERIFY(button->geometry().left() > with.child<QToolButton>("BtnSource")->geometry().right());
         QVERIFY(button->geometry().right() < with.child<QToolButton>("HelpButton")->geometry().left());
         QVERIFY(!button->accessibleName().isEmpty());
-        QAction* item = with.started.formMain->findChild<QMenu*>("PopupMenu1")->actions().value(2);
+        QAction* item = with.started.mainWindow->findChild<QMenu*>("PopupMenu1")->actions().value(2);
         QCOMPARE(item->objectName(), QString("Find1"));
         QVERIFY(item->isVisible());
         FindWindow* find = with.openFind();
@@ -172,7 +172,7 @@ private slots:
     {
         FakeMessageBoxes boxes;
         Program p(Index::Damaged);
-        QVERIFY(p.child<QToolButton>("BtnFind")->isVisibleTo(p.started.formMain));
+        QVERIFY(p.child<QToolButton>("BtnFind")->isVisibleTo(p.started.mainWindow));
         FindWindow* find = p.openFind();
         boxes.expect(BoxKind::Error, "Find cannot read the text index");
         QTest::keyClicks(searchBox(find), "grid");

@@ -1,5 +1,4 @@
 #include "FakeMessageBoxes.h"
-#include "app/ProgramValues.h"
 #include "platform/HelpViewer.h"
 #include "platform/HelpWindow.h"
 
@@ -95,9 +94,8 @@ void TestHelp::initTestCase()
 
 void TestHelp::init()
 {
-    resetProgramValues();
-    programValues().programDir = QDir(sourceDir()).filePath(QStringLiteral("resources")) + QLatin1Char('/');
-    programValues().helpFile = QStringLiteral("VANTRY.HLP");
+    setApplicationHelpFile(QStringLiteral("VANTRY.HLP"),
+                           QDir(sourceDir()).filePath(QStringLiteral("resources")) + QLatin1Char('/'));
 }
 
 void TestHelp::cleanup()
@@ -105,7 +103,7 @@ void TestHelp::cleanup()
     for (HelpWindow* w : helpWindows())
         w->close();
     QTRY_VERIFY(helpWindows().isEmpty());
-    resetProgramValues();
+    setApplicationHelpFile(QString(), QString());
 }
 
 void TestHelp::topicIsFoundByExactContext_data()
@@ -310,7 +308,7 @@ void TestHelp::unknownTopicIsReported()
 void TestHelp::missingHelpFileIsReported()
 {
     FakeMessageBoxes boxes;
-    programValues().programDir = dir_.path() + QLatin1Char('/');
+    setApplicationHelpFile(QStringLiteral("VANTRY.HLP"), dir_.path() + QLatin1Char('/'));
     boxes.expect(BoxKind::Error);
     showHelp(20);
     QCOMPARE(boxes.count(), 1);
@@ -318,7 +316,7 @@ void TestHelp::missingHelpFileIsReported()
     QVERIFY(boxes.last().text.contains(QDir::toNativeSeparators(dir_.filePath(QStringLiteral("VANTRY.HLP")))));
     QVERIFY(helpWindows().isEmpty());
 
-    programValues().helpFile.clear();
+    setApplicationHelpFile(QString(), dir_.path() + QLatin1Char('/'));
     boxes.expect(BoxKind::Error);
     showHelp(20);
     QCOMPARE(boxes.count(), 2);

@@ -7,7 +7,6 @@
 #include "HostileCollections.h"
 #include "RunningProgram.h"
 #include "TestFiles.h"
-#include "app/ProgramValues.h"
 #include "browser/MainWindow.h"
 #include "collection/DemoCollection.h"
 #include "data/Limits.h"
@@ -157,8 +156,8 @@ void runCase(const HostileCase& c, const QString& dir)
     boxes.allowAny({BoxKind::Stop, BoxKind::Plain, BoxKind::Error}); // each case shows its own; checked below
     RunningProgram p;
     p.start(dir);
-    QVERIFY(p.started.formMain);
-    if (!p.started.terminateRequested && p.started.formMain->articleQuery()->isOpen()) {
+    QVERIFY(p.started.mainWindow);
+    if (!p.started.terminateRequested && p.started.mainWindow->articleQuery()->isOpen()) {
         for (const char* button : {"Next", "Next", "Last", "First"})
             p.child<QToolButton>(button)->click();
         if (c.action == Action::KeywordSearch) {
@@ -172,7 +171,7 @@ void runCase(const HostileCase& c, const QString& dir)
         }
     }
     if (QFileInfo::exists(dir + "vantrycd.ini"))
-        QCOMPARE(programValues().lastIssue, 30);
+        QCOMPARE(p.started.mainWindow->settings().lastIssue, 30);
     for (const BoxRequest& b : boxes.shown())
         messages << b.text;
     if (c.message.isEmpty())

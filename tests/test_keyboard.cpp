@@ -8,7 +8,6 @@
 #include "diskfiles/SourceViewer.h"
 #include "platform/HelpWindow.h"
 #include "platform/KeyboardAccess.h"
-#include "app/ProgramValues.h"
 #include "browser/MainWindow.h"
 #include "query/QueryDialog.h"
 
@@ -154,7 +153,7 @@ private slots:
         ProgramWindows program;
         focusOn(program, "MemoBioEmail");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
-        QVERIFY(!program.started.formMain->isVisible());
+        QVERIFY(!program.started.mainWindow->isVisible());
     }
 
     void authorTabsSwitchByArrows()
@@ -192,7 +191,7 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("unit A;\n"));
 
         // One file: Next returns to the file list.
-        programValues().filesRemaining = 0;
+        program.viewer->setFileList({QStringLiteral("A.PAS")});
         QTest::keyClick(text, Qt::Key_PageDown, Qt::ControlModifier);
         QVERIFY(!viewer->isVisible());
     }

@@ -6,7 +6,6 @@
 #include "FakeMessageBoxes.h"
 #include "MainWindowProgram.h"
 #include "RunningProgram.h"
-#include "app/ProgramValues.h"
 #include "app/SplashWindow.h"
 #include "app/Startup.h"
 #include "browser/MainWindow.h"
@@ -56,7 +55,7 @@ private slots:
         QCOMPARE(grid->model()->rowCount(), 3);
         QCOMPARE(grid->model()->index(0, 0).data().toString(), QStringLiteral("alpha"));
         QCOMPARE(grid->model()->index(2, 0).data().toString(), QStringLiteral("Zeta"));
-        QCOMPARE(p.started.queryDlg->findChild<QComboBox*>("AuthorName")->count(), 5);
+        QCOMPARE(p.started.queryDialog->findChild<QComboBox*>("AuthorName")->count(), 5);
         QVERIFY(!p.child<QToolButton>("BtnView")->isVisibleTo(p.form()));
         QVERIFY(!p.child<QToolButton>("BtnSource")->isVisibleTo(p.form()));
         // First and Prior are off right after opening.
@@ -116,7 +115,7 @@ private slots:
         QVERIFY(!p.started.terminateRequested);
         QVERIFY(!p.form()->articleQuery()->isOpen());
         QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QString());
-        QVERIFY(p.started.queryDlg);
+        QVERIFY(p.started.queryDialog);
     }
 
     void emptyArticleTable()
@@ -141,7 +140,7 @@ private slots:
         QVERIFY(p.child<QToolButton>("BtnView")->isVisibleTo(p.form()));
         QVERIFY(p.child<QToolButton>("BtnSource")->isVisibleTo(p.form()));
         QVERIFY(!QFileInfo::exists(p.dir.filePath("$$TEMP")));
-        QCOMPARE(programValues().lastIssue, 2);
+        QCOMPARE(p.form()->settings().lastIssue, 2);
     }
 
     // View and Source answer Alt+V and Alt+S only while the settings file shows them.
@@ -220,13 +219,13 @@ private slots:
         Program p(smallCollection());
         p.start();
         p.click("Next");
-        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
+        answerQueryDialog(p.started.queryDialog, [](QueryDialog* d) {
             chooseType(d, "Tip");
             d->findChild<QPushButton*>("CancelBtn")->click();
         });
         p.click("BtnQuery");
         QCOMPARE(p.status(), QStringLiteral("Article 2/6"));
-        QVERIFY(!programValues().queryActive);
+        QVERIFY(!p.form()->queryActive());
     }
 
     void queryAndClear()
@@ -237,19 +236,19 @@ private slots:
         p.click("BtnClear"); // nothing to clear: the current article stays
         QCOMPARE(p.status(), QStringLiteral("Article 1/6"));
 
-        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
+        answerQueryDialog(p.started.queryDialog, [](QueryDialog* d) {
             chooseType(d, "Tip");
             pressOk(d);
         });
         p.click("BtnQuery");
-        QVERIFY(programValues().queryActive);
+        QVERIFY(p.form()->queryActive());
         QCOMPARE(p.status(), QStringLiteral("Query Match 1/2"));
         QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QStringLiteral("Title 3"));
 
         p.click("BtnClear");
-        QVERIFY(!programValues().queryActive);
+        QVERIFY(!p.form()->queryActive());
         QCOMPARE(p.status(), QStringLiteral("Article 1/6"));
-        QVERIFY(!p.started.queryDlg->findChild<QCheckBox*>("CheckArticleType")->isChecked());
+        QVERIFY(!p.started.queryDialog->findChild<QCheckBox*>("CheckArticleType")->isChecked());
         QCOMPARE(p.form()->articleQuery()->sql().size(), 2);
     }
 
@@ -258,7 +257,7 @@ private slots:
         FakeMessageBoxes boxes;
         Program p(smallCollection());
         p.start();
-        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
+        answerQueryDialog(p.started.queryDialog, [](QueryDialog* d) {
             QTest::keyClicks(d->findChild<QLineEdit*>("KeywordSearch"), "nothing like it");
             pressOk(d);
         });
@@ -274,7 +273,7 @@ private slots:
         FakeLauncher launcher;
         Program p(smallCollection(), {}, true);
         p.start();
-        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
+        answerQueryDialog(p.started.queryDialog, [](QueryDialog* d) {
             QTest::keyClicks(d->findChild<QLineEdit*>("KeywordSearch"), "nothing like it");
             pressOk(d);
         });
@@ -296,7 +295,7 @@ private slots:
         data.articles[4].author1 = 99; // the review's author is not in the directory
         Program p(data);
         p.start();
-        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
+        answerQueryDialog(p.started.queryDialog, [](QueryDialog* d) {
             chooseType(d, "Review");
             pressOk(d);
         });
@@ -311,7 +310,7 @@ private slots:
         QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QString());
 
         // A working statement recovers.
-        answerQueryDialog(p.started.queryDlg, [](QueryDialog* d) {
+        answerQueryDialog(p.started.queryDialog, [](QueryDialog* d) {
             chooseType(d, "Tip");
             pressOk(d);
         });

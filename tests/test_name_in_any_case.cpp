@@ -84,8 +84,8 @@ private slots:
         QVERIFY(QDir().mkpath(at("$$temp/SUB")));
         RunningProgram p;
         p.start(dir_.path());
-        QVERIFY(p.child<QToolButton>("BtnView")->isVisibleTo(p.started.formMain));
-        QVERIFY(p.child<QToolButton>("BtnSource")->isVisibleTo(p.started.formMain));
+        QVERIFY(p.child<QToolButton>("BtnView")->isVisibleTo(p.started.mainWindow));
+        QVERIFY(p.child<QToolButton>("BtnSource")->isVisibleTo(p.started.mainWindow));
         QVERIFY(!QFileInfo::exists(at("$$temp")));
     }
 

@@ -1,7 +1,6 @@
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
 #include "FixtureCollection.h"
-#include "app/ProgramValues.h"
 #include "data/AuthorDirectory.h"
 #include "platform/HelpViewer.h"
 #include "query/NumberBox.h"
@@ -92,12 +91,10 @@ private:
 
 void TestQueryDialog::init()
 {
-    resetProgramValues();
     boxes = std::make_unique<FakeMessageBoxes>();
     fixture = std::make_unique<FixtureCollection>();
     fixture->writeKeywords({{1, QStringLiteral("Zeta")}, {1, QStringLiteral("alpha")}, {2, QStringLiteral("Beta")}});
-    programValues().databaseDir = fixture->path();
-    dlg = std::make_unique<QueryDialog>(authors());
+    dlg = std::make_unique<QueryDialog>(authors(), fixture->path());
 }
 
 void TestQueryDialog::cleanup()
@@ -105,7 +102,6 @@ void TestQueryDialog::cleanup()
     dlg.reset();
     fixture.reset();
     boxes.reset();
-    resetProgramValues();
 }
 
 void TestQueryDialog::controlsAsLaidOut()
@@ -462,14 +458,23 @@ void TestQueryDialog::clearCriteriaUnticksEverything()
 
 void TestQueryDialog::sqlButtonGrowsAndLeavesQueryActive()
 {
+    // An OK with a criterion first: the statement it handed back narrows the articles.
+    child<QCheckBox>("CheckArticleType")->setChecked(true);
+    QTimer::singleShot(0, this, [this] {
+        QTRY_VERIFY(dlg->isVisible());
+        QTest::mouseClick(child<QPushButton>("OKBtn"), Qt::LeftButton);
+    });
+    QCOMPARE(dlg->exec(), int(QDialog::Accepted));
+    QVERIFY(dlg->statementNarrows());
+    dlg->clearCriteria();
+
     showDialog();
-    programValues().queryActive = true;
     QVERIFY(!child<QPlainTextEdit>("Memo1")->isVisible());
     QTest::mouseClick(child<QPushButton>("HelpBtn"), Qt::LeftButton);
     QVERIFY(dlg->isVisible());
     QVERIFY(child<QPlainTextEdit>("Memo1")->isVisible());
     QCOMPARE(dlg->frameGeometry().height(), dpi() * 385 / 96);
-    QVERIFY(programValues().queryActive);
+    QVERIFY(dlg->statementNarrows());
     const QStringList lines{QStringLiteral("SELECT * "), QStringLiteral("FROM ARTICLE"), QString(),
                             QStringLiteral("ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\"")};
     QCOMPARE(dlg->statementLines(), lines);
@@ -490,7 +495,7 @@ void TestQueryDialog::okComposesSetsQueryActiveAndCloses()
         QTest::mouseClick(child<QPushButton>("OKBtn"), Qt::LeftButton);
     });
     QCOMPARE(dlg->exec(), int(QDialog::Accepted));
-    QVERIFY(programValues().queryActive);
+    QVERIFY(dlg->statementNarrows());
     QCOMPARE(dlg->statementLines(),
              (QStringList{QStringLiteral("SELECT * "), QStringLiteral("FROM ARTICLE"),
                           QStringLiteral("WHERE (ARTICLE.\"Article Type\" = \"Tip\")"), QString(),
@@ -504,7 +509,7 @@ void TestQueryDialog::okComposesSetsQueryActiveAndCloses()
         QTest::mouseClick(child<QPushButton>("OKBtn"), Qt::LeftButton);
     });
     QCOMPARE(dlg->exec(), int(QDialog::Accepted));
-    QVERIFY(!programValues().queryActive);
+    QVERIFY(!dlg->statementNarrows());
     QCOMPARE(dlg->statementLines().size(), 4);
 }
 
@@ -520,7 +525,7 @@ void TestQueryDialog::enterInTheNumberBoxPressesOk()
         QTest::keyClick(number, Qt::Key_Return);
     });
     QCOMPARE(dlg->exec(), int(QDialog::Accepted));
-    QVERIFY(programValues().queryActive);
+    QVERIFY(dlg->statementNarrows());
     QVERIFY(dlg->statementLines().contains(QStringLiteral("WHERE (ARTICLE.\"Issue #\" = 7)")));
 }
 
@@ -532,7 +537,7 @@ void TestQueryDialog::cancelClosesWithoutComposing()
         QTest::mouseClick(child<QPushButton>("CancelBtn"), Qt::LeftButton);
     });
     QCOMPARE(dlg->exec(), int(QDialog::Rejected));
-    QVERIFY(!programValues().queryActive);
+    QVERIFY(!dlg->statementNarrows());
     QCOMPARE(dlg->statementLines(), QStringList{QStringLiteral("SELECT * FROM ARTICLE")});
     QVERIFY(child<QCheckBox>("CheckArticleType")->isChecked()); // the state is kept
 }

@@ -154,7 +154,7 @@ void TestQueryStatement::statement()
     QFETCH(bool, flag);
     const BuiltStatement built = buildQueryStatement(criteria);
     QCOMPARE(built.lines, lines);
-    QCOMPARE(built.flag, flag);
+    QCOMPARE(built.narrows, flag);
 }
 
 void TestQueryStatement::quoteInValuesIsDoubled()

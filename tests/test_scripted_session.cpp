@@ -4,7 +4,7 @@
 #include "FakeDialogs.h"
 #include "FakeLauncher.h"
 #include "FakeMessageBoxes.h"
-#include "app/ProgramValues.h"
+#include "platform/HelpViewer.h"
 #include "app/SplashWindow.h"
 #include "app/Startup.h"
 #include "browser/MainWindow.h"
@@ -67,7 +67,7 @@ private slots:
 
         StartedProgram started = startProgram(dir.path(), {});
         QVERIFY(!started.terminateRequested);
-        MainWindow* form = started.formMain;
+        MainWindow* form = started.mainWindow;
         auto button = [form](const char* name) { return form->findChild<QToolButton*>(name); };
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -80,7 +80,7 @@ private slots:
             button("Prior")->click();
 
         // Query by type, then Clear.
-        QueryDialog* dialog = started.queryDlg;
+        QueryDialog* dialog = started.queryDialog;
         QTimer::singleShot(0, dialog, [dialog] {
             QTRY_VERIFY(dialog->isVisible());
             auto* types = dialog->findChild<QComboBox*>("ArticleType");
@@ -125,7 +125,7 @@ private slots:
 
         delete form;
         closeVisibleSplashes();
-        resetProgramValues();
+        setApplicationHelpFile(QString(), QString());
         setProgramCursor(CursorSetting::Default);
     }
 };

@@ -1,4 +1,3 @@
-#include "app/ProgramValues.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "data/Limits.h"
@@ -40,7 +39,6 @@ class TestSettings : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { resetProgramValues(); }
 
     void profileLookup_data();
     void profileLookup();

@@ -1,5 +1,4 @@
 #include "FakeMessageBoxes.h"
-#include "app/ProgramValues.h"
 #include "core/SourceDirectoryName.h"
 #include "diskfiles/DiskFileBrowser.h"
 #include "diskfiles/SourceDirectory.h"
@@ -24,15 +23,12 @@ class TestSourceDirectory : public QObject {
 private slots:
     void init()
     {
-        resetProgramValues();
         QVERIFY(root_.isValid());
         QDir(root_.path()).removeRecursively();
         sourceFiles_ = root_.path() + "/DISKS/";
         programDir_ = root_.path() + "/PROGRAM/";
         QVERIFY(QDir().mkpath(sourceFiles_ + "ISSUE07/GRIDS"));
         QVERIFY(QDir().mkpath(programDir_));
-        programValues().sourceFiles = sourceFiles_;
-        programValues().programDir = programDir_;
     }
 
     void directoryOfAnArticle_data()
@@ -60,7 +56,7 @@ private slots:
     void existingDirectoryAsksNothing()
     {
         FakeMessageBoxes boxes;
-        QCOMPARE(sourceDirectoryToBrowse("Article", 7, "GRIDS"), sourceFiles_ + "ISSUE07/GRIDS/");
+        QCOMPARE(sourceDirectoryToBrowse(sourceFiles_, programDir_, "Article", 7, "GRIDS"), sourceFiles_ + "ISSUE07/GRIDS/");
     }
 
     void fallBacks_data()
@@ -101,7 +97,7 @@ private slots:
             boxes.queueAnswer(answer);
         const QString articleDir = sourceFiles_ + "ISSUE07/" + directory + "/";
 
-        const QString d = sourceDirectoryToBrowse("Article", 7, directory);
+        const QString d = sourceDirectoryToBrowse(sourceFiles_, programDir_, "Article", 7, directory);
 
         QCOMPARE(boxes.count(), questions.size());
         for (int i = 0; i < questions.size(); ++i) {
@@ -134,7 +130,7 @@ private slots:
                 viewerExists = viewerExists || qobject_cast<SourceViewer*>(w);
             browser->close();
         });
-        openSourceBrowser(nullptr, "Article", 7, "GRIDS");
+        openSourceBrowser(nullptr, sourceFiles_, programDir_, "Article", 7, "GRIDS");
         QCOMPARE(shownDirectory, sourceFiles_ + "ISSUE07/GRIDS");
         QCOMPARE(shownFiles, QStringList{"GRID.PAS"});
         QVERIFY(viewerExists);
@@ -156,7 +152,7 @@ private slots:
                 w->close();
             }
         });
-        openSourceBrowser(nullptr, "Article", 7, "");
+        openSourceBrowser(nullptr, sourceFiles_, programDir_, "Article", 7, "");
         QApplication::processEvents();
         QVERIFY(!shown);
         QCOMPARE(boxes.count(), 1);

@@ -2,7 +2,6 @@
 #include "FakeDialogs.h"
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
-#include "app/ProgramValues.h"
 #include "diskfiles/PlainTextPrint.h"
 #include "diskfiles/SourceText.h"
 #include "diskfiles/SourceViewer.h"
@@ -36,7 +35,6 @@ class TestViewer : public QObject {
     QString file(const QString& name) const { return dir_.path() + '/' + name; }
 
 private slots:
-    void init() { resetProgramValues(); }
 
     // Lines are held several to a block: they must still read back, copy and
     // step (cursor down) as the file's own lines.
@@ -187,12 +185,9 @@ private slots:
         const QStringList names{file("A.PAS"), file("B.PAS"), file("C.PAS")};
         for (const QString& name : names)
             write(name, "unit " + QFileInfo(name).baseName().toLatin1() + ";");
-        ProgramValues& values = programValues();
-        values.viewFileList = names;
-        values.filesRemaining = 2;
-        values.nextFileIndex = 1;
         SourceViewer viewer;
         viewer.showFile(names[0]);
+        viewer.setFileList(names);
         viewer.show();
         auto* next = viewer.findChild<QToolButton*>("NextButton");
 
@@ -200,13 +195,13 @@ private slots:
         QCOMPARE(viewer.memo()->toPlainText(), "unit B;");
         QCOMPARE(viewer.windowTitle(), "Source Viewer: " + names[1]);
         QCOMPARE(next->toolTip(), "View next file");
-        QCOMPARE(values.filesRemaining, 1);
-        QCOMPARE(values.nextFileIndex, 2);
+        QCOMPARE(viewer.filesRemaining(), 1);
+        QCOMPARE(viewer.nextFileIndex(), 2);
         next->click();
         QCOMPARE(viewer.memo()->toPlainText(), "unit C;");
         QCOMPARE(next->toolTip(), "Return to file list");
-        QCOMPARE(values.filesRemaining, 0);
-        QCOMPARE(values.nextFileIndex, 3);
+        QCOMPARE(viewer.filesRemaining(), 0);
+        QCOMPARE(viewer.nextFileIndex(), 3);
         QCOMPARE(viewer.windowTitle(), "Source Viewer: " + names[2]);
         QVERIFY(viewer.isVisible());
         next->click();
@@ -219,12 +214,9 @@ private slots:
         const QStringList names{file("A.PAS"), file("MISSING.PAS"), file("C.PAS")};
         write(names[0], "unit A;");
         write(names[2], "unit C;");
-        ProgramValues& values = programValues();
-        values.viewFileList = names;
-        values.filesRemaining = 2;
-        values.nextFileIndex = 1;
         SourceViewer viewer;
         viewer.loadFile(names[0]);
+        viewer.setFileList(names);
         viewer.setNextHint("View next file");
         viewer.show();
         auto* next = viewer.findChild<QToolButton*>("NextButton");
@@ -239,8 +231,8 @@ private slots:
         QCOMPARE(viewer.memo()->toPlainText(), "");
         QCOMPARE(viewer.windowTitle(), "Source Viewer: ");
         // The way on is not blocked: the next Next shows the file after it.
-        QCOMPARE(values.filesRemaining, 1);
-        QCOMPARE(values.nextFileIndex, 2);
+        QCOMPARE(viewer.filesRemaining(), 1);
+        QCOMPARE(viewer.nextFileIndex(), 2);
         QCOMPARE(next->toolTip(), "View next file");
         next->click();
         QCOMPARE(boxes.count(), 1);

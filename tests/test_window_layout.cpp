@@ -86,7 +86,7 @@ private slots:
         QVERIFY2(idCaption.right() < id.left(), "the id covers its caption");
         QVERIFY(p.child<QLabel>("ArticleDirtext")->fontMetrics().horizontalAdvance(QStringLiteral("COMPONEN"))
                 <= directory.width());
-        checkCaptionsFit(p.started.formMain);
+        checkCaptionsFit(p.started.mainWindow);
     }
 
     void pageNumberCaptionKeepsItsPlace()
@@ -115,9 +115,9 @@ private slots:
         writeCollection(dir.path(), collection());
         RunningProgram p;
         p.start(dir.path());
-        checkNoMaximise(p.started.formMain);
-        checkNoMaximise(p.started.queryDlg);
-        checkCaptionsFit(p.started.queryDlg);
+        checkNoMaximise(p.started.mainWindow);
+        checkNoMaximise(p.started.queryDialog);
+        checkCaptionsFit(p.started.queryDialog);
         SourceViewer viewer;
         DiskFileBrowser browser(&viewer);
         checkNoMaximise(&browser);

@@ -1,8 +1,9 @@
 #include "app/Startup.h"
-#include "app/ProgramValues.h"
 #include "app/Resources.h"
 #include "app/SplashWindow.h"
 #include "browser/MainWindow.h"
+#include "core/Settings.h"
+#include "platform/HelpViewer.h"
 #include "query/QueryDialog.h"
 
 #include <QApplication>
@@ -14,20 +15,22 @@ namespace vantry {
 StartedProgram startProgram(const QString& programDir, const QStringList& arguments)
 {
     initResources();
-    ProgramValues& values = programValues();
     QString dir = QDir::toNativeSeparators(QDir(programDir).absolutePath());
     if (!dir.endsWith(QDir::separator()))
         dir += QDir::separator();
-    values.programDir = dir;
 
     StartedProgram started;
     showStartupSplash();
-    values.databaseDir = values.programDir;
-    started.formMain = new MainWindow(arguments);
-    started.terminateRequested = started.formMain->startFailed();
-    values.helpFile = QStringLiteral("VANTRY.HLP");
-    started.queryDlg = new QueryDialog(started.formMain->authorList(), started.formMain);
-    started.formMain->setQueryDialog(started.queryDlg);
+    // Read once: the windows get the values, nobody reads the file again.
+    std::optional<Settings> settings;
+    if (settingsFilePresent(dir))
+        settings = readSettings(dir);
+    // The tables lie next to the program.
+    started.mainWindow = new MainWindow(dir, settings, arguments);
+    started.terminateRequested = started.mainWindow->startFailed();
+    setApplicationHelpFile(QStringLiteral("VANTRY.HLP"), dir);
+    started.queryDialog = new QueryDialog(started.mainWindow->authorList(), dir, started.mainWindow);
+    started.mainWindow->setQueryDialog(started.queryDialog);
     return started;
 }
 
@@ -39,14 +42,14 @@ int runProgram(QApplication& app)
     StartedProgram started = startProgram(QCoreApplication::applicationDirPath(), app.arguments().mid(1));
     if (started.terminateRequested) {
         // The article query could not be opened: the error was shown, the window never is.
-        delete started.formMain;
+        delete started.mainWindow;
         return 1;
     }
     // Closing the main window ends the program, whatever other windows are open.
-    QObject::connect(started.formMain, &MainWindow::closed, &app, &QCoreApplication::quit);
-    started.formMain->show();
+    QObject::connect(started.mainWindow, &MainWindow::closed, &app, &QCoreApplication::quit);
+    started.mainWindow->show();
     const int code = app.exec();
-    delete started.formMain;
+    delete started.mainWindow;
     return code;
 }
 

@@ -10,8 +10,8 @@ class QueryDialog;
 
 // The windows start-up creates; they live until the program ends.
 struct StartedProgram {
-    MainWindow* formMain = nullptr;
-    QueryDialog* queryDlg = nullptr;
+    MainWindow* mainWindow = nullptr;
+    QueryDialog* queryDialog = nullptr;
     bool terminateRequested = false;
 };
 

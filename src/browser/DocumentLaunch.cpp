@@ -1,6 +1,6 @@
 #include "browser/DocumentLaunch.h"
-#include "app/ProgramValues.h"
 #include "core/DocumentName.h"
+#include "core/Settings.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramLauncher.h"
 
@@ -12,25 +12,24 @@ QString unableToLaunchText(const QString& program, const QString& document)
         + QStringLiteral("\nDocument: ") + document;
 }
 
-void viewArticleDocument(const QString& articleType, qint32 issue, qint32 articleId)
+void viewArticleDocument(const Settings& settings, const QString& articleType, qint32 issue, qint32 articleId)
 {
-    const ProgramValues& values = programValues();
-    if (issue > values.lastIssue) {
+    if (issue > settings.lastIssue) {
         showInformation(QStringLiteral("Articles in Issue ") + QString::number(issue)
                         + QStringLiteral(" are not available in this edition of")
                         + QStringLiteral(" The Kalmora Collection"));
         return;
     }
-    const LaunchRequest request = documentLaunchRequest(values.acrobat, values.pdfFiles, articleType, issue, articleId);
+    const LaunchRequest request = documentLaunchRequest(settings.acrobat, settings.pdfFiles, articleType, issue, articleId);
     ProgramLauncher& launcher = ProgramLauncher::current();
     if (!request.program.isEmpty() && launcher.startDetached(request.program, request.arguments))
         return;
     // The configured reader is missing (the default names one of another
     // system): the desktop's own PDF handler stands in for it.
-    const QString document = documentFileName(values.pdfFiles, articleType, issue, articleId);
+    const QString document = documentFileName(settings.pdfFiles, articleType, issue, articleId);
     if (launcher.openWithDesktop(document))
         return;
-    showErrorBox(unableToLaunchText(values.acrobat, document));
+    showErrorBox(unableToLaunchText(settings.acrobat, document));
 }
 
 } // namespace vantry

@@ -2,6 +2,10 @@
 #include <QString>
 
 namespace vantry {
+struct Settings;
+}
+
+namespace vantry {
 
 // Told instead of opening a document when no article is shown.
 inline const QString NoArticleToViewText = QStringLiteral("There is no article to view: the list of articles is empty.");
@@ -13,6 +17,6 @@ QString unableToLaunchText(const QString& program, const QString& document);
 // LastIssue, otherwise the PDF reader started without waiting for it. When it
 // cannot be started, the desktop's default PDF handler opens the document; only
 // when that fails too comes the unable-to-launch message.
-void viewArticleDocument(const QString& articleType, qint32 issue, qint32 articleId);
+void viewArticleDocument(const Settings& settings, const QString& articleType, qint32 issue, qint32 articleId);
 
 } // namespace vantry

@@ -1,12 +1,10 @@
 #include "browser/MainWindow.h"
 #include "app/LeftoverRemoval.h"
-#include "app/ProgramValues.h"
 #include "app/SplashWindow.h"
 #include "browser/ButtonPictures.h"
 #include "browser/CaptionFit.h"
 #include "browser/WindowFont.h"
 #include "core/IssueDate.h"
-#include "core/Settings.h"
 #include "browser/MainWindowAccess.h"
 #include "data/Query.h"
 #include "data/QueryTableModel.h"
@@ -38,7 +36,9 @@ const QString VersionText = QStringLiteral("1.20");
 
 } // namespace
 
-MainWindow::MainWindow(const QStringList& arguments, QWidget* parent) : QWidget(parent)
+MainWindow::MainWindow(const QString& programDir, const std::optional<Settings>& settings, const QStringList& arguments,
+                       QWidget* parent)
+    : QWidget(parent), programDir_(programDir), databaseDir_(programDir), settings_(settings.value_or(Settings{}))
 {
     setObjectName(QStringLiteral("FormMain"));
     setFont(windowFont(8));
@@ -73,28 +73,22 @@ MainWindow::MainWindow(const QStringList& arguments, QWidget* parent) : QWidget(
         move(screen->availableGeometry().center() - rect().center());
 
     // Whatever escapes creation goes to the default error report; the window exists all the same.
-    guarded([&] { FormCreate(arguments); });
+    guarded([&] { FormCreate(arguments, settings.has_value()); });
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::FormCreate(const QStringList& arguments)
+void MainWindow::FormCreate(const QStringList& arguments, bool settingsPresent)
 {
-    ProgramValues& values = programValues();
     setWindowTitle(QStringLiteral("The Kalmora Article Index Database v") + VersionText);
 
-    if (settingsFilePresent(values.programDir)) {
-        const Settings settings = readSettings(values.programDir);
-        values.acrobat = settings.acrobat;
-        values.pdfFiles = settings.pdfFiles;
-        values.sourceFiles = settings.sourceFiles;
-        values.lastIssue = settings.lastIssue;
-        removeLeftoverAtStartup(values.programDir);
+    if (settingsPresent) {
+        removeLeftoverAtStartup(programDir_);
         viewButton_->setVisible(true);
         sourceButton_->setVisible(true);
     }
 
-    values.queryActive = false;
+    queryActive_ = false;
     authorList_.clear();
 
     if (!arguments.isEmpty() && arguments.first() == QLatin1String("$QWKZ")) {
@@ -104,12 +98,12 @@ void MainWindow::FormCreate(const QStringList& arguments)
         directoryText_->setVisible(true);
     }
 
-    LoadAuthorDirectory(authorList_, values.databaseDir); // a failure ends creation here
+    LoadAuthorDirectory(authorList_, databaseDir_); // a failure ends creation here
 
-    articleQuery_->setDatabaseDir(values.databaseDir);
-    keywordQuery_->setDatabaseDir(values.databaseDir);
+    articleQuery_->setDatabaseDir(databaseDir_);
+    keywordQuery_->setDatabaseDir(databaseDir_);
     articleQuery_->setSql(allArticlesStatementOneLine());
-    offerFind(!textIndexFile(values.databaseDir).isEmpty());
+    offerFind(!textIndexFile(databaseDir_).isEmpty());
     try {
         articleQuery_->open();
         DBNavigatorClick(NavigatorButton::Refresh);

@@ -1,7 +1,10 @@
 #pragma once
+#include "core/Settings.h"
 #include "data/AuthorDirectory.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -29,13 +32,20 @@ class MainWindow : public QWidget {
 public:
     enum class NavigatorButton { First, Prior, Next, Last, Refresh };
 
-    explicit MainWindow(const QStringList& arguments, QWidget* parent = nullptr);
+    // programDir holds the tables and, when there is one, the settings file,
+    // read before: the View and Source commands need its values.
+    MainWindow(const QString& programDir, const std::optional<Settings>& settings, const QStringList& arguments,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
     Query* articleQuery() const { return articleQuery_; }
     Query* keywordQuery() const { return keywordQuery_; }
     const AuthorList& authorList() const { return authorList_; }
-    void setQueryDialog(QueryDialog* dialog) { queryDlg_ = dialog; }
+    const Settings& settings() const { return settings_; }
+    const QString& databaseDir() const { return databaseDir_; }
+    void setQueryDialog(QueryDialog* dialog) { queryDialog_ = dialog; }
+    // True while the articles shown are a query's matches (after OK with a criterion, until Clear).
+    bool queryActive() const { return queryActive_; }
     // True when start-up could not open the article query: the window is never shown.
     bool startFailed() const { return startFailed_; }
 
@@ -65,7 +75,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void FormCreate(const QStringList& arguments);
+    void FormCreate(const QStringList& arguments, bool settingsPresent);
     void buildToolBar();
     void buildArticlePanel();
     void placePageNumberLabel();
@@ -83,7 +93,11 @@ private:
     Query* keywordQuery_ = nullptr;
     QueryTableModel* keywordModel_ = nullptr;
     AuthorList authorList_;
-    QueryDialog* queryDlg_ = nullptr;
+    QueryDialog* queryDialog_ = nullptr;
+    QString programDir_;
+    QString databaseDir_;
+    Settings settings_;
+    bool queryActive_ = false;
     bool startFailed_ = false;
     bool findActive_ = false; // the article query holds the matches of a Find
     FindWindow* findWindow_ = nullptr;

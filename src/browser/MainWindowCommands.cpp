@@ -1,5 +1,4 @@
 // The main window's commands: Query, Clear, View, Source, help and About.
-#include "app/ProgramValues.h"
 #include "app/SplashWindow.h"
 #include "browser/DocumentLaunch.h"
 #include "browser/MainWindow.h"
@@ -28,25 +27,26 @@ void MainWindow::openAndRefreshGuarded()
 
 void MainWindow::BtnQueryClick()
 {
-    if (!queryDlg_ || queryDlg_->exec() != QDialog::Accepted)
+    if (!queryDialog_ || queryDialog_->exec() != QDialog::Accepted)
         return;
+    queryActive_ = queryDialog_->statementNarrows();
     keywordQuery_->close();
     articleQuery_->close();
-    articleQuery_->setSql(queryDlg_->statementLines());
+    articleQuery_->setSql(queryDialog_->statementLines());
     findActive_ = false;
     openAndRefreshGuarded();
 }
 
 void MainWindow::BtnClearClick()
 {
-    if (!programValues().queryActive && !findActive_)
+    if (!queryActive_ && !findActive_)
         return;
-    if (queryDlg_)
-        queryDlg_->clearCriteria();
+    if (queryDialog_)
+        queryDialog_->clearCriteria();
     keywordQuery_->close();
     articleQuery_->close();
     articleQuery_->setSql(allArticlesStatement());
-    programValues().queryActive = false;
+    queryActive_ = false;
     findActive_ = false;
     openAndRefreshGuarded();
 }
@@ -58,13 +58,13 @@ void MainWindow::BtnViewClick()
         showInformation(NoArticleToViewText);
         return;
     }
-    viewArticleDocument(articleQuery_->fieldText(QStringLiteral("Article Type")), articleQuery_->fieldInt(QStringLiteral("Issue #")),
+    viewArticleDocument(settings_, articleQuery_->fieldText(QStringLiteral("Article Type")), articleQuery_->fieldInt(QStringLiteral("Issue #")),
                         articleQuery_->fieldInt(QStringLiteral("Article ID")));
 }
 
 void MainWindow::BtnSourceClick()
 {
-    openSourceBrowser(this, articleQuery_->fieldText(QStringLiteral("Article Type")), articleQuery_->fieldInt(QStringLiteral("Issue #")),
+    openSourceBrowser(this, settings_.sourceFiles, programDir_, articleQuery_->fieldText(QStringLiteral("Article Type")), articleQuery_->fieldInt(QStringLiteral("Issue #")),
                       articleQuery_->fieldText(QStringLiteral("Directory")));
 }
 

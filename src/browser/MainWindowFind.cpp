@@ -1,6 +1,5 @@
 // Find in the articles' text, from the main window: the command, and moving
 // the article query to the matches in rank order.
-#include "app/ProgramValues.h"
 #include "browser/MainWindow.h"
 #include "data/Query.h"
 #include "find/FindWindow.h"
@@ -52,7 +51,7 @@ void MainWindow::offerFind(bool offered)
 void MainWindow::BtnFindClick()
 {
     if (!findWindow_) {
-        findWindow_ = new FindWindow(programValues().databaseDir, this);
+        findWindow_ = new FindWindow(databaseDir_, this);
         connectGuarded(findWindow_, &FindWindow::matchChosen, this,
                        [this](const QString& text, int rank) { showFindMatch(text, rank); });
         // Beside the main window, kept inside the screen (over the main window if need be).
@@ -84,7 +83,7 @@ void MainWindow::showFindMatch(const QString& text, int rank)
         keywordQuery_->close();
         articleQuery_->close();
         articleQuery_->setSql(statement);
-        programValues().queryActive = false;
+        queryActive_ = false;
         findActive_ = true;
         openAndRefreshGuarded();
         if (!articleQuery_->isOpen())

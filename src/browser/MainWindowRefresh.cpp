@@ -1,5 +1,4 @@
 // The refresh that follows every move of the article query.
-#include "app/ProgramValues.h"
 #include "browser/MainWindow.h"
 #include "data/Query.h"
 #include "data/Statements.h"
@@ -28,9 +27,9 @@ void MainWindow::DBNavigatorClick(NavigatorButton)
     keywordQuery_->setSql(articleKeywordsStatement(articleQuery_->fieldInt(QStringLiteral("Article ID"))));
     keywordQuery_->open();
 
-    const QString format = findActive_                    ? QStringLiteral("Find Match %1/%2")
-                           : programValues().queryActive ? QStringLiteral("Query Match %1/%2")
-                                                         : QStringLiteral("Article %1/%2");
+    const QString format = findActive_   ? QStringLiteral("Find Match %1/%2")
+                           : queryActive_ ? QStringLiteral("Query Match %1/%2")
+                                          : QStringLiteral("Article %1/%2");
     setStatusText(format.arg(RecordPosition(articleQuery_)).arg(articleQuery_->rowCount()));
 
     if (articleQuery_->fieldText(QStringLiteral("Article Type")) == QLatin1String("Disk")) {

@@ -75,7 +75,7 @@ BuiltStatement buildQueryStatement(const QueryCriteria& c)
     }
 
     if (c.author) {
-        out.flag = true;
+        out.narrows = true;
         const QString id = QString::number(c.authorId);
         for (int i = 1; i <= 3; ++i) {
             lines << (i == 1 ? QStringLiteral("WHERE (") : QStringLiteral(") OR ("));
@@ -91,21 +91,21 @@ BuiltStatement buildQueryStatement(const QueryCriteria& c)
         }
         lines << QStringLiteral(")");
     } else {
-        out.flag = false;
+        out.narrows = false;
         if (c.search) {
             lines << QStringLiteral(R"(WHERE (ARTICLE."Article ID" = KEYWORD."Article ID"))") << AndLine
                   << likeCondition(c.searchText);
-            out.flag = true;
+            out.narrows = true;
         } else if (c.keyword) {
             lines << QStringLiteral(R"(WHERE (ARTICLE."Article ID" =)")
                   << QStringLiteral(R"(       KEYWORD."Article ID") )")
                   << QStringLiteral("  AND ") + keywordCondition(c.keywordText);
-            out.flag = true;
+            out.narrows = true;
         }
         // One addition of CR LF separated conditions: a line each, then one empty line.
         auto connective = [&out] {
-            const QString word = out.flag ? QStringLiteral("  AND ") : QStringLiteral("WHERE ");
-            out.flag = true;
+            const QString word = out.narrows ? QStringLiteral("  AND ") : QStringLiteral("WHERE ");
+            out.narrows = true;
             return word;
         };
         if (c.type)

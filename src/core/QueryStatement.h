@@ -16,7 +16,7 @@ struct QueryCriteria {
 
 struct BuiltStatement {
     QStringList lines;
-    bool flag = false; // true when at least one criterion narrows the articles
+    bool narrows = false; // true when at least one criterion narrows the articles
 };
 
 // The article statement for the criteria, line by line as the dialog shows it.

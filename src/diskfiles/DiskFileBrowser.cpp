@@ -1,5 +1,4 @@
 #include "diskfiles/DiskFileBrowser.h"
-#include "app/ProgramValues.h"
 #include "browser/ButtonPictures.h"
 #include "diskfiles/CopyOneFile.h"
 #include "diskfiles/DiskFileIcons.h"
@@ -293,15 +292,13 @@ void DiskFileBrowser::ViewButtonClick()
         showErrorBox(QStringLiteral("No file selected"));
         return;
     }
-    ProgramValues& values = programValues();
-    values.viewFileList = names;
-    const auto discardList = qScopeGuard([&values] { values.viewFileList.clear(); });
+    // The viewer holds the list while it shows; it goes when the viewer closes or cannot load.
+    viewer_->setFileList(names);
+    const auto discardList = qScopeGuard([this] { viewer_->clearFileList(); });
     try {
         // The caption names the file on screen, the first one chosen.
         viewer_->showFile(names.first());
         viewer_->setNextHint(names.size() > 1 ? QStringLiteral("View next file") : QStringLiteral("Return to file list"));
-        values.filesRemaining = std::int16_t(std::min<qsizetype>(names.size() - 1, INT16_MAX));
-        values.nextFileIndex = 1;
         viewer_->exec();
     } catch (const std::exception& e) {
         showErrorBox(messageOf(e));

@@ -1,5 +1,4 @@
 #include "diskfiles/SourceViewer.h"
-#include "app/ProgramValues.h"
 #include "diskfiles/DiskFileIcons.h"
 #include "diskfiles/DiskFilesAccess.h"
 #include "diskfiles/PlainTextPrint.h"
@@ -18,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace vantry {
 namespace {
@@ -145,6 +146,13 @@ void SourceViewer::showFile(const QString& fileName)
 
 void SourceViewer::setNextHint(const QString& hint) { nextButton_->setToolTip(hint); }
 
+void SourceViewer::setFileList(const QStringList& fileNames)
+{
+    fileList_ = fileNames;
+    filesRemaining_ = std::int16_t(std::min<qsizetype>(fileNames.size() - 1, INT16_MAX));
+    nextFileIndex_ = 1;
+}
+
 void SourceViewer::FontButtonClick()
 {
     // From the font on the screen, so that OK without a change keeps it.
@@ -172,20 +180,19 @@ void SourceViewer::CopyButtonClick()
 
 void SourceViewer::NextButtonClick()
 {
-    ProgramValues& values = programValues();
-    if (values.filesRemaining <= 0) {
+    if (filesRemaining_ <= 0) {
         close();
         return;
     }
     textView_->clear();
-    if (values.nextFileIndex < 0 || values.nextFileIndex >= values.viewFileList.size())
-        throw Error(kind::ListIndex, QStringLiteral("List index out of bounds (%1)").arg(values.nextFileIndex));
-    const QString fileName = values.viewFileList.at(values.nextFileIndex);
+    if (nextFileIndex_ < 0 || nextFileIndex_ >= fileList_.size())
+        throw Error(kind::ListIndex, QStringLiteral("List index out of bounds (%1)").arg(nextFileIndex_));
+    const QString fileName = fileList_.at(nextFileIndex_);
     // The step is taken also when the file cannot be read: after its message the
     // next Next goes on to the file after it instead of failing on it again.
-    setNextHint(values.filesRemaining < 2 ? ReturnHint : ViewNextHint);
-    --values.filesRemaining;
-    ++values.nextFileIndex;
+    setNextHint(filesRemaining_ < 2 ? ReturnHint : ViewNextHint);
+    --filesRemaining_;
+    ++nextFileIndex_;
     showFile(fileName);
     textView_->viewport()->update();
 }

@@ -1,6 +1,9 @@
 #pragma once
 #include <QDialog>
 #include <QFont>
+#include <QStringList>
+
+#include <cstdint>
 
 class QPlainTextEdit;
 class QToolButton;
@@ -28,6 +31,12 @@ public:
     // and the caption names no file.
     void showFile(const QString& fileName);
     void setNextHint(const QString& hint);
+    // The files View chose, the first of them shown: Next steps through the rest.
+    void setFileList(const QStringList& fileNames);
+    void clearFileList() { fileList_.clear(); }
+    const QStringList& fileList() const { return fileList_; }
+    int filesRemaining() const { return filesRemaining_; }
+    int nextFileIndex() const { return nextFileIndex_; }
 
     void FontButtonClick();
     void PrintButtonClick();
@@ -47,6 +56,10 @@ private:
     QToolButton* nextButton_;
     QPlainTextEdit* textView_;
     bool placed_ = false;
+    QStringList fileList_;
+    // 16 bits wide, as the list's count and position always were.
+    std::int16_t filesRemaining_ = 0;
+    std::int16_t nextFileIndex_ = 0;
 };
 
 } // namespace vantry

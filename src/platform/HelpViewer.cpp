@@ -1,5 +1,4 @@
 #include "platform/HelpViewer.h"
-#include "app/ProgramValues.h"
 #include "platform/HelpWindow.h"
 
 #include <QApplication>
@@ -10,12 +9,22 @@
 namespace vantry {
 namespace {
 
+struct ApplicationHelpFile {
+    QString name;
+    QString programDir;
+};
+ApplicationHelpFile& applicationHelpFile()
+{
+    static ApplicationHelpFile file;
+    return file;
+}
+
 // One help window for the whole program, reused while it is open.
 class RealHelpViewer final : public HelpViewer {
 public:
     void showTopic(const QString& helpFile, int context) override
     {
-        const QString fileName = resolveHelpFile(helpFile, programValues().programDir);
+        const QString fileName = resolveHelpFile(helpFile, applicationHelpFile().programDir);
         const bool fresh = !window_;
         if (fresh) {
             window_ = new HelpWindow;
@@ -76,6 +85,11 @@ HelpViewer& HelpViewer::current()
 
 void HelpViewer::install(HelpViewer* viewer) { installed = viewer; }
 
-void showHelp(int context) { HelpViewer::current().showTopic(programValues().helpFile, context); }
+void setApplicationHelpFile(const QString& helpFile, const QString& programDir)
+{
+    applicationHelpFile() = {helpFile, programDir};
+}
+
+void showHelp(int context) { HelpViewer::current().showTopic(applicationHelpFile().name, context); }
 
 } // namespace vantry

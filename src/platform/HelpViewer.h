@@ -13,7 +13,11 @@ public:
     static void install(HelpViewer* viewer); // nullptr: the real one
 };
 
-// Shows topic `context` of the application's help file (ProgramValues::helpFile).
+// Names the application's help file, looked for in programDir (with a trailing
+// separator). Start-up calls it once; until then there is no help file.
+void setApplicationHelpFile(const QString& helpFile, const QString& programDir);
+
+// Shows topic `context` of the application's help file.
 void showHelp(int context);
 
 } // namespace vantry

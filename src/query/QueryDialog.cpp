@@ -1,6 +1,5 @@
 #include "query/QueryDialog.h"
 #include "data/Limits.h"
-#include "app/ProgramValues.h"
 #include "browser/ButtonPictures.h"
 #include "data/TableReader.h"
 #include "platform/Guard.h"
@@ -113,7 +112,8 @@ void selectQuietly(QComboBox* list, int index)
 
 } // namespace
 
-QueryDialog::QueryDialog(const AuthorList& authors, QWidget* parent) : QDialog(parent)
+QueryDialog::QueryDialog(const AuthorList& authors, const QString& databaseDir, QWidget* parent)
+    : QDialog(parent), databaseDir_(databaseDir)
 {
     setObjectName(QStringLiteral("QueryDlg"));
     setWindowTitle(QStringLiteral("Query Dialog"));
@@ -288,7 +288,7 @@ void QueryDialog::FormShow()
     std::exception_ptr failure;
     TableReader table;
     try {
-        table.setDatabaseDir(programValues().databaseDir);
+        table.setDatabaseDir(databaseDir_);
         table.setTableName(QStringLiteral("KEYWORD.DB"));
         table.open();
         table.first();
@@ -345,7 +345,7 @@ void QueryDialog::BtnSQLClick(QObject* sender)
     statement_ = built.lines;
     statementBox_->setPlainText(statement_.join(QLatin1Char('\n')));
     if (sender == okButton_)
-        programValues().queryActive = built.flag;
+        statementNarrows_ = built.narrows;
 }
 
 QStringList QueryDialog::statementLines() const { return statement_; }

@@ -21,10 +21,14 @@ class NumberBox;
 class QueryDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit QueryDialog(const AuthorList& authors, QWidget* parent = nullptr);
+    // The keyword list is read from the tables in databaseDir when the dialog first shows.
+    QueryDialog(const AuthorList& authors, const QString& databaseDir, QWidget* parent = nullptr);
 
     // The statement composed by the last run of BtnSQLClick, one entry per line.
     QStringList statementLines() const;
+    // Whether the statement the last OK composed narrows the articles (the main
+    // window's query is active then); the SQL button leaves it as it was.
+    bool statementNarrows() const { return statementNarrows_; }
     // Unticks the five boxes in order; each box's click handler clears its input.
     void clearCriteria();
     QueryCriteria criteria() const;
@@ -73,7 +77,9 @@ private:
     QPushButton* cancelButton_ = nullptr;
     QPushButton* helpButton_ = nullptr;
     QPlainTextEdit* statementBox_ = nullptr;
+    QString databaseDir_;
     QStringList statement_;
+    bool statementNarrows_ = false;
     int heightAt96Dpi_ = 0;
 };
 

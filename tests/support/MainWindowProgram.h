@@ -37,8 +37,8 @@ public:
         return captions;
     }
     void click(const char* name) { child<QToolButton>(name)->click(); }
-    MainWindow* form() const { return started.formMain; }
-    QueryDialog* dialog() const { return started.queryDlg; }
+    MainWindow* form() const { return started.mainWindow; }
+    QueryDialog* dialog() const { return started.queryDialog; }
 
     QTemporaryDir dir;
     QStringList prepared;

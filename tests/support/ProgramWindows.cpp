@@ -66,9 +66,9 @@ QWidget* ProgramWindows::open(const QString& windowName)
 {
     QWidget* window = nullptr;
     if (windowName == QLatin1String("main window")) {
-        window = started.formMain;
+        window = started.mainWindow;
     } else if (windowName == QLatin1String("query dialog")) {
-        window = started.queryDlg;
+        window = started.queryDialog;
         window->show();
         // The SQL button uncovers the statement box.
         window->findChild<QPushButton*>(QStringLiteral("HelpBtn"))->click();

@@ -1,7 +1,7 @@
 #include "RunningProgram.h"
-#include "app/ProgramValues.h"
 #include "app/SplashWindow.h"
 #include "browser/MainWindow.h"
+#include "platform/HelpViewer.h"
 #include "platform/ProgramCursor.h"
 
 #include "query/QueryDialog.h"
@@ -18,10 +18,10 @@ RunningProgram::~RunningProgram() { stop(); }
 
 void RunningProgram::stop()
 {
-    delete started.formMain;
+    delete started.mainWindow;
     started = StartedProgram{};
     closeVisibleSplashes();
-    resetProgramValues();
+    setApplicationHelpFile(QString(), QString());
     setProgramCursor(CursorSetting::Default);
 }
 
@@ -32,7 +32,7 @@ void RunningProgram::start(const QString& programDir, const QStringList& argumen
 
 QWidget* RunningProgram::findControl(const char* name, const char* className) const
 {
-    for (QWidget* widget : started.formMain->findChildren<QWidget*>(QString::fromLatin1(name)))
+    for (QWidget* widget : started.mainWindow->findChildren<QWidget*>(QString::fromLatin1(name)))
         if (widget->inherits(className))
             return widget;
     qFatal("no control %s", name);
@@ -40,7 +40,7 @@ QWidget* RunningProgram::findControl(const char* name, const char* className) co
 
 void runQuery(RunningProgram& program, const std::function<void(QueryDialog*)>& fill)
 {
-    QueryDialog* dialog = program.started.queryDlg;
+    QueryDialog* dialog = program.started.queryDialog;
     QTimer::singleShot(0, dialog, [dialog, fill] {
         QTRY_VERIFY(dialog->isVisible());
         fill(dialog);

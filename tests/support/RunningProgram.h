@@ -15,7 +15,7 @@ class QueryDialog;
 namespace vantry::testing {
 
 // The program started on a directory as start-up does, and torn down again
-// (windows, splashes, program-wide values, cursor) when the test is done with it.
+// (windows, splashes, help file, cursor) when the test is done with it.
 class RunningProgram {
 public:
     RunningProgram() = default;
