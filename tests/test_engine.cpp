@@ -304,14 +304,37 @@ private slots:
         QCOMPARE(errorKindOf([&] { q.fieldText("Nope"); }), kind::Database);
     }
 
-    void calculatedFieldFollowsTheRow()
+    // A listener is told once per move, open and close, and sees that move's
+    // row with that move's ends, never the ends of the move before.
+    void eachMoveNotifiesOnceWhenSettled()
     {
         Query q;
-        q.addCalculatedField("Twice", [](const Query& query) { return query.fieldInt("Article ID") * 2; });
+        struct Seen {
+            int row;
+            bool bof;
+            bool eof;
+        };
+        QList<Seen> seen;
+        connect(&q, &Query::currentRowChanged, &q, [&] { seen.append({q.currentIndex(), q.bof(), q.eof()}); });
         QCOMPARE(run(q, allArticlesStatement()), QString());
-        QCOMPARE(q.fieldInt("Twice"), 6);
+        const int last = q.rowCount() - 1;
+        QVERIFY(last >= 1);
+        q.last();
         q.next();
-        QCOMPARE(q.fieldInt("Twice"), 10);
+        q.prior();
+        q.first();
+        q.moveToRow(last);
+        q.open(); // again, over an open result
+        q.close();
+        const QList<Seen> expected = {{0, true, false},    {last, false, true}, {last, false, true},
+                                      {last - 1, last - 1 <= 0, false}, {0, true, false}, {last, false, false},
+                                      {0, true, false},    {-1, true, true}};
+        QCOMPARE(seen.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(seen[i].row, expected[i].row);
+            QCOMPARE(seen[i].bof, expected[i].bof);
+            QCOMPARE(seen[i].eof, expected[i].eof);
+        }
     }
 
     // Long results are read as they are shown; every row must still come in order.

@@ -50,9 +50,6 @@ MainWindow::MainWindow(const QString& programDir, const std::optional<Settings>&
 
     articleQuery_ = new Query(this);
     articleQuery_->setObjectName(QStringLiteral("QArticle"));
-    articleQuery_->addCalculatedField(QStringLiteral("Issue Month Year"), [](const Query& q) {
-        return QVariant(issueMonthYear(q.fieldInt(QStringLiteral("Issue #"))));
-    });
     keywordQuery_ = new Query(this);
     keywordQuery_->setObjectName(QStringLiteral("QKeyword"));
 
@@ -62,10 +59,6 @@ MainWindow::MainWindow(const QString& programDir, const std::optional<Settings>&
     setUpFind();
     setUpMainWindowAccess(this);
 
-    connect(articleQuery_, &Query::currentRowChanged, this, [this] {
-        showCurrentArticle();
-        updateNavigator();
-    });
     showCurrentArticle();
     updateNavigator();
 
@@ -106,8 +99,11 @@ void MainWindow::FormCreate(const QStringList& arguments, bool settingsPresent)
     offerFind(!textIndexFile(databaseDir_).isEmpty());
     try {
         articleQuery_->open();
-        DBNavigatorClick(NavigatorButton::Refresh);
+        refresh();
     } catch (const std::exception& e) {
+        articleQuery_->close();
+        showCurrentArticle();
+        updateNavigator();
         showErrorBox(kindAndMessageOf(e));
         startFailed_ = true;
         move(x(), -1000);
@@ -153,8 +149,20 @@ void MainWindow::navigate(NavigatorButton button)
     case NavigatorButton::Last: articleQuery_->last(); break;
     case NavigatorButton::Refresh: break;
     }
+    refresh();
+}
+
+void MainWindow::moveToArticle(int index)
+{
+    articleQuery_->moveToRow(index);
+    refresh();
+}
+
+void MainWindow::refresh()
+{
+    showCurrentArticle();
     updateNavigator();
-    DBNavigatorClick(button);
+    showArticleDetails();
 }
 
 void MainWindow::updateNavigator()
@@ -187,7 +195,14 @@ void MainWindow::showCurrentArticle()
     show(titleEdit_, "Title");
     show(typeEdit_, "Article Type");
     show(issueEdit_, "Issue #");
-    show(monthYearEdit_, "Issue Month Year");
+    QString monthYear;
+    if (hasRow) {
+        try {
+            monthYear = issueMonthYear(articleQuery_->fieldInt(QStringLiteral("Issue #")));
+        } catch (const std::exception&) {
+        }
+    }
+    monthYearEdit_->setText(monthYear);
     show(pageNumberEdit_, "Page Number");
     show(summaryBox_, "Summary");
     show(directoryText_, "Directory");

@@ -49,8 +49,10 @@ public:
     // True when start-up could not open the article query: the window is never shown.
     bool startFailed() const { return startFailed_; }
 
+    // Stands the article query on row `index` (0-based) and refreshes the window.
+    void moveToArticle(int index);
+
     // Handlers.
-    void DBNavigatorClick(NavigatorButton button);
     void TabSetAuthorClick();
     void BtnQueryClick();
     void BtnClearClick();
@@ -81,10 +83,14 @@ private:
     void placePageNumberLabel();
     void buildPopupMenu();
     void navigate(NavigatorButton button);
+    // The one refresh every move, open and close of the article query goes through.
+    void refresh();
     void showCurrentArticle();
     void updateNavigator();
+    void showArticleDetails();
     void setStatusText(const QString& text);
-    void openAndRefreshGuarded();
+    // Opens the article query on row `row` and refreshes; a failure is reported and leaves it closed.
+    void openAndRefreshGuarded(int row = 0);
     void setUpFind();
     QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int x, int y);
     QLineEdit* addEdit(QWidget* parent, const QString& name, int x, int y, int w, int h);

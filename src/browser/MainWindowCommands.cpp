@@ -13,14 +13,18 @@
 
 namespace vantry {
 
-void MainWindow::openAndRefreshGuarded()
+void MainWindow::openAndRefreshGuarded(int row)
 {
     try {
         articleQuery_->open();
-        DBNavigatorClick(NavigatorButton::Refresh);
+        if (row > 0)
+            articleQuery_->moveToRow(row);
+        refresh();
     } catch (const std::exception& e) {
         showPlain(kindAndMessageOf(e));
         articleQuery_->close();
+        showCurrentArticle();
+        updateNavigator();
         setProgramCursor(CursorSetting::Default);
     }
 }

@@ -79,19 +79,16 @@ void MainWindow::BtnFindClick()
 void MainWindow::showFindMatch(const QString& text, int rank)
 {
     const QStringList statement = textMatchesStatement(text);
-    if (!findActive_ || !articleQuery_->isOpen() || articleQuery_->sql() != statement) {
-        keywordQuery_->close();
-        articleQuery_->close();
-        articleQuery_->setSql(statement);
-        queryActive_ = false;
-        findActive_ = true;
-        openAndRefreshGuarded();
-        if (!articleQuery_->isOpen())
-            return;
+    if (findActive_ && articleQuery_->isOpen() && articleQuery_->sql() == statement) {
+        moveToArticle(rank);
+        return;
     }
-    articleQuery_->moveToRow(rank);
-    updateNavigator();
-    DBNavigatorClick(NavigatorButton::Refresh);
+    keywordQuery_->close();
+    articleQuery_->close();
+    articleQuery_->setSql(statement);
+    queryActive_ = false;
+    findActive_ = true;
+    openAndRefreshGuarded(rank);
 }
 
 } // namespace vantry

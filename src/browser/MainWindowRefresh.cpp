@@ -1,4 +1,4 @@
-// The refresh that follows every move of the article query.
+// The keywords, status line and author tabs of the current article.
 #include "browser/MainWindow.h"
 #include "data/Query.h"
 #include "data/Statements.h"
@@ -21,7 +21,7 @@ void MainWindow::placePageNumberLabel()
     pageNumberLabel_->move(std::min(404, 474 - pageNumberLabel_->width()), 44);
 }
 
-void MainWindow::DBNavigatorClick(NavigatorButton)
+void MainWindow::showArticleDetails()
 {
     keywordQuery_->close();
     keywordQuery_->setSql(articleKeywordsStatement(articleQuery_->fieldInt(QStringLiteral("Article ID"))));

@@ -50,15 +50,27 @@ void Query::setSql(const QStringList& lines)
 
 void Query::open()
 {
-    close();
-    if (!connection_)
-        connection_ = Connection::forDirectory(databaseDir_);
-    QString sql = translateStatement(sql_).trimmed();
-    while (sql.endsWith(QLatin1Char(';')))
-        sql.chop(1);
-    result_ = std::make_unique<ResultSet>(connection_, sql);
+    // Closed quietly: listeners hear of the new result once, not of the close
+    // before it; of the close only when no result follows.
+    const bool wasOpen = result_ != nullptr;
+    result_.reset();
+    current_ = -1;
+    bof_ = eof_ = true;
+    try {
+        if (!connection_)
+            connection_ = Connection::forDirectory(databaseDir_);
+        QString sql = translateStatement(sql_).trimmed();
+        while (sql.endsWith(QLatin1Char(';')))
+            sql.chop(1);
+        result_ = std::make_unique<ResultSet>(connection_, sql);
+    } catch (...) {
+        if (wasOpen) {
+            emit resultChanged();
+            emit currentRowChanged();
+        }
+        throw;
+    }
     current_ = result_->rowCount() > 0 ? 0 : -1;
-    bof_ = true;
     eof_ = result_->rowCount() == 0;
     emit resultChanged();
     emit currentRowChanged();
@@ -82,7 +94,6 @@ void Query::moveTo(int index)
     const int count = result_->rowCount();
     if (count == 0) {
         bof_ = eof_ = true;
-        emit currentRowChanged();
         return;
     }
     if (index < 0)
@@ -91,14 +102,17 @@ void Query::moveTo(int index)
         index = count - 1;
     result_->row(index); // reads the row now, so a damaged page fails the move itself
     current_ = index;
-    emit currentRowChanged();
 }
+
+// Each move settles both ends before it tells anyone, so a listener never sees
+// the row of one move with the ends of the one before.
 
 void Query::first()
 {
     moveTo(0);
     bof_ = true;
     eof_ = rowCount() == 0;
+    emit currentRowChanged();
 }
 
 void Query::prior()
@@ -106,6 +120,7 @@ void Query::prior()
     moveTo(current_ - 1);
     bof_ = current_ <= 0;
     eof_ = rowCount() == 0;
+    emit currentRowChanged();
 }
 
 void Query::next()
@@ -114,6 +129,7 @@ void Query::next()
     moveTo(current_ + 1);
     eof_ = atEnd;
     bof_ = rowCount() == 0;
+    emit currentRowChanged();
 }
 
 void Query::last()
@@ -121,6 +137,7 @@ void Query::last()
     moveTo(rowCount() - 1);
     eof_ = true;
     bof_ = rowCount() == 0;
+    emit currentRowChanged();
 }
 
 void Query::moveToRow(int index)
@@ -128,6 +145,7 @@ void Query::moveToRow(int index)
     moveTo(index);
     bof_ = current_ <= 0;
     eof_ = rowCount() == 0;
+    emit currentRowChanged();
 }
 
 int Query::rowCount() const { return result_ ? result_->rowCount() : 0; }
@@ -147,20 +165,12 @@ int Query::columnOf(const QString& name) const
 
 bool Query::hasField(const QString& name) const
 {
-    if (columnOf(name) >= 0)
-        return true;
-    for (const auto& calc : calculated_)
-        if (calc.first.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return columnOf(name) >= 0;
 }
 
 QStringList Query::fieldNames() const
 {
-    QStringList names = result_ ? result_->columnNames() : QStringList();
-    for (const auto& calc : calculated_)
-        names.append(calc.first);
-    return names;
+    return result_ ? result_->columnNames() : QStringList();
 }
 
 QVariant Query::valueAt(int row, const QString& name) const
@@ -168,13 +178,8 @@ QVariant Query::valueAt(int row, const QString& name) const
     if (!result_ || row < 0 || row >= result_->rowCount())
         return {};
     const int column = columnOf(name);
-    if (column < 0) {
-        if (row == current_)
-            for (const auto& calc : calculated_)
-                if (calc.first.compare(name, Qt::CaseInsensitive) == 0)
-                    return calc.second(*this);
+    if (column < 0)
         throw Error(kind::Database, QStringLiteral("Field '%1' not found").arg(name));
-    }
     return result_->row(row).value(column);
 }
 
@@ -182,9 +187,6 @@ QVariant Query::fieldValue(const QString& name) const
 {
     if (!result_)
         throw Error(kind::Database, QStringLiteral("The query is not open"));
-    for (const auto& calc : calculated_)
-        if (calc.first.compare(name, Qt::CaseInsensitive) == 0)
-            return calc.second(*this);
     if (columnOf(name) < 0)
         throw Error(kind::Database, QStringLiteral("Field '%1' not found").arg(name));
     if (current_ < 0)
@@ -209,8 +211,6 @@ QByteArray Query::fieldBytes(const QString& name) const
         return v.toByteArray();
     return v.toString().toUtf8();
 }
-
-void Query::addCalculatedField(const QString& name, Calculation calc) { calculated_.append({name, std::move(calc)}); }
 
 std::int32_t RecordPosition(const Query* query) noexcept
 {

@@ -4,7 +4,6 @@
 #include <QVariant>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace vantry {
@@ -62,11 +61,8 @@ public:
     // A field of any row, for views that show the whole result.
     QVariant valueAt(int row, const QString& name) const;
 
-    // A field computed from the other fields of each row it presents.
-    using Calculation = std::function<QVariant(const Query&)>;
-    void addCalculatedField(const QString& name, Calculation calc);
-
 signals:
+    // Once per move, open and close, after the row and both ends are settled.
     void currentRowChanged();
     void resultChanged(); // opened or closed
 
@@ -81,7 +77,6 @@ private:
     int current_ = -1;
     bool bof_ = true;
     bool eof_ = true;
-    QList<QPair<QString, Calculation>> calculated_;
 };
 
 // 1-based position of the query's current row; 0 when it cannot be told. Never fails.
