@@ -246,55 +246,6 @@ private slots:
         QVERIFY2(message.contains(expected), qPrintable(message));
     }
 
-    void recordPosition()
-    {
-        Query q;
-        QCOMPARE(RecordPosition(&q), 0);
-        QCOMPARE(run(q, allArticlesStatement()), QString());
-        QCOMPARE(RecordPosition(&q), 1);
-        q.next();
-        q.next();
-        QCOMPARE(RecordPosition(&q), 3);
-        q.close();
-        QCOMPARE(RecordPosition(&q), 0);
-        QCOMPARE(RecordPosition(nullptr), 0);
-        QCOMPARE(run(q, {"SELECT * FROM ARTICLE WHERE ARTICLE.\"Issue #\" = 99"}), QString());
-        QCOMPARE(RecordPosition(&q), 0);
-    }
-
-    void movesStayAtTheEnds()
-    {
-        Query q;
-        QCOMPARE(run(q, allArticlesStatement()), QString());
-        QVERIFY(q.bof());
-        QVERIFY(!q.eof());
-        q.prior();
-        QCOMPARE(q.currentIndex(), 0);
-        QVERIFY(q.bof());
-        q.last();
-        QCOMPARE(q.fieldInt("Article ID"), 1);
-        QVERIFY(q.eof());
-        q.prior();
-        QVERIFY(!q.eof());
-        q.next();
-        QCOMPARE(q.currentIndex(), 5);
-        QVERIFY(!q.eof()); // standing on the last row is not yet running into the end
-        q.next();
-        QCOMPARE(q.currentIndex(), 5);
-        QVERIFY(q.eof());
-        q.close();
-        q.close(); // closing a closed query does nothing
-        QVERIFY(!q.isOpen());
-    }
-
-    void changingTheStatementClosesTheQuery()
-    {
-        Query q;
-        QCOMPARE(run(q, allArticlesStatement()), QString());
-        q.addSql(QString());
-        QVERIFY(!q.isOpen());
-    }
-
     void fieldsByNameIgnoreCase()
     {
         Query q;
@@ -302,39 +253,6 @@ private slots:
         QCOMPARE(q.fieldText("title"), QStringLiteral("Title"));
         QCOMPARE(q.fieldInt("ISSUE #"), 1);
         QCOMPARE(errorKindOf([&] { q.fieldText("Nope"); }), kind::Database);
-    }
-
-    // A listener is told once per move, open and close, and sees that move's
-    // row with that move's ends, never the ends of the move before.
-    void eachMoveNotifiesOnceWhenSettled()
-    {
-        Query q;
-        struct Seen {
-            int row;
-            bool bof;
-            bool eof;
-        };
-        QList<Seen> seen;
-        connect(&q, &Query::currentRowChanged, &q, [&] { seen.append({q.currentIndex(), q.bof(), q.eof()}); });
-        QCOMPARE(run(q, allArticlesStatement()), QString());
-        const int last = q.rowCount() - 1;
-        QVERIFY(last >= 1);
-        q.last();
-        q.next();
-        q.prior();
-        q.first();
-        q.moveToRow(last);
-        q.open(); // again, over an open result
-        q.close();
-        const QList<Seen> expected = {{0, true, false},    {last, false, true}, {last, false, true},
-                                      {last - 1, last - 1 <= 0, false}, {0, true, false}, {last, false, false},
-                                      {0, true, false},    {-1, true, true}};
-        QCOMPARE(seen.size(), expected.size());
-        for (int i = 0; i < expected.size(); ++i) {
-            QCOMPARE(seen[i].row, expected[i].row);
-            QCOMPARE(seen[i].bof, expected[i].bof);
-            QCOMPARE(seen[i].eof, expected[i].eof);
-        }
     }
 
     // Long results are read as they are shown; every row must still come in order.

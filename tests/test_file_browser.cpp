@@ -1,5 +1,5 @@
 #include "TestFiles.h"
-#include "FakeDialogs.h"
+#include "FileBrowserFixture.h"
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
 #include "diskfiles/DiskFileBrowser.h"
@@ -9,153 +9,30 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 using namespace vantry;
 using namespace vantry::testing;
 
-namespace {
-
-struct timespec mtimeOf(const QString& name)
-{
-    struct stat st {};
-    ::stat(QFile::encodeName(name).constData(), &st);
-    return st.st_mtim;
-}
-
-// Owns the watches of whenVisible; one still waiting when a test ends is dropped
-// with it, so it can never fire into the next test with dead captures.
-QObject& watches()
-{
-    static QObject owner;
-    return owner;
-}
-
-// Runs f once the widget the program shows modally is visible (polled from the
-// nested event loop); f must close it.
-void whenVisible(std::function<QWidget*()> find, std::function<void(QWidget*)> f)
-{
-    auto* timer = new QTimer(&watches());
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, find, f] {
-        QWidget* w = find();
-        if (!w || !w->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        f(w);
-    });
-    timer->start();
-}
-
-// What the viewer showed at one moment.
-struct ViewerState {
-    QString caption, text, hint;
-    int remaining, nextIndex;
-    bool visible;
-};
-
-} // namespace
-
-class TestFileBrowser : public QObject {
+class TestFileBrowser : public FileBrowserFixture {
     Q_OBJECT
 
-    QTemporaryDir root_;
-    QString src_;
-    std::unique_ptr<FakeMessageBoxes> boxes_;
-    std::unique_ptr<FakeDialogs> dialogs_;
-    std::unique_ptr<SourceViewer> viewer_;
-    std::unique_ptr<DiskFileBrowser> browser_;
-
-    QListWidget* list() const { return browser_->findChild<QListWidget*>("FileListBox1"); }
-    QStringList listed() const
-    {
-        QStringList names;
-        for (int row = 0; row < list()->count(); ++row)
-            names.append(list()->item(row)->text());
-        return names;
-    }
-    void select(const QList<int>& rows, int current)
-    {
-        list()->clearSelection();
-        list()->setCurrentRow(current, QItemSelectionModel::NoUpdate);
-        for (int row : rows)
-            list()->item(row)->setSelected(true);
-    }
-    ViewerState viewerState() const
-    {
-        return {viewer_->windowTitle(), viewer_->memo()->toPlainText(),
-                viewer_->findChild<QToolButton*>("NextButton")->toolTip(), viewer_->filesRemaining(),
-                viewer_->nextFileIndex(),
-                viewer_->isVisible()};
-    }
-    // Shows the viewer's state when it opens and after every Next until it closes.
-    QList<ViewerState> viewAndStepThrough(QPushButton* view)
-    {
-        QList<ViewerState> states;
-        whenVisible([this] { return viewer_.get(); }, [this, &states](QWidget*) {
-            auto closeAnyway = qScopeGuard([this] { viewer_->close(); });
-            auto* next = viewer_->findChild<QToolButton*>("NextButton");
-            states.append(viewerState());
-            for (int i = 0; i < 10 && viewer_->isVisible(); ++i) {
-                next->click();
-                states.append(viewerState());
-            }
-        });
-        view->click();
-        return states;
-    }
-    QString srcFile(const QString& name) const { return src_ + '/' + name; }
-
 private slots:
-    void init()
-    {
-        QVERIFY(root_.isValid());
-        QDir(root_.path()).removeRecursively();
-        src_ = root_.path() + "/ISSUE07/GRIDS";
-        QVERIFY(QDir().mkpath(src_ + "/SUB"));
-        write(srcFile("c.pas"), "unit c;");
-        write(srcFile("a.txt"), "read me");
-        write(srcFile("B.PAS"), "unit B;");
-        write(srcFile(".hidden"), "x");
-        write(src_ + "/SUB/GRID.DPR", "program grid;");
-        const struct timespec times[2] = {{1100000000, 987654321}, {1100000000, 987654321}};
-        for (const char* name : {"a.txt", "B.PAS", "c.pas"})
-            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(srcFile(name)).constData(), times, 0), 0);
-        boxes_ = std::make_unique<FakeMessageBoxes>();
-        dialogs_ = std::make_unique<FakeDialogs>();
-        viewer_ = std::make_unique<SourceViewer>();
-        browser_ = std::make_unique<DiskFileBrowser>(viewer_.get());
-        browser_->showDirectory(src_);
-    }
-    void cleanup()
-    {
-        qDeleteAll(watches().children());
-        browser_.reset();
-        viewer_.reset();
-        dialogs_.reset();
-        boxes_.reset();
-        setProgramCursor(CursorSetting::Default);
-    }
+    void init() { setUpBrowser(); }
+    void cleanup() { tearDownBrowser(); }
 
     void hasItsControls()
     {
@@ -341,100 +218,6 @@ private slots:
         QCOMPARE(boxes_->last().kind, BoxKind::Error);
         QCOMPARE(boxes_->last().text, "Cannot open file " + srcFile("a.txt"));
         QVERIFY(viewer_->fileList().isEmpty());
-    }
-
-    void copiesIntoANewDirectoryAfterYes()
-    {
-        Dialogs::install(nullptr); // the real directory choice
-        FakeHelpViewer help;
-        const QString target = root_.path() + "/copies/new";
-        QString caption, startDirectory;
-        bool stayedAfterNo = false, hasHelp = false;
-        whenVisible([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
-                    [&](QWidget* w) {
-                        auto* dialog = static_cast<QFileDialog*>(w);
-                        auto closeAnyway = qScopeGuard([dialog] { dialog->reject(); });
-                        caption = dialog->windowTitle();
-                        startDirectory = dialog->directory().absolutePath();
-                        if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
-                            if (QPushButton* b = buttons->button(QDialogButtonBox::Help)) {
-                                hasHelp = true;
-                                b->click();
-                            }
-                        }
-                        // Entered, then chosen with the dialog's button, as a person does.
-                        dialog->findChild<QLineEdit*>("fileNameEdit")->setText(target);
-                        QPushButton* choose = dialog->findChild<QPushButton*>("chooseButton");
-                        QVERIFY(choose && choose->isEnabled());
-                        boxes_->queueAnswer(BoxAnswer::No);
-                        QTest::mouseClick(choose, Qt::LeftButton);
-                        stayedAfterNo = dialog->isVisible() && !QFileInfo::exists(target);
-                        boxes_->queueAnswer(BoxAnswer::Yes);
-                        QTest::mouseClick(choose, Qt::LeftButton);
-                        closeAnyway.dismiss();
-                    });
-        select({0, 1}, 0);
-        boxes_->expect(BoxKind::Information);
-        browser_->findChild<QPushButton*>("BtnCopy")->click();
-
-        QCOMPARE(caption, "Select Directory");
-        QCOMPARE(startDirectory, src_);
-        QVERIFY(hasHelp);
-        QCOMPARE(help.contexts, QList<int>{500});
-        QVERIFY(stayedAfterNo);
-        QCOMPARE(boxes_->count(), 3);
-        QCOMPARE(boxes_->shown()[0].text, "The specified directory does not exist. Create it?");
-        QCOMPARE(boxes_->shown()[1].text, "The specified directory does not exist. Create it?");
-        QCOMPARE(boxes_->last().kind, BoxKind::Information);
-        QCOMPARE(boxes_->last().text, "2 files copied");
-        for (const char* name : {"a.txt", "B.PAS"}) {
-            QCOMPARE(readAll(target + '/' + name), readAll(srcFile(name)));
-            QCOMPARE(mtimeOf(target + '/' + name).tv_sec, time_t(1100000000));
-            QCOMPARE(mtimeOf(target + '/' + name).tv_nsec, 987654321L);
-        }
-        QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"B.PAS", "a.txt"}));
-        QCOMPARE(programCursor(), CursorSetting::Default);
-    }
-
-    void copyOverwritesAnExistingFile()
-    {
-        const QString target = root_.path() + "/other";
-        QVERIFY(QDir().mkpath(target));
-        write(target + "/B.PAS", "an old version of unit B");
-        dialogs_->queueDirectory(target);
-        select({1}, 1);
-        boxes_->expect(BoxKind::Information);
-        browser_->findChild<QPushButton*>("BtnCopy")->click();
-        QCOMPARE(readAll(target + "/B.PAS"), QByteArray("unit B;"));
-        QCOMPARE(boxes_->last().text, "1 files copied");
-        QCOMPARE(dialogs_->directoryRequests().size(), 1);
-        QCOMPARE(dialogs_->directoryRequests()[0].helpContext, 500);
-    }
-
-    void cancelledCopyDoesNothing()
-    {
-        dialogs_->queueDirectory(QString());
-        select({0, 1, 2}, 0);
-        browser_->findChild<QPushButton*>("BtnCopy")->click();
-        QCOMPARE(boxes_->count(), 0);
-        QCOMPARE(QDir(root_.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"ISSUE07"});
-        QCOMPARE(programCursor(), CursorSetting::Default);
-    }
-
-    void copyIntoTheSourceDirectoryFails()
-    {
-        dialogs_->queueDirectory(src_);
-        select({0, 1}, 0);
-        boxes_->expect(BoxKind::Stop);
-        browser_->findChild<QPushButton*>("BtnCopy")->click();
-        QCOMPARE(boxes_->count(), 1);
-        QCOMPARE(boxes_->last().kind, BoxKind::Stop);
-        QCOMPARE(boxes_->last().text, "Cannot create file " + srcFile("a.txt") + ".");
-        QCOMPARE(readAll(srcFile("a.txt")), QByteArray("read me"));
-        QCOMPARE(readAll(srcFile("B.PAS")), QByteArray("unit B;"));
-        QCOMPARE(QDir(src_).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{".hidden", "B.PAS", "a.txt", "c.pas"}));
-        QCOMPARE(programCursor(), CursorSetting::Default);
     }
 
     void helpAndExit()
