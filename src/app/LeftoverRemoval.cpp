@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 // The walk goes through directory descriptors only, never through path
@@ -87,25 +88,42 @@ QString withSeparator(const QString& path)
 
 } // namespace
 
-void DeleteEntry(int dirFd, const DirEntryRecord& SearchRec, const QString& Dir_Path)
+std::optional<FileSystemId> fileSystemOf(int fd)
+{
+    struct statx st {};
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MNT_ID, &st) != 0) {
+        struct stat plain {};
+        if (::fstat(fd, &plain) != 0)
+            return std::nullopt;
+        return FileSystemId{plain.st_dev, 0};
+    }
+    return FileSystemId{makedev(st.stx_dev_major, st.stx_dev_minor), (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0};
+}
+
+void DeleteEntry(int dirFd, const DirEntryRecord& SearchRec, const QString& Dir_Path, const RemovalBoundary& boundary)
 {
     if (SearchRec.name == "." || SearchRec.name == "..")
         return;
     const QString name = QFile::decodeName(SearchRec.name);
     if (SearchRec.isDirectory) {
-        RemoveTree(dirFd, SearchRec.name, Dir_Path + name + QLatin1Char('/'));
+        RemoveTree(dirFd, SearchRec.name, Dir_Path + name + QLatin1Char('/'), boundary);
         return;
     }
     if (::unlinkat(dirFd, SearchRec.name.constData(), 0) != 0)
         fail(QStringLiteral("Cannot delete file"), Dir_Path + name, errno);
 }
 
-void RemoveTree(int parentFd, const QByteArray& name, const QString& Dir_Path)
+void RemoveTree(int parentFd, const QByteArray& name, const QString& Dir_Path, const RemovalBoundary& boundary)
 {
     FileDescriptor directory(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!directory.valid())
         fail(QStringLiteral("Cannot open directory"), Dir_Path, errno);
     const int fd = directory.get();
+    // A file system mounted in the tree is not the leftover's: its files stay, and so
+    // does the directory it is mounted on.
+    if (!boundary.home || boundary.lookup(fd) != boundary.home)
+        throw Error(kind::File, QStringLiteral("Cannot remove directory ") + Dir_Path
+                                    + QStringLiteral(": another file system is mounted there"));
     DirectoryStream stream(::fdopendir(fd));
     if (!stream.get())
         fail(QStringLiteral("Cannot open directory"), Dir_Path, errno);
@@ -119,7 +137,7 @@ void RemoveTree(int parentFd, const QByteArray& name, const QString& Dir_Path)
                 fail(QStringLiteral("Cannot read directory"), Dir_Path, errno);
             break;
         }
-        DeleteEntry(fd, {QByteArray(entry->d_name), isDirectoryEntry(fd, entry)}, Dir_Path);
+        DeleteEntry(fd, {QByteArray(entry->d_name), isDirectoryEntry(fd, entry)}, Dir_Path, boundary);
     }
     stream.close();
 
@@ -127,7 +145,7 @@ void RemoveTree(int parentFd, const QByteArray& name, const QString& Dir_Path)
         fail(QStringLiteral("Cannot remove directory"), Dir_Path, errno);
 }
 
-void RemoveLeftoverDirectory(const QString& dir)
+void RemoveLeftoverDirectory(const QString& dir, const FileSystemLookup& lookup)
 {
     HourGlass hourGlass;
 
@@ -166,7 +184,8 @@ void RemoveLeftoverDirectory(const QString& dir)
         return 0;
     };
     try {
-        RemoveTree(parent.get(), name, Dir_Path);
+        // The leftover lies on the program directory's file system; so does all it holds.
+        RemoveTree(parent.get(), name, Dir_Path, {lookup(parent.get()), lookup});
     } catch (...) {
         leaveRemovedCwd();
         throw;
@@ -182,14 +201,14 @@ QString leftoverWarningText(const QString& programDir)
         + QStringLiteral(" to remove unnecessary files");
 }
 
-void removeLeftoverAtStartup(const QString& programDir)
+void removeLeftoverAtStartup(const QString& programDir, const FileSystemLookup& lookup)
 {
     const QString dir = withSeparator(programDir);
     const QString leftover = pathInAnyCase(dir + kLeftoverDirName); // "$$temp" as well
     if (!QFileInfo(leftover).isDir())
         return;
     try {
-        RemoveLeftoverDirectory(leftover);
+        RemoveLeftoverDirectory(leftover, lookup);
     } catch (...) {
         showWarning(leftoverWarningText(dir));
     }

@@ -1,10 +1,28 @@
 #include "diskfiles/SourceText.h"
 #include "platform/Error.h"
+#include "platform/FileDescriptor.h"
 #include "platform/TextDecoding.h"
 
 #include <QFile>
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vantry {
+namespace {
+
+Error tooLarge(const QString& fileName, qint64 size)
+{
+    return Error(kind::File, QStringLiteral("File %1 is too large to view (%2 MB; the viewer takes at most %3 MB)")
+                                 .arg(fileName)
+                                 .arg(size / (1024 * 1024))
+                                 .arg(MaxViewedFileSize / (1024 * 1024)));
+}
+
+} // namespace
 
 QString decodeSourceText(const QByteArray& bytes)
 {
@@ -15,18 +33,36 @@ QString decodeSourceText(const QByteArray& bytes)
 
 QString loadSourceText(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Without waiting: the open of a FIFO would wait for a writer for ever.
+    const FileDescriptor file(
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st {};
+    // Only a regular file has an end; a device, a pipe or a socket could be read for ever.
+    if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw Error(kind::File, QStringLiteral("Cannot open file %1").arg(fileName));
-    if (file.size() > MaxViewedFileSize)
-        throw Error(kind::File,
-                    QStringLiteral("File %1 is too large to view (%2 MB; the viewer takes at most %3 MB)")
-                        .arg(fileName)
-                        .arg(file.size() / (1024 * 1024))
-                        .arg(MaxViewedFileSize / (1024 * 1024)));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error(kind::File, QStringLiteral("Cannot read file %1").arg(fileName));
+    if (st.st_size > MaxViewedFileSize)
+        throw tooLarge(fileName, st.st_size);
+
+    // The bytes read count, not the size the system gives (0 for the system's own
+    // files, and a file can grow while it is read): one more than the limit tells.
+    QByteArray bytes(qsizetype(std::min<qint64>(st.st_size, MaxViewedFileSize) + 1), Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (filled > MaxViewedFileSize)
+                throw tooLarge(fileName, filled);
+            bytes.resize(std::min<qsizetype>(std::max<qsizetype>(filled * 2, 4096), MaxViewedFileSize + 1));
+        }
+        const ssize_t n = ::read(file.get(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw Error(kind::File, QStringLiteral("Cannot read file %1").arg(fileName));
+        if (n == 0)
+            break;
+        filled += n;
+    }
+    bytes.truncate(filled);
     return decodeSourceText(bytes);
 }
 

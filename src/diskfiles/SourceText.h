@@ -12,7 +12,8 @@ inline constexpr qint64 MaxViewedFileSize = 64LL * 1024 * 1024;
 // Line ends CR LF become LF.
 QString decodeSourceText(const QByteArray& bytes);
 
-// The file's text; throws Error "Cannot open file <name>" when it cannot be read,
+// The text of a regular file; throws Error "Cannot open file <name>" when it cannot
+// be opened or is no regular file (a device, a FIFO, a socket),
 // and an error naming the limit when it is larger than MaxViewedFileSize.
 QString loadSourceText(const QString& fileName);
 

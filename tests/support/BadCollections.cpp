@@ -255,6 +255,15 @@ QMap<QString, QByteArray> snapshotTree(const QString& dir)
 int runChildTest(const QString& functionWithTag, const QProcessEnvironment& environment, bool asOtherUser,
                  QString* output, int timeLimitMs)
 {
+    const QStringList asNobody{QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(NobodyId),
+                               QStringLiteral("--regid=%1").arg(NobodyId), QStringLiteral("--clear-groups")};
+    return runChildTestUnder(asOtherUser ? asNobody : QStringList(), functionWithTag, environment, asOtherUser,
+                             output, timeLimitMs);
+}
+
+int runChildTestUnder(const QStringList& command, const QString& functionWithTag,
+                      const QProcessEnvironment& environment, bool asOtherUser, QString* output, int timeLimitMs)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& key : environment.keys())
         env.insert(key, environment.value(key));
@@ -268,10 +277,8 @@ int runChildTest(const QString& functionWithTag, const QProcessEnvironment& envi
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     const QString self = QCoreApplication::applicationFilePath();
-    if (asOtherUser)
-        child.start(QStringLiteral("setpriv"),
-                    {QStringLiteral("--reuid=%1").arg(NobodyId), QStringLiteral("--regid=%1").arg(NobodyId),
-                     QStringLiteral("--clear-groups"), self, functionWithTag});
+    if (!command.isEmpty())
+        child.start(command.first(), command.mid(1) + QStringList{self, functionWithTag});
     else
         child.start(self, {functionWithTag});
     if (!child.waitForStarted(10000)) {

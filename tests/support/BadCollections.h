@@ -49,6 +49,12 @@ QMap<QString, QByteArray> snapshotTree(const QString& dir);
 // `timeLimitMs`.
 int runChildTest(const QString& functionWithTag, const QProcessEnvironment& environment, bool asOtherUser,
                  QString* output, int timeLimitMs = 120000);
+// As runChildTest, the child started through `command` (a program and its
+// arguments, given the child's own command line after them), e.g. in namespaces
+// of its own.
+int runChildTestUnder(const QStringList& command, const QString& functionWithTag,
+                      const QProcessEnvironment& environment, bool asOtherUser, QString* output,
+                      int timeLimitMs = 120000);
 
 // True when this process is the child of runChildTest.
 bool isChildTest();
