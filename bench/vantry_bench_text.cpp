@@ -155,18 +155,38 @@ void searchRows(const Built& built, int articles)
         {"phrase", QLatin1Char('"') + words[0] + QLatin1Char(' ') + words[1] + QLatin1Char('"')},
         {"prefix", words[200].left(3) + QLatin1Char('*')},
     };
-    std::printf("%-14s %10s %12s %12s\n", "search", "matches", "first page", "(ms, median of 5)");
+    // The first page as the Find window asks for it, and its three statements apart.
+    std::printf("%-14s %9s %11s %8s %8s %9s   (ms, median of 5)\n", "search", "matches", "first page", "count", "ranked",
+                "snippets");
     for (const auto& s : searches) {
-        std::vector<double> times;
+        std::vector<double> times, counting, ranking, snipping;
         int total = 0;
         for (int round = 0; round < 6; ++round) {
-            const auto start = Clock::now();
-            const TextMatches m = searchArticleText(*connection, s.text, FindWindow::ListLimit);
-            if (round > 0)
-                times.push_back(millisecondsSince(start));
+            auto start = Clock::now();
+            const TextMatches m = searchArticleText(*connection, s.text, FindWindow::PageSize, FindWindow::FirstSnippets);
+            const double whole = millisecondsSince(start);
+            start = Clock::now();
+            countArticleText(*connection, s.text);
+            const double count = millisecondsSince(start);
+            start = Clock::now();
+            const QList<TextMatch> page = rankedArticleText(*connection, s.text, 0, FindWindow::PageSize);
+            const double rank = millisecondsSince(start);
+            QList<qint32> ids;
+            for (int i = 0; i < page.size() && i < FindWindow::FirstSnippets; ++i)
+                ids.append(page[i].articleId);
+            start = Clock::now();
+            articleSnippets(*connection, s.text, ids);
+            const double snip = millisecondsSince(start);
+            if (round > 0) {
+                times.push_back(whole);
+                counting.push_back(count);
+                ranking.push_back(rank);
+                snipping.push_back(snip);
+            }
             total = m.total;
         }
-        std::printf("%-14s %10d %12.1f    %s\n", s.name, total, median(times), qPrintable(s.text));
+        std::printf("%-14s %9d %11.1f %8.1f %8.1f %9.1f   %s\n", s.name, total, median(times), median(counting),
+                    median(ranking), median(snipping), qPrintable(s.text));
     }
     const qint64 dbBytes = QFileInfo(QDir(built.dir).filePath(kTextIndexFileName)).size();
     std::printf("\nindex of %d articles x %d words: built in %.1f s (%.1f MB of text/s, %.0f articles/s)\n", articles,

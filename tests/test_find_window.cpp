@@ -38,6 +38,12 @@ public:
             write(dir.filePath("TEXT.DB"), QByteArray(8192, 'x'));
         start(dir.path());
     }
+    explicit Program(const QList<TextArticle>& articles)
+    {
+        writeTextCollection(dir.path(), articles);
+        writeTextIndex(dir.path(), true);
+        start(dir.path());
+    }
     ~Program() { stop(); }
 
     QString status() const { return child<QLabel>("StatusLabel")->text(); }
@@ -105,7 +111,9 @@ private slots:
         QTRY_COMPARE(results(find)->model()->rowCount(), 2);
         QCOMPARE(countText(find), QString("2 articles"));
         const QModelIndex best = results(find)->model()->index(0, 0);
-        QVERIFY(best.data().toString().contains("Grid piece"));
+        // What a screen reader says: rank, title, place, then the snippet.
+        QVERIFY2(best.data().toString().startsWith("1. Grid piece; Article, issue 2, July 1995: "),
+                 qPrintable(best.data().toString()));
         const QString html = best.data(Qt::UserRole + 1).toString();
         QVERIFY2(html.contains("<b>Grid</b>") && html.contains("&lt;b&gt;the&lt;/b&gt;") && html.contains("&amp;"),
                  qPrintable(html));
@@ -143,6 +151,41 @@ private slots:
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
         QCOMPARE(p.status(), QString("Find Match 2/2"));
         QCOMPARE(p.title(), QString("Long piece"));
+    }
+
+    void scrollingBringsTheRestWithSnippets()
+    {
+        // More matches than a page, all alike: ranked by article id.
+        QList<TextArticle> articles;
+        const int count = FindWindow::PageSize + 12;
+        for (int id = 1; id <= count; ++id)
+            articles.append({id, "Article", QString("Piece %1").arg(id), 1, {"The grid and a few more words."}});
+        FakeMessageBoxes boxes;
+        Program p(articles);
+        FindWindow* find = p.openFind();
+        QVERIFY(find);
+        QTest::keyClicks(searchBox(find), "grid");
+        QTRY_COMPARE(countText(find), QString("%1 articles").arg(count));
+        QListView* list = results(find);
+        QCOMPARE(list->model()->rowCount(), FindWindow::PageSize);
+        QVERIFY(list->model()->index(0, 0).data(Qt::UserRole + 1).toString().contains("<b>grid</b>"));
+
+        // End at the foot of the first page brings the next; End again goes to the very last match.
+        QTest::keyClick(searchBox(find), Qt::Key_Down);
+        QVERIFY(list->hasFocus());
+        QTest::keyClick(list, Qt::Key_End);
+        QTRY_COMPARE(list->model()->rowCount(), count);
+        QTest::keyClick(list, Qt::Key_End);
+        const QModelIndex last = list->model()->index(count - 1, 0);
+        QCOMPARE(list->currentIndex(), last);
+        QVERIFY(last.data().toString().startsWith(QString("%1. Piece %1; ").arg(count)));
+        QTRY_VERIFY2(last.data(Qt::UserRole + 1).toString().contains("<b>grid</b>"),
+                     qPrintable(last.data(Qt::UserRole + 1).toString()));
+
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(p.status(), QString("Find Match %1/%1").arg(count));
+        QCOMPARE(p.title(), QString("Piece %1").arg(count));
+        QCOMPARE(boxes.count(), 0);
     }
 
     void hostileTextsGiveResultsOrNothing_data()

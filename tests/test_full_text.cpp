@@ -133,6 +133,32 @@ private slots:
         QCOMPARE(search("grid", 1).total, 2);
     }
 
+    void pagesAndSnippetsFollowTheRanking()
+    {
+        const auto connection = Connection::ownFor(dir_.path());
+        const QList<TextMatch> all = rankedArticleText(*connection, "p*", 0, 100);
+        QVERIFY(all.size() >= 3);
+        QCOMPARE(countArticleText(*connection, "p*"), all.size());
+        // Page by page, the same articles in the same order as in one go.
+        QList<qint32> paged, whole;
+        for (int offset = 0; offset < all.size() + 2; ++offset)
+            for (const TextMatch& m : rankedArticleText(*connection, "p*", offset, 1))
+                paged.append(m.articleId);
+        for (const TextMatch& m : all)
+            whole.append(m.articleId);
+        QCOMPARE(paged, whole);
+
+        // Snippets only where asked: for the first row, not the second.
+        const TextMatches first = searchArticleText(*connection, "grid", 10, 1);
+        QCOMPARE(idsOf(first), (QList<qint32>{3, 1}));
+        QVERIFY(first.first[0].snippet.contains(QChar(kMatchStart)));
+        QVERIFY(first.first[1].snippet.isEmpty());
+        // By id, for the matching ones among those asked.
+        const QHash<qint32, QString> snippets = articleSnippets(*connection, "grid", {1, 2, 99});
+        QCOMPARE(snippets.keys(), QList<qint32>{1});
+        QVERIFY2(snippetPlain(snippets.value(1)).contains("A grid appears once"), qPrintable(snippets.value(1)));
+    }
+
     void foldsCaseAndAccents_data()
     {
         QTest::addColumn<QString>("text");

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 
@@ -42,7 +43,7 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     countLabel_ = new QLabel(QStringLiteral("Type the words to look for."), this);
     countLabel_->setObjectName(QStringLiteral("LabelFindCount"));
     countLabel_->setTextFormat(Qt::PlainText);
-    countLabel_->setAccessibleName(QStringLiteral("Matches"));
+    countLabel_->setAccessibleDescription(QStringLiteral("Matches"));
 
     model_ = new FindResultsModel(this);
     resultList_ = new QListView(this);
@@ -50,11 +51,12 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     resultList_->setAccessibleName(QStringLiteral("Matching articles"));
     resultList_->setModel(model_);
     resultList_->setItemDelegate(new FindResultDelegate(resultList_));
-    resultList_->setUniformItemSizes(false);
+    resultList_->setUniformItemSizes(true);
     resultList_->setWordWrap(true);
     resultList_->setResizeMode(QListView::Adjust);
     resultList_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     resultList_->installEventFilter(this);
+    resultList_->viewport()->installEventFilter(this);
 
     goButton_ = new QPushButton(QStringLiteral("&Go To"), this);
     goButton_->setObjectName(QStringLiteral("BtnFindGo"));
@@ -88,10 +90,25 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     connectGuarded(goButton_, &QPushButton::clicked, this, [this] { chooseCurrent(); });
     connectGuarded(closeButton_, &QPushButton::clicked, this, [this] { close(); });
 
-    thread_ = new QThread(this);
-    worker_ = new SearchWorker(databaseDir, ListLimit, this, [this](int generation, const TextMatches& matches, const QString& error) {
-        guarded([&] { showMatches(generation, matches, error); });
+    // Snippets for the rows in view, asked for once the list has settled.
+    snippetTimer_ = new QTimer(this);
+    snippetTimer_->setSingleShot(true);
+    snippetTimer_->setInterval(0);
+    connectGuarded(snippetTimer_, &QTimer::timeout, this, [this] { askVisibleSnippets(); });
+    connectGuarded(resultList_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { snippetTimer_->start(); });
+    connectGuarded(model_, &QAbstractItemModel::rowsInserted, this, [this] { snippetTimer_->start(); });
+    connectGuarded(model_, &QAbstractItemModel::modelReset, this, [this] { snippetTimer_->start(); });
+    connectGuarded(model_, &FindResultsModel::moreWanted, this, [this](int offset) {
+        SearchRequest page;
+        page.kind = SearchRequest::Kind::Page;
+        page.offset = offset;
+        page.count = PageSize;
+        ask(page);
     });
+
+    thread_ = new QThread(this);
+    worker_ = new SearchWorker(databaseDir, PageSize, FirstSnippets, this,
+                               [this](const SearchAnswer& answer) { guarded([&] { takeAnswer(answer); }); });
     worker_->moveToThread(thread_);
     // The worker's connection belongs to its thread: it is closed there too.
     connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
@@ -120,38 +137,78 @@ void FindWindow::startSearch()
     const int generation = ++generation_;
     worker_->supersede(generation);
     countLabel_->setText(QStringLiteral("Searching…"));
+    SearchRequest first;
+    first.generation = generation;
+    first.text = text;
     SearchWorker* worker = worker_;
-    QMetaObject::invokeMethod(worker, [worker, generation, text] { worker->search(generation, text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(worker, [worker, first] { worker->run(first); }, Qt::QueuedConnection);
     pendingText_ = text;
 }
 
-void FindWindow::showMatches(int generation, const TextMatches& matches, const QString& error)
+void FindWindow::ask(SearchRequest request)
 {
-    if (generation != generation_ || failed_)
+    // More of the search shown: only while no newer one is on its way.
+    if (failed_ || pendingText_ != shownText_)
         return;
-    if (!error.isEmpty()) {
-        // Said once; the rest of the program goes on without Find.
-        failed_ = true;
-        model_->setMatches({});
-        countLabel_->setText(QStringLiteral("The text index cannot be read."));
-        searchEdit_->setEnabled(false);
-        goButton_->setEnabled(false);
-        showErrorBox(QStringLiteral("Find cannot read the text index: ") + error);
+    request.generation = generation_;
+    request.text = shownText_;
+    SearchWorker* worker = worker_;
+    QMetaObject::invokeMethod(worker, [worker, request] { worker->run(request); }, Qt::QueuedConnection);
+}
+
+void FindWindow::askVisibleSnippets()
+{
+    if (model_->rowCount() == 0)
         return;
+    const QRect view = resultList_->viewport()->rect();
+    const QModelIndex top = resultList_->indexAt(view.topLeft());
+    const QModelIndex bottom = resultList_->indexAt(QPoint(view.left(), view.bottom()));
+    const int first = top.isValid() ? top.row() : 0;
+    const int last = bottom.isValid() ? bottom.row() : model_->rowCount() - 1;
+    SearchRequest snippets;
+    snippets.kind = SearchRequest::Kind::Snippets;
+    snippets.ids = model_->takeMissingSnippets(first, last);
+    if (!snippets.ids.isEmpty())
+        ask(snippets);
+}
+
+void FindWindow::takeAnswer(const SearchAnswer& answer)
+{
+    if (answer.generation != generation_ || failed_)
+        return;
+    if (!answer.error.isEmpty())
+        return fail(answer.error);
+    switch (answer.kind) {
+    case SearchRequest::Kind::First: showMatches(answer.matches); break;
+    case SearchRequest::Kind::Page: model_->appendMatches(answer.offset, answer.matches.first); break;
+    case SearchRequest::Kind::Snippets: model_->setSnippets(answer.snippets); break;
     }
-    model_->setMatches(matches.first);
+}
+
+void FindWindow::fail(const QString& error)
+{
+    // Said once; the rest of the program goes on without Find.
+    failed_ = true;
+    model_->setMatches(0, {});
+    countLabel_->setText(QStringLiteral("The text index cannot be read."));
+    searchEdit_->setEnabled(false);
+    goButton_->setEnabled(false);
+    showErrorBox(QStringLiteral("Find cannot read the text index: ") + error);
+}
+
+void FindWindow::showMatches(const TextMatches& matches)
+{
     shownText_ = pendingText_;
     shownTotal_ = matches.total;
+    model_->setMatches(matches.total, matches.first);
     if (pendingText_.trimmed().isEmpty())
         countLabel_->setText(QStringLiteral("Type the words to look for."));
     else if (matches.total == 0)
         countLabel_->setText(QStringLiteral("No article holds all these words."));
     else if (matches.total == 1)
         countLabel_->setText(QStringLiteral("1 article"));
-    else if (matches.total <= matches.first.size())
-        countLabel_->setText(QStringLiteral("%1 articles").arg(matches.total));
     else
-        countLabel_->setText(QStringLiteral("%1 articles, the best %2 listed").arg(matches.total).arg(matches.first.size()));
+        countLabel_->setText(QStringLiteral("%1 articles").arg(matches.total));
     if (!matches.first.isEmpty())
         resultList_->setCurrentIndex(model_->index(0));
     goButton_->setEnabled(!matches.first.isEmpty());
@@ -168,6 +225,8 @@ void FindWindow::chooseCurrent()
 
 bool FindWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == resultList_->viewport() && event->type() == QEvent::Resize)
+        snippetTimer_->start();
     // Return on the list chooses (activated does not come with every style).
     if (watched == resultList_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

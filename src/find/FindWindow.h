@@ -14,14 +14,18 @@ namespace vantry {
 
 class FindResultsModel;
 class SearchWorker;
+struct SearchAnswer;
+struct SearchRequest;
 
 // Find in the articles' text: one search box, the ranked matches as the reader
 // types, and a way to move the main window to one of them.
 class FindWindow : public QWidget {
     Q_OBJECT
 public:
-    // How many matches the list shows; the main window walks all of them.
-    static constexpr int ListLimit = 200;
+    // The list comes a page at a time as it scrolls; the first rows come with
+    // their snippets, the others' snippets once they are in view.
+    static constexpr int PageSize = 50;
+    static constexpr int FirstSnippets = 12;
 
     explicit FindWindow(const QString& databaseDir, QWidget* parent = nullptr);
     ~FindWindow() override;
@@ -42,7 +46,11 @@ protected:
 private:
     void textEdited();
     void startSearch();
-    void showMatches(int generation, const TextMatches& matches, const QString& error);
+    void takeAnswer(const SearchAnswer& answer);
+    void showMatches(const TextMatches& matches);
+    void fail(const QString& error);
+    void ask(SearchRequest request);
+    void askVisibleSnippets();
     void chooseCurrent();
 
     QLineEdit* searchEdit_ = nullptr;
@@ -52,6 +60,7 @@ private:
     QPushButton* closeButton_ = nullptr;
     FindResultsModel* model_ = nullptr;
     QTimer* pause_ = nullptr;
+    QTimer* snippetTimer_ = nullptr;
     QThread* thread_ = nullptr;
     SearchWorker* worker_ = nullptr;
     int generation_ = 0;

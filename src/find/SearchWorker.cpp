@@ -3,8 +3,9 @@
 #include "platform/Error.h"
 
 namespace vantry {
-SearchWorker::SearchWorker(QString databaseDir, int limit, QObject* receiver, Done done)
-    : databaseDir_(std::move(databaseDir)), limit_(limit), receiver_(receiver), done_(std::move(done))
+SearchWorker::SearchWorker(QString databaseDir, int firstPage, int firstSnippets, QObject* receiver, Done done)
+    : databaseDir_(std::move(databaseDir)), firstPage_(firstPage), firstSnippets_(firstSnippets), receiver_(receiver),
+      done_(std::move(done))
 {
 }
 
@@ -12,30 +13,41 @@ SearchWorker::~SearchWorker() = default;
 
 void SearchWorker::supersede(int generation) { newest_ = generation; }
 
-void SearchWorker::search(int generation, const QString& text)
+void SearchWorker::run(const SearchRequest& request)
 {
-    if (generation != newest_)
+    if (request.generation != newest_)
         return;
-    running_ = generation;
-    TextMatches matches;
-    QString error;
+    running_ = request.generation;
+    SearchAnswer answer;
+    answer.kind = request.kind;
+    answer.generation = request.generation;
+    answer.offset = request.offset;
     try {
         if (!connection_) {
             connection_ = Connection::ownFor(databaseDir_);
             connection_->stopWhen([this] { return running_ != newest_; });
         }
-        matches = searchArticleText(*connection_, text, limit_);
+        switch (request.kind) {
+        case SearchRequest::Kind::First:
+            answer.matches = searchArticleText(*connection_, request.text, firstPage_, firstSnippets_);
+            break;
+        case SearchRequest::Kind::Page:
+            answer.matches.first = rankedArticleText(*connection_, request.text, request.offset, request.count);
+            break;
+        case SearchRequest::Kind::Snippets:
+            answer.snippets = articleSnippets(*connection_, request.text, request.ids);
+            break;
+        }
     } catch (const std::exception& e) {
-        error = kindAndMessageOf(e);
+        answer.error = kindAndMessageOf(e);
     }
-    if (generation != newest_)
+    if (request.generation != newest_)
         return; // stopped or outdated: a newer search has taken over
     QPointer<QObject> receiver = receiver_;
     if (!receiver)
         return;
     Done done = done_;
-    QMetaObject::invokeMethod(receiver, [done, generation, matches, error] { done(generation, matches, error); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(receiver, [done, answer] { done(answer); }, Qt::QueuedConnection);
 }
 
 } // namespace vantry

@@ -1,6 +1,7 @@
 #pragma once
 #include "fulltext/TextSearch.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -12,6 +13,30 @@ namespace vantry {
 
 class Connection;
 
+// What the worker is asked for, for one search text.
+struct SearchRequest {
+    enum class Kind {
+        First,    // the count and the first page, its top rows with snippets
+        Page,     // `count` more ranked rows from `offset` on, without snippets
+        Snippets, // the snippets of `ids`
+    };
+    Kind kind = Kind::First;
+    int generation = 0;
+    QString text;
+    int offset = 0;
+    int count = 0;
+    QList<qint32> ids;
+};
+
+struct SearchAnswer {
+    SearchRequest::Kind kind = SearchRequest::Kind::First;
+    int generation = 0;
+    int offset = 0;
+    TextMatches matches; // First: total and first page; Page: the rows in `first`
+    QHash<qint32, QString> snippets;
+    QString error;
+};
+
 // Runs text searches on a thread of its own, over a read-only connection of its
 // own, so typing never waits for the engine. Only the newest search counts: an
 // older one still running is stopped by the engine's progress handler, an older
@@ -19,20 +44,22 @@ class Connection;
 class SearchWorker : public QObject {
     Q_OBJECT
 public:
-    using Done = std::function<void(int generation, const TextMatches& matches, const QString& error)>;
+    using Done = std::function<void(const SearchAnswer& answer)>;
 
     // `done` runs on the thread of `receiver`, never after `receiver` is gone.
-    SearchWorker(QString databaseDir, int limit, QObject* receiver, Done done);
+    // A first answer carries `firstPage` rows, the first `firstSnippets` with snippets.
+    SearchWorker(QString databaseDir, int firstPage, int firstSnippets, QObject* receiver, Done done);
     ~SearchWorker() override;
 
     // Any thread: makes `generation` the newest, so a search under way stops.
     void supersede(int generation);
     // On the worker's thread (queue it there).
-    void search(int generation, const QString& text);
+    void run(const SearchRequest& request);
 
 private:
     QString databaseDir_;
-    int limit_;
+    int firstPage_;
+    int firstSnippets_;
     QPointer<QObject> receiver_;
     Done done_;
     std::unique_ptr<Connection> connection_;

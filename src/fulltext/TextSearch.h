@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -24,9 +25,20 @@ struct TextMatches {
     QList<TextMatch> first; // the best `limit` of them, best first
 };
 
-// The articles whose text holds every word of `userText` (see searchExpression),
-// ranked by BM25, best first; ties by article id. Raises Error.
-TextMatches searchArticleText(Connection& connection, const QString& userText, int limit);
+// How many articles' text holds every word of `userText` (see searchExpression).
+// Raises Error, as do the others.
+int countArticleText(Connection& connection, const QString& userText);
+
+// Those articles ranked by BM25, best first, ties by article id: `limit` of them
+// from `offset` on, without snippets.
+QList<TextMatch> rankedArticleText(Connection& connection, const QString& userText, int offset, int limit);
+
+// The snippets of the articles `ids` for `userText`, by article id, in one statement.
+QHash<qint32, QString> articleSnippets(Connection& connection, const QString& userText, const QList<qint32>& ids);
+
+// The count and the best `limit` matches, the first `withSnippets` of them
+// (all when negative) with their snippets.
+TextMatches searchArticleText(Connection& connection, const QString& userText, int limit, int withSnippets = -1);
 
 // The same articles, in the same order, as an article-query statement in the
 // program's local SQL (whole ARTICLE rows).

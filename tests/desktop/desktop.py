@@ -151,11 +151,15 @@ class DesktopTest(unittest.TestCase):
         signal.signal(signal.SIGALRM, _scenario_timeout)
         signal.alarm(SCENARIO_SECONDS)
         self.addCleanup(signal.alarm, 0)
-        self.program = Program(collection(), self.out_dir, self.arguments)
+        self.program = Program(self.collection_directory(), self.out_dir, self.arguments)
         self.addCleanup(self.program.stop)
         self.main = self.program.window(MAIN_TITLE, timeout=15)
         # Keys go to the active window: the main window once the splash has gone.
         wait_for(lambda: has_state(self.main, "active"), "the main window active")
+
+    def collection_directory(self):
+        """The collection the program runs on; a scenario may give one of its own."""
+        return collection()
 
     # Shorthands for the main window's controls, found as a person finds them.
     def button(self, label, root=None):

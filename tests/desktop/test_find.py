@@ -1,0 +1,122 @@
+"""Find in the articles' text: Ctrl+F, ranked results and their count as the
+words are typed, Return moves the main window to the best match, Next walks
+the matches in rank order, Clear brings back all articles.
+
+The scenario runs on a copy of the fixture collection whose documents hold
+text (small PDFs written here) and which has its text index, made by the
+collection tool as a collection maker makes it."""
+import os
+import re
+import shutil
+import subprocess
+
+import desktop
+
+ARTICLES = 6
+# Document, text: "gridlock" often in a short text ranks first, once in a longer one last.
+DOCUMENTS = {
+    "0004.PDF": ["Threads without tears: gridlock, gridlock and more gridlock.",
+                 "A worked example that never blocks."],
+    "T001.PDF": ["Quicker start-up: a gridlock at start-up is a slow disk.", "Cache the settings."],
+    "0001.PDF": ["Better Grids: a grid that sorts, filters and prints.", "Columns, rows and cells.",
+                 "Sorting by two columns at once.", "Printing a wide grid on narrow paper.",
+                 "One word about gridlock at the end."],
+}
+_find_collection = None
+
+
+def _pdf_string(text):
+    return "(" + text.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)") + ")"
+
+
+def write_pdf(path, lines):
+    """A one-page PDF showing the lines in a standard font."""
+    content = "BT /F1 12 Tf 72 720 Td 16 TL " + " ".join(_pdf_string(line) + " '" for line in lines) + " ET"
+    objects = ["<< /Type /Catalog /Pages 2 0 R >>",
+               "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> >> "
+               "/Contents 5 0 R >>",
+               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+               "<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)]
+    out = b"%PDF-1.4\n"
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n%s\nendobj\n" % (number, body.encode("latin-1"))
+    table = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, table)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def find_collection():
+    """The fixture collection copied, its documents given text, its text index built."""
+    global _find_collection
+    if _find_collection:
+        return _find_collection
+    source = desktop.collection()
+    target = os.path.join(desktop.OUTPUT_DIR, "collection-with-text")
+    shutil.rmtree(target, ignore_errors=True)
+    shutil.copytree(source, target, symlinks=True)
+    for name, lines in DOCUMENTS.items():
+        write_pdf(os.path.join(target, "PDF", name), lines)
+    settings = os.path.join(target, "vantrycd.ini")
+    with open(settings) as f:
+        text = f.read().replace(source + "/", target + "/")
+    with open(settings, "w") as f:
+        f.write(text)
+    subprocess.run([os.path.join(desktop.BUILD_DIR, "vantry-collection"), "text", target],
+                   check=True, capture_output=True, timeout=60)
+    _find_collection = target
+    return target
+
+
+class FindTest(desktop.DesktopTest):
+    def collection_directory(self):
+        return find_collection()
+
+    def find_status(self):
+        return desktop.find(self.main, role="label", name=re.compile(r"(Article|Find Match) \d+/\d+"),
+                            what="the status line")
+
+    def test_find_walk_and_clear(self):
+        desktop.press("ctrl+f")
+        window = self.program.window("Find in the Articles")
+        search = self.field("Find:", window)
+        desktop.wait_for(lambda: desktop.has_state(search, "focused"), "the search box focused")
+        desktop.type_text("GRIDLOCK")
+
+        results = desktop.find(window, role="list", name="Matching articles")
+        desktop.wait_for(lambda: len(desktop.find_all(results, role="list item")) == 3, "three matches listed")
+        desktop.find(window, role="label", name="3 articles", what="the count of matches")
+        listed = [item.name for item in desktop.find_all(results, role="list item")]
+        # Best first: the short text that says it three times, the long one that says it once last.
+        self.assertTrue(listed[0].startswith("1. Threads without tears"), listed)
+        self.assertTrue(listed[1].startswith("2. Quicker start-up"), listed)
+        self.assertTrue(listed[2].startswith("3. Better Grids"), listed)
+        self.assertIn("gridlock", listed[0])
+
+        desktop.press("Return")
+        self.assert_text(self.find_status(), "Find Match 1/3")
+        self.assert_text(self.field("Title:"), "Threads without tears")
+        desktop.click(self.button("Next record"))
+        self.assert_text(self.find_status(), "Find Match 2/3")
+        self.assert_text(self.field("Title:"), "Quicker start-up")
+        desktop.click(self.button("Next record"))
+        self.assert_text(self.find_status(), "Find Match 3/3")
+        self.assert_text(self.field("Title:"), "Better Grids")
+
+        desktop.click(self.button("Clear"))
+        self.assert_text(self.find_status(), "Article 1/%d" % ARTICLES)
+        self.assert_text(self.field("Title:"), "Better Grids")
+
+    def test_words_nowhere_say_so(self):
+        desktop.press("ctrl+f")
+        window = self.program.window("Find in the Articles")
+        desktop.wait_for(lambda: desktop.has_state(self.field("Find:", window), "focused"), "the search box focused")
+        desktop.type_text('gridlock "no such words" title:(x')
+        desktop.find(window, role="label", name="No article holds all these words.", what="the empty result said")
+        self.assertEqual(desktop.find_all(desktop.find(window, role="list", name="Matching articles"),
+                                          role="list item"), [])
