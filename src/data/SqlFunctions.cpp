@@ -69,19 +69,27 @@ void compilePattern(const std::u32string& p, char32_t escape, std::vector<Patter
     }
 }
 
-bool matchItems(const std::vector<PatternItem>& p, const std::u32string& s)
+// How many characters a text needs at least for the pattern to match.
+size_t charactersNeeded(const std::vector<PatternItem>& p)
 {
-    // A pattern that needs more characters than the text holds cannot match: no walk.
     size_t needed = 0;
     for (const PatternItem& item : p)
         needed += item.kind != PatternItem::AnyRun;
-    if (needed > s.size())
+    return needed;
+}
+
+// `at(i)` gives the text's folded character i.
+template <class At>
+bool matchItems(const std::vector<PatternItem>& p, size_t needed, size_t n, At at)
+{
+    // A pattern that needs more characters than the text holds cannot match: no walk.
+    if (needed > n)
         return false;
     size_t si = 0, pi = 0;
     size_t starP = std::u32string::npos, starS = 0;
-    while (si < s.size()) {
+    while (si < n) {
         if (pi < p.size() && p[pi].kind != PatternItem::AnyRun
-            && (p[pi].kind == PatternItem::AnyOne || p[pi].ch == s[si])) {
+            && (p[pi].kind == PatternItem::AnyOne || p[pi].ch == at(si))) {
             ++si;
             ++pi;
         } else if (pi < p.size() && p[pi].kind == PatternItem::AnyRun) {
@@ -99,10 +107,34 @@ bool matchItems(const std::vector<PatternItem>& p, const std::u32string& s)
     return pi == p.size();
 }
 
+bool isAscii(const unsigned char* s, int n)
+{
+    unsigned char any = 0;
+    for (int i = 0; i < n; ++i)
+        any |= s[i];
+    return any < 0x80;
+}
+
+// Matches UTF-8 text. Text in ASCII, nearly every keyword, is matched byte by byte
+// with its letters folded on the way: each byte is one character then, and only a
+// character outside ASCII can fold into ASCII. Other text is decoded first.
+bool matchesText(const std::vector<PatternItem>& p, size_t needed, const unsigned char* s, int n)
+{
+    if (isAscii(s, n))
+        return matchItems(p, needed, size_t(n), [s](size_t i) -> char32_t {
+            const unsigned char c = s[i];
+            return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+        });
+    thread_local std::u32string text;
+    decodeFolded(s, n, text);
+    return matchItems(p, needed, text.size(), [](size_t i) { return text[i]; });
+}
+
 // A LIKE pattern compiled once per statement: the engine keeps it with the
 // pattern argument for as long as that argument stays the same.
 struct CompiledPattern {
     std::vector<PatternItem> items;
+    size_t needed = 0;
     char32_t escape = 0;
 };
 
@@ -115,7 +147,6 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_null(ctx);
         return;
     }
-    thread_local std::u32string text;
     auto* compiled = static_cast<CompiledPattern*>(sqlite3_get_auxdata(ctx, 0));
     if (!compiled || (argc == 3 && !sqlite3_get_auxdata(ctx, 2))) {
         auto fresh = std::make_unique<CompiledPattern>();
@@ -131,6 +162,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         std::u32string pattern;
         decodeFolded(sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]), pattern);
         compilePattern(pattern, fresh->escape, fresh->items);
+        fresh->needed = charactersNeeded(fresh->items);
         compiled = fresh.release();
         // The engine owns it from here, and may free it at once (then it is looked up again next row).
         sqlite3_set_auxdata(ctx, 0, compiled, freeCompiledPattern);
@@ -142,8 +174,9 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             return;
         }
     }
-    decodeFolded(sqlite3_value_text(argv[1]), sqlite3_value_bytes(argv[1]), text);
-    sqlite3_result_int(ctx, matchItems(compiled->items, text) ? 1 : 0);
+    const unsigned char* text = sqlite3_value_text(argv[1]);
+    const int bytes = sqlite3_value_bytes(argv[1]);
+    sqlite3_result_int(ctx, matchesText(compiled->items, compiled->needed, text, bytes) ? 1 : 0);
 }
 
 void upperFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
@@ -170,12 +203,12 @@ void registerSqlFunctions(sqlite3* db)
 bool likeMatches(const QString& pattern, const QString& text, char32_t escape)
 {
     QByteArray p = pattern.toUtf8(), t = text.toUtf8();
-    std::u32string pp, tt;
+    std::u32string pp;
     std::vector<PatternItem> items;
     decodeFolded(reinterpret_cast<const unsigned char*>(p.constData()), int(p.size()), pp);
-    decodeFolded(reinterpret_cast<const unsigned char*>(t.constData()), int(t.size()), tt);
     compilePattern(pp, escape ? fold(escape) : 0, items);
-    return matchItems(items, tt);
+    return matchesText(items, charactersNeeded(items), reinterpret_cast<const unsigned char*>(t.constData()),
+                       int(t.size()));
 }
 
 } // namespace vantry
