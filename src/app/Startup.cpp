@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "app/AfterFirstPaint.h"
 #include "app/Resources.h"
 #include "app/SplashWindow.h"
 #include "browser/MainWindow.h"
@@ -31,6 +32,9 @@ StartedProgram startProgram(const QString& programDir, const QStringList& argume
     setApplicationHelpFile(QStringLiteral("VANTRY.HLP"), dir);
     started.queryDialog = new QueryDialog(started.mainWindow->authorList(), dir, started.mainWindow);
     started.mainWindow->setQueryDialog(started.queryDialog);
+    // What the first Query click needs is made ready once the window is up.
+    QueryDialog* dialog = started.queryDialog;
+    afterFirstPaint(started.mainWindow, [dialog] { dialog->prepareInBackground(); });
     return started;
 }
 

@@ -77,6 +77,8 @@ void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const 
         }
     }
     createIndex(file, "ARTICLE_ISSUE_PAGE", "ARTICLE", {field::Issue, field::PageNumber});
+    // A query by type gives its rows in this order without sorting them, and counts them from the index.
+    createIndex(file, "ARTICLE_TYPE_ISSUE_PAGE", "ARTICLE", {field::ArticleType, field::Issue, field::PageNumber});
     file.commit();
 }
 

@@ -19,7 +19,12 @@ void TableReader::open()
     if (table.isEmpty())
         throw Error(kind::Database, QStringLiteral("No table name given"));
     readingContext_ = QStringLiteral("Reading table %1").arg(table);
-    connection_ = Connection::forDirectory(databaseDir_);
+    if (ownConnectionStop_) {
+        connection_ = Connection::ownFor(databaseDir_);
+        connection_->stopWhen(ownConnectionStop_);
+    } else {
+        connection_ = Connection::forDirectory(databaseDir_);
+    }
     connection_->attachTable(table);
     // Key order: a plain scan of the table gives the rows by key.
     stmt_ = connection_->prepare(QStringLiteral("SELECT * FROM \"%1\"").arg(table));
@@ -112,6 +117,14 @@ QByteArray TableReader::fieldBytes(const QString& name) const
     if (stmt_.type(c) == Statement::Type::Blob)
         return bytes.toByteArray();
     return QByteArray(bytes.isNull() ? "" : bytes.data(), bytes.size());
+}
+
+QByteArrayView TableReader::fieldView(const QString& name) const
+{
+    const int c = columnOf(name);
+    if (eof_)
+        return {};
+    return stmt_.bytes(c);
 }
 
 } // namespace vantry

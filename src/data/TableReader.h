@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace vantry {
@@ -23,6 +24,9 @@ public:
 
     void setDatabaseDir(const QString& dir) { databaseDir_ = dir; }
     void setTableName(const QString& fileName) { tableName_ = fileName; }
+    // For reading on another thread: the reader opens a connection of its own,
+    // and its steps stop (failing) once `stop` gives true.
+    void setOwnConnection(std::function<bool()> stop) { ownConnectionStop_ = std::move(stop); }
 
     // Opens the table and stands on its first row. Raises Error.
     void open();
@@ -37,6 +41,8 @@ public:
     std::int32_t fieldInt(const QString& name) const;
     QString fieldText(const QString& name) const;
     QByteArray fieldBytes(const QString& name) const;
+    // The field's bytes as the engine holds them (fieldText decodes these), valid until the next move.
+    QByteArrayView fieldView(const QString& name) const;
 
 private:
     void step();
@@ -45,6 +51,7 @@ private:
     QString databaseDir_ = QStringLiteral(".");
     QString tableName_;
     std::shared_ptr<Connection> connection_;
+    std::function<bool()> ownConnectionStop_;
     Statement stmt_;
     QString readingContext_; // what a failed step says it was doing
     QStringList columns_; // names of the open table's fields, read once

@@ -1,10 +1,10 @@
 #include "query/QueryDialog.h"
 #include "data/Limits.h"
 #include "browser/ButtonPictures.h"
-#include "data/TableReader.h"
 #include "platform/Guard.h"
 #include "platform/HelpViewer.h"
-#include "query/DistinctTexts.h"
+#include "query/AuthorListModel.h"
+#include "query/KeywordList.h"
 #include "query/NumberBox.h"
 #include "query/QueryDialogAccess.h"
 
@@ -19,7 +19,6 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QStringListModel>
 #include <QStyle>
 #include <QValidator>
@@ -135,6 +134,9 @@ QueryDialog::QueryDialog(const AuthorList& authors, const QString& databaseDir, 
     guarded([&] { FormCreate(authors); });
 }
 
+// The worker threads are stopped or waited for before the controls go.
+QueryDialog::~QueryDialog() = default;
+
 void QueryDialog::buildControls()
 {
     typeCheck_ = makeCheck(this, "CheckArticleType", QStringLiteral("Article Type:"), {7, 16, 97, 17});
@@ -247,29 +249,10 @@ void QueryDialog::setOuterHeight(int heightAt96Dpi)
 void QueryDialog::FormCreate(const AuthorList& authors)
 {
     setOuterHeight(CollapsedHeight);
-    // Ordered by the padded entry texts; each item shows the whole name and
-    // holds the id as its data. Each text is folded once: folding inside the
-    // comparison would fold two texts per comparison, seconds for a directory
-    // of 20,000 authors.
-    struct Keyed {
-        QString key;
-        const AuthorEntry* entry;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(authors.size()));
-    for (const AuthorEntry& entry : authors)
-        keyed.push_back({entry.text.toCaseFolded(), &entry});
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    auto* model = new QStandardItemModel(int(keyed.size()), 1, authorBox_);
-    for (int row = 0; row < int(keyed.size()); ++row) {
-        auto* item = new QStandardItem(keyed[size_t(row)].entry->name);
-        item->setData(keyed[size_t(row)].entry->id, Qt::UserRole);
-        item->setToolTip(keyed[size_t(row)].entry->name); // a name wider than the list
-        item->setEditable(false);
-        model->setItem(row, item);
-    }
+    // Ordered by the padded entry texts; each item shows the whole name and holds the id as its data.
+    authorModel_ = new AuthorListModel(authors, authorBox_);
     const QSignalBlocker blocker(authorBox_);
-    authorBox_->setModel(model); // the box deletes the model it made itself
+    authorBox_->setModel(authorModel_); // the box deletes the model it made itself
     authorBox_->setCurrentIndex(-1);
 }
 
@@ -284,25 +267,23 @@ void QueryDialog::FormShow()
 {
     if (keywordList_->count() > 0)
         return;
-    DistinctTexts keywords;
-    std::exception_ptr failure;
-    TableReader table;
-    try {
-        table.setDatabaseDir(databaseDir_);
-        table.setTableName(QStringLiteral("KEYWORD.DB"));
-        table.open();
-        table.first();
-        while (!table.eof()) {
-            keywords.add(table.fieldText(QStringLiteral("KEYWORD")));
-            table.next();
-        }
-    } catch (...) {
-        failure = std::current_exception();
+    KeywordListing listing;
+    if (keywordsAhead_) {
+        listing = keywordsAhead_->take();
+        keywordsAhead_.reset();
+    } else {
+        listing = readKeywordList(databaseDir_);
     }
-    table.close();
-    setKeywords(keywords.sorted());
-    if (failure)
-        std::rethrow_exception(failure);
+    setKeywords(listing.keywords);
+    if (listing.failure)
+        std::rethrow_exception(listing.failure);
+}
+
+void QueryDialog::prepareInBackground()
+{
+    authorModel_->prepareInBackground();
+    if (!keywordsAhead_ && keywordList_->count() == 0)
+        keywordsAhead_ = std::make_unique<KeywordListAhead>(databaseDir_);
 }
 
 void QueryDialog::showEvent(QShowEvent* event)

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -14,6 +16,8 @@ class QStringListModel;
 
 namespace vantry {
 
+class AuthorListModel;
+class KeywordListAhead;
 class NumberBox;
 
 // The criteria dialog of the Query command. Created once, it keeps its ticks,
@@ -23,6 +27,11 @@ class QueryDialog : public QDialog {
 public:
     // The keyword list is read from the tables in databaseDir when the dialog first shows.
     QueryDialog(const AuthorList& authors, const QString& databaseDir, QWidget* parent = nullptr);
+    ~QueryDialog() override;
+
+    // Orders the author list and reads the keyword list on worker threads, so that
+    // the first showing finds them ready (or waits for what is left).
+    void prepareInBackground();
 
     // The statement composed by the last run of BtnSQLClick, one entry per line.
     QStringList statementLines() const;
@@ -68,6 +77,7 @@ private:
     NumberBox* issueNumberBox_ = nullptr;
     QCheckBox* authorCheck_ = nullptr;
     QComboBox* authorBox_ = nullptr;
+    AuthorListModel* authorModel_ = nullptr;
     QCheckBox* keywordCheck_ = nullptr;
     QComboBox* keywordList_ = nullptr;
     QStringListModel* keywordModel_ = nullptr;
@@ -78,6 +88,7 @@ private:
     QPushButton* helpButton_ = nullptr;
     QPlainTextEdit* statementBox_ = nullptr;
     QString databaseDir_;
+    std::unique_ptr<KeywordListAhead> keywordsAhead_;
     QStringList statement_;
     bool statementNarrows_ = false;
     int heightAt96Dpi_ = 0;
