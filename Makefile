@@ -4,6 +4,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-pdf-dev libqt6sql6-sqlite libsqlite3-dev fonts-dejavu-core xorriso
 RUN_PACKAGES = mupdf
+# The citation test reads its BibTeX back with this parser.
+TEST_PACKAGES = python3 python3-bibtexparser
 # The desktop tier: a virtual screen, a window manager, the accessibility bus, X tools.
 DESKTOP_TEST_PACKAGES = python3 python3-pyatspi at-spi2-core dbus-daemon dbus-bin xvfb openbox xdotool x11-utils imagemagick
 

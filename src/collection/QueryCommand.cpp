@@ -43,7 +43,36 @@ const QCommandLineOption Search(QStringLiteral("search"), QStringLiteral("Articl
 
 int runQuery(const ToolInvocation& call)
 {
-    const QCommandLineParser& parser = call.parser;
+    const QueryCriteria criteria = readQueryCriteria(call.parser);
+    const BuiltStatement statement = buildQueryStatement(criteria);
+    for (const QString& line : statement.lines)
+        call.out << line << '\n';
+
+    Query query;
+    query.setDatabaseDir(call.arguments.first());
+    query.setSql(statement.lines);
+    query.open();
+    call.out << ListedFields.join(QLatin1Char('\t')) << '\n';
+    const int rows = query.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        QStringList cells;
+        for (const QString& field : ListedFields)
+            cells << oneLine(query.valueAt(row, field).toString());
+        call.out << cells.join(QLatin1Char('\t')) << '\n';
+    }
+    call.out << rows << (rows == 1 ? " article\n" : " articles\n");
+    return 0;
+}
+
+} // namespace
+
+QList<QCommandLineOption> queryCriteriaOptions()
+{
+    return {Type, Issue, Author, Keyword, Search};
+}
+
+QueryCriteria readQueryCriteria(const QCommandLineParser& parser)
+{
     QueryCriteria criteria;
     if (parser.isSet(Type)) {
         criteria.type = true;
@@ -72,28 +101,8 @@ int runQuery(const ToolInvocation& call)
         criteria.search = true;
         criteria.searchText = parser.value(Search).toUpper();
     }
-
-    const BuiltStatement statement = buildQueryStatement(criteria);
-    for (const QString& line : statement.lines)
-        call.out << line << '\n';
-
-    Query query;
-    query.setDatabaseDir(call.arguments.first());
-    query.setSql(statement.lines);
-    query.open();
-    call.out << ListedFields.join(QLatin1Char('\t')) << '\n';
-    const int rows = query.rowCount();
-    for (int row = 0; row < rows; ++row) {
-        QStringList cells;
-        for (const QString& field : ListedFields)
-            cells << oneLine(query.valueAt(row, field).toString());
-        call.out << cells.join(QLatin1Char('\t')) << '\n';
-    }
-    call.out << rows << (rows == 1 ? " article\n" : " articles\n");
-    return 0;
+    return criteria;
 }
-
-} // namespace
 
 ToolCommand queryCommand()
 {
@@ -104,7 +113,7 @@ ToolCommand queryCommand()
         QStringLiteral("Prints the statement the query dialog composes for the criteria given, then\n"
                        "runs it on the collection in DIR and prints the matching articles, one a\n"
                        "line with tabs between the fields, and their count."),
-        {Type, Issue, Author, Keyword, Search},
+        queryCriteriaOptions(),
         {{QStringLiteral("DIR"), QStringLiteral("The collection's directory.")}},
         runQuery,
     };

@@ -1,8 +1,19 @@
 #pragma once
+#include <QCommandLineOption>
+#include <QList>
 #include <QStringList>
 #include <QTextStream>
 
+class QCommandLineParser;
+
 namespace vantry {
+
+struct QueryCriteria;
+
+// The query dialog's criteria as options, shared by the commands that select articles.
+QList<QCommandLineOption> queryCriteriaOptions();
+// The criteria the parsed options name; throws UsageError for a value that is no good.
+QueryCriteria readQueryCriteria(const QCommandLineParser& parser);
 
 // vantry-collection query (its ToolCommand is queryCommand()): prints the article
 // statement the query dialog would compose for the criteria, then runs it on

@@ -5,6 +5,7 @@ namespace vantry {
 ToolCommand buildCommand();
 ToolCommand demoCommand();
 ToolCommand queryCommand();
+ToolCommand citeCommand();
 ToolCommand checkCommand();
 ToolCommand imageCommand();
 ToolCommand textCommand();
@@ -17,6 +18,7 @@ const QList<ToolCommand>& toolCommands()
         buildCommand(),
         demoCommand(),
         queryCommand(),
+        citeCommand(),
         checkCommand(),
         imageCommand(),
         textCommand(),

@@ -1,0 +1,66 @@
+#include "collection/CiteCommand.h"
+#include "collection/CollectionTool.h"
+#include "collection/QueryCommand.h"
+#include "collection/ToolCommand.h"
+#include "core/Citation.h"
+#include "core/QueryStatement.h"
+#include "data/AuthorDirectory.h"
+#include "data/CitedArticleRow.h"
+#include "data/Query.h"
+
+#include <QCommandLineParser>
+
+namespace vantry {
+namespace {
+
+const QCommandLineOption Format(QStringLiteral("format"),
+                                QStringLiteral("ris, bibtex or text (one reference a line, the default)."),
+                                QStringLiteral("FORMAT"), QStringLiteral("text"));
+
+int runCite(const ToolInvocation& call)
+{
+    CitationFormat chosen = CitationFormat::Text;
+    if (!citationFormatFromName(call.parser.value(Format), chosen))
+        throw UsageError(QStringLiteral("--format takes ris, bibtex or text"));
+    const QueryCriteria criteria = readQueryCriteria(call.parser);
+    const QString dir = call.arguments.first();
+
+    AuthorList authors;
+    LoadAuthorDirectory(authors, dir);
+    Query query;
+    query.setDatabaseDir(dir);
+    query.setSql(buildQueryStatement(criteria).lines);
+    query.open();
+    const int rows = query.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (row > 0 && chosen != CitationFormat::Text)
+            call.out << '\n';
+        call.out << citationRecord(citedArticleAt(query, row, authors), chosen);
+    }
+    return 0;
+}
+
+} // namespace
+
+ToolCommand citeCommand()
+{
+    return {
+        QStringLiteral("cite"),
+        QStringLiteral("[--format ris|bibtex|text] [--type TYPE] [--issue N] [--author-id ID] [--keyword KEYWORD] "
+                       "[--search TEXT] DIR"),
+        QStringLiteral("Prints the citation of every article the criteria select."),
+        QStringLiteral("Prints the citation of every article the criteria select, in the order the\n"
+                       "program shows them: RIS or BibTeX records with a blank line between them, or\n"
+                       "one reference a line. The criteria are those of the query command."),
+        QList<QCommandLineOption>{Format} + queryCriteriaOptions(),
+        {{QStringLiteral("DIR"), QStringLiteral("The collection's directory.")}},
+        runCite,
+    };
+}
+
+int runCiteCommand(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    return runCollectionTool(QStringList{QStringLiteral("cite")} + args, out, err);
+}
+
+} // namespace vantry
