@@ -57,6 +57,7 @@ MainWindow::MainWindow(const QString& programDir, const std::optional<Settings>&
     buildArticlePanel();
     buildPopupMenu();
     setUpFind();
+    setUpCitations();
     setUpMainWindowAccess(this);
 
     showCurrentArticle();

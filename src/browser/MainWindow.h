@@ -66,6 +66,10 @@ public:
     void showFindMatch(const QString& text, int rank);
     // Offered only with a text index beside the tables.
     void offerFind(bool offered);
+    // The current article's reference line and RIS record onto the clipboard.
+    void copyCitation();
+    // The whole current list as RIS or BibTeX, into a file the user picks.
+    void exportCitations();
 
 signals:
     // The window was closed: the program ends.
@@ -92,6 +96,7 @@ private:
     // Opens the article query on row `row` and refreshes; a failure is reported and leaves it closed.
     void openAndRefreshGuarded(int row = 0);
     void setUpFind();
+    void setUpCitations();
     QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int x, int y);
     QLineEdit* addEdit(QWidget* parent, const QString& name, int x, int y, int w, int h);
 
@@ -141,6 +146,8 @@ private:
     QMenu* popupMenu_ = nullptr;
     QAction* aboutAction_ = nullptr;
     QAction* helpAction_ = nullptr;
+    QAction* copyCitationAction_ = nullptr;
+    QAction* exportAction_ = nullptr;
 };
 
 } // namespace vantry

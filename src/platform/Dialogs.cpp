@@ -99,6 +99,13 @@ public:
         dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
         return dialog.exec() == QDialog::Accepted;
     }
+    QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& suggestedPath, QString& filter) override
+    {
+        QString chosenFilter = filter.section(QStringLiteral(";;"), 0, 0);
+        const QString path = QFileDialog::getSaveFileName(parent, caption, suggestedPath, filter, &chosenFilter);
+        filter = chosenFilter;
+        return path;
+    }
 };
 
 Dialogs* installed = nullptr;

@@ -19,6 +19,11 @@ public:
     virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
     // True when the user pressed OK; the printer is then set up as chosen.
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
+    // The file to save into, empty when cancelled; `filter` names the file types
+    // ("RIS (*.ris);;BibTeX (*.bib)") and comes back as the one chosen. An existing
+    // file is only chosen after the user agreed to replace it.
+    virtual QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& suggestedPath,
+                                   QString& filter) = 0;
 
     static Dialogs& current();
     static void install(Dialogs* dialogs); // nullptr: the real ones

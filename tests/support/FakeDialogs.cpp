@@ -38,4 +38,16 @@ bool FakeDialogs::choosePrinter(QWidget*, QPrinter& printer)
     return printers_.takeFirst()(printer);
 }
 
+QString FakeDialogs::chooseSaveFile(QWidget*, const QString&, const QString&, QString& filter)
+{
+    saveFileRequests_.append(filter);
+    if (saveFiles_.isEmpty()) {
+        QTest::qFail("unexpected save dialog", __FILE__, __LINE__);
+        return {};
+    }
+    const auto [path, chosen] = saveFiles_.takeFirst();
+    filter = chosen;
+    return path;
+}
+
 } // namespace vantry::testing

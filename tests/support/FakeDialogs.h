@@ -2,6 +2,8 @@
 #include "platform/Dialogs.h"
 
 #include <QList>
+#include <QPair>
+#include <QStringList>
 #include <functional>
 
 namespace vantry::testing {
@@ -26,10 +28,15 @@ public:
                             int helpContext) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+    QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& suggestedPath,
+                           QString& filter) override;
 
     void queueDirectory(const QString& directory) { directories_.append(directory); } // empty: Cancel
     void queueFont(std::optional<QFont> font) { fonts_.append(font); }                // nullopt: Cancel
     void queuePrinter(PrinterAnswer answer) { printers_.append(std::move(answer)); }
+    // The file and the file type a user picks; an empty path: Cancel.
+    void queueSaveFile(const QString& path, const QString& filter) { saveFiles_.append({path, filter}); }
+    const QStringList& saveFileRequests() const { return saveFileRequests_; } // the filters offered
 
     const QList<DirectoryRequest>& directoryRequests() const { return directoryRequests_; }
     const QList<QFont>& fontRequests() const { return fontRequests_; }
@@ -42,6 +49,8 @@ private:
     QList<DirectoryRequest> directoryRequests_;
     QList<QFont> fontRequests_;
     int printerRequests_ = 0;
+    QList<QPair<QString, QString>> saveFiles_;
+    QStringList saveFileRequests_;
 };
 
 } // namespace vantry::testing

@@ -1,0 +1,79 @@
+// The main window's citations: Copy citation and Export….
+#include "browser/MainWindow.h"
+#include "core/Citation.h"
+#include "data/CitedArticleRow.h"
+#include "data/Query.h"
+#include "platform/Dialogs.h"
+#include "platform/Guard.h"
+#include "platform/MessageBoxes.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QSaveFile>
+
+namespace vantry {
+namespace {
+
+const QString RisFilter = QStringLiteral("RIS (*.ris)");
+const QString BibtexFilter = QStringLiteral("BibTeX (*.bib)");
+
+} // namespace
+
+void MainWindow::setUpCitations()
+{
+    // Below the menu's other items, which keep their places.
+    popupMenu_->addSeparator();
+    copyCitationAction_ = popupMenu_->addAction(QStringLiteral("&Copy citation"));
+    copyCitationAction_->setObjectName(QStringLiteral("CopyCitation"));
+    connectGuarded(copyCitationAction_, &QAction::triggered, this, [this] { copyCitation(); });
+    exportAction_ = popupMenu_->addAction(QStringLiteral("&Export…"));
+    exportAction_->setObjectName(QStringLiteral("ExportCitations"));
+    connectGuarded(exportAction_, &QAction::triggered, this, [this] { exportCitations(); });
+}
+
+void MainWindow::copyCitation()
+{
+    const int row = articleQuery_->currentIndex();
+    if (row < 0) {
+        showInformation(QStringLiteral("There is no article to cite."));
+        return;
+    }
+    const CitedArticle article = citedArticleAt(*articleQuery_, row, authorList_);
+    // Text for whatever is pasted into; RIS for reference managers that read it.
+    auto* data = new QMimeData;
+    data->setText(referenceLine(article));
+    data->setData(QStringLiteral("application/x-research-info-systems"), risRecord(article).toUtf8());
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void MainWindow::exportCitations()
+{
+    const int rows = articleQuery_->rowCount();
+    if (rows == 0) {
+        showInformation(QStringLiteral("There is no article to export."));
+        return;
+    }
+    QString filter = RisFilter + QStringLiteral(";;") + BibtexFilter;
+    const QString path = Dialogs::current().chooseSaveFile(this, QStringLiteral("Export"),
+                                                           QDir::home().filePath(QStringLiteral("kalmora.ris")), filter);
+    if (path.isEmpty())
+        return;
+    const bool bibtex = filter == BibtexFilter || path.endsWith(QLatin1String(".bib"), Qt::CaseInsensitive);
+    QString text;
+    for (int row = 0; row < rows; ++row) {
+        if (row > 0)
+            text += QLatin1Char('\n');
+        const CitedArticle article = citedArticleAt(*articleQuery_, row, authorList_);
+        text += bibtex ? bibtexRecord(article) : risRecord(article);
+    }
+    // All or nothing: a failed write leaves any earlier file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        showErrorBox(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+} // namespace vantry
