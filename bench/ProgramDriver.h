@@ -37,6 +37,7 @@ public:
     QString chooseDirectory(QWidget*, const QString&, const QString&, int) override { return directory_; }
     std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return std::nullopt; }
     bool choosePrinter(QWidget*, QPrinter&) override { return false; }
+    QString chooseSaveFile(QWidget*, const QString&, const QString&, QString&) override { return {}; }
 
 private:
     QString directory_;
