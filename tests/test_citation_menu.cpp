@@ -112,7 +112,9 @@ private slots:
         Program p(smallCollection());
         p.start();
         dialogs.queueSaveFile(QStringLiteral("/nonexistent-directory/list.ris"), QStringLiteral("RIS (*.ris)"));
+        boxes.expect(BoxKind::Error, QStringLiteral("Cannot write "));
         chooseFromMenu(p, "ExportCitations");
+        QCOMPARE(boxes.pending(), 0);
         QCOMPARE(boxes.count(), 1);
     }
 };

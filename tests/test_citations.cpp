@@ -56,7 +56,7 @@ QList<RisEntry> readRis(const QString& text, QString& error)
             return {};
         }
         if (tag == QLatin1String("TY"))
-            entries.append({}), open = true;
+            entries.append(RisEntry{}), open = true;
         else if (tag == QLatin1String("ER"))
             open = false;
         entries.last().lines.append({tag, m.captured(2)});
@@ -68,7 +68,7 @@ QList<RisEntry> readRis(const QString& text, QString& error)
 
 QString longName()
 {
-    return QStringLiteral("Bartholomew Alexander Maximilian Fitzgerald-Worthington von Habsburg-Lothringen und Ötztal III");
+    return QStringLiteral("Bartholomew Alexander Maximilian Fitzgerald-Worthington von Habsburg-Lothringen und Ötztal, the 3rd!");
 }
 
 } // namespace
@@ -120,7 +120,7 @@ void CitationsTest::records_data()
         "kalmora1995-003", "1995", "November", "50");
     row("non-ASCII", 9, 30, 7, art, QStringLiteral("Über Größe – ñ 東京 😀"),
         {QStringLiteral("Jörg Müller"), QStringLiteral("Zoë Ångström")}, QStringLiteral("Über Größe – ñ 東京 😀"),
-        "kalmora1998-009", "1998", "January", "7");
+        "kalmora1998-009", "1998", "February", "7");
     const QString specials = QStringLiteral("{Curly} } { 100% & #1 _x_ back\\slash \\\\ ~ ^ $5 \"quoted\" 'single'");
     row("braces and specials", 10, 2, 9, art, specials, {QStringLiteral("Ann Smith")}, specials, "kalmora1995-010",
         "1995", "July", "9");
@@ -251,7 +251,7 @@ void CitationsTest::citeCommand_data()
                                            "IS  - 3\nPY  - 1995\nDA  - 1995/09//\nM3  - Disk\nID  - kalmora1995-002\nER  - \n");
     QTest::newRow("BibTeX") << QStringList{QStringLiteral("--format"), QStringLiteral("bibtex"), QStringLiteral("--type"), QStringLiteral("Article")}
                             << QStringLiteral("@article{kalmora1995-001,\n  author = {Ann Smith and Jörg Müller},\n"
-                                              "  title = {Grids \\& \\{braces\\}},\n  journal = {The Kalmora},\n  number = {2},\n"
+                                              "  title = {Grids \\& \\textbraceleft{}braces\\textbraceright{}},\n  journal = {The Kalmora},\n  number = {2},\n"
                                               "  month = {July},\n  year = {1995},\n  pages = {4}\n}\n");
 }
 
@@ -261,8 +261,19 @@ void CitationsTest::citeCommand()
     QFETCH(QString, output);
     testing::FixtureCollection collection;
     QVERIFY(collection.isValid());
-    testing::FixtureArticle grids{1, QStringLiteral("Article"), QStringLiteral("Grids & {braces}"), 2, 4, 1, 2};
-    testing::FixtureArticle tools{2, QStringLiteral("Disk"), QStringLiteral("Tools"), 3, 345, 2};
+    testing::FixtureArticle grids, tools;
+    grids.id = 1;
+    grids.title = QStringLiteral("Grids & {braces}");
+    grids.issue = 2;
+    grids.page = 4;
+    grids.author1 = 1;
+    grids.author2 = 2;
+    tools.id = 2;
+    tools.type = QStringLiteral("Disk");
+    tools.title = QStringLiteral("Tools");
+    tools.issue = 3;
+    tools.page = 345;
+    tools.author1 = 2;
     collection.writeArticles({tools, grids});
     collection.writeAuthors({{1, QStringLiteral("Ann Smith"), {}}, {2, QStringLiteral("Jörg Müller"), {}}});
     collection.writeKeywords({{1, QStringLiteral("GRID")}});

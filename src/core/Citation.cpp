@@ -70,7 +70,10 @@ QString bibtexEscaped(const QString& text)
         case '\\': out += QLatin1String("\\textbackslash{}"); break;
         case '~': out += QLatin1String("\\textasciitilde{}"); break;
         case '^': out += QLatin1String("\\textasciicircum{}"); break;
-        case '{': case '}': case '#': case '$': case '%': case '&': case '_':
+        // BibTeX counts a brace even after a backslash, so \{ would unbalance a title.
+        case '{': out += QLatin1String("\\textbraceleft{}"); break;
+        case '}': out += QLatin1String("\\textbraceright{}"); break;
+        case '#': case '$': case '%': case '&': case '_':
             out += QLatin1Char('\\');
             out += c;
             break;

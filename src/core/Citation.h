@@ -26,6 +26,7 @@ QString bibtexRecord(const CitedArticle& article);
 QString referenceLine(const CitedArticle& article);
 
 // A title as BibTeX source text: braces and specials escaped so it parses back whole.
+// Braces become \textbraceleft{} and \textbraceright{}, since BibTeX balances even escaped ones.
 QString bibtexEscaped(const QString& text);
 
 enum class CitationFormat { Ris, Bibtex, Text };

@@ -8,8 +8,9 @@ import sys
 import bibtexparser
 from bibtexparser.bparser import BibTexParser
 
-ESCAPES = re.compile(r"\\textbackslash\{\}|\\textasciitilde\{\}|\\textasciicircum\{\}|\\([{}#$%&_])")
-WORDS = {"\\textbackslash{}": "\\", "\\textasciitilde{}": "~", "\\textasciicircum{}": "^"}
+ESCAPES = re.compile(r"\\text(?:backslash|asciitilde|asciicircum|braceleft|braceright)\{\}|\\([{}#$%&_])")
+WORDS = {"\\textbackslash{}": "\\", "\\textasciitilde{}": "~", "\\textasciicircum{}": "^",
+         "\\textbraceleft{}": "{", "\\textbraceright{}": "}"}
 
 
 def plain(value):
