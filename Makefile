@@ -4,8 +4,6 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-pdf-dev libqt6sql6-sqlite libsqlite3-dev fonts-dejavu-core xorriso
 RUN_PACKAGES = mupdf
-# The citation test reads its BibTeX back with this parser.
-TEST_PACKAGES = python3 python3-bibtexparser
 # The desktop tier: a virtual screen, a window manager, the accessibility bus, X tools.
 DESKTOP_TEST_PACKAGES = python3 python3-pyatspi at-spi2-core dbus-daemon dbus-bin xvfb openbox xdotool x11-utils imagemagick
 
@@ -19,8 +17,9 @@ define install_missing
 	fi
 endef
 
-# What the tests use beyond the build: the desktop entry's validator, man for the manual pages.
-TEST_PACKAGES = desktop-file-utils man-db
+# What the tests use beyond the build: the desktop entry's validator, man for the manual pages,
+# and the parser the citation test reads its BibTeX back with.
+TEST_PACKAGES = desktop-file-utils man-db python3 python3-bibtexparser
 # What make run and make install build: the program and the collection tool, no tests.
 PROGRAMS = vantry vantry-collection
 
