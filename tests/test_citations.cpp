@@ -132,6 +132,9 @@ void CitationsTest::records_data()
         "kalmora1996-013", "1996", "February", "1");
     row("a name holding and", 14, 6, 1, art, QStringLiteral("Duo"), {QStringLiteral("Tom and Jerry"), QStringLiteral("Ann Smith")},
         QStringLiteral("Duo"), "kalmora1996-014", "1996", "February", "1");
+    row("specials in names", 16, 7, 2, art, QStringLiteral("Credits"),
+        {QStringLiteral("Smith_&_Sons {Ltd} 50%"), QStringLiteral("~tilde^ #1 $ \\")}, QStringLiteral("Credits"),
+        "kalmora1996-016", "1996", "March", "2");
     row("line breaks in the title", 15, 6, 1, art, QStringLiteral("First line\r\nsecond\tline"), {},
         QStringLiteral("First line second line"), "kalmora1996-015", "1996", "February", "1");
 }
@@ -225,6 +228,8 @@ void CitationsTest::bibtexParsesBack()
             authors << v.toString();
         QCOMPARE(authors, a.authors);
         QCOMPARE(e[QStringLiteral("title")].toString(), titles_[i]);
+        // Read back right is not enough: a bare % or & would still break the typesetting.
+        QCOMPARE(e[QStringLiteral("unescaped")].toArray(), QJsonArray());
         QCOMPARE(e[QStringLiteral("journal")].toString(), MagazineName);
         QCOMPARE(e[QStringLiteral("number")].toString(), QString::number(a.issue));
         QCOMPARE(e[QStringLiteral("month")].toString() + QLatin1Char(' ') + e[QStringLiteral("year")].toString(), dates_[i]);
