@@ -136,6 +136,48 @@ private slots:
         QCOMPARE(targetEntries(), QStringList{"GRID.PAS"});
     }
 
+    // Holes stay holes where the file system keeps them (2 GB of holes became 2 GB of zeros).
+    void keepsTheHolesOfASparseSource_data()
+    {
+        QTest::addColumn<QList<qint64>>("pieces"); // offsets of 100 KB pieces of data
+        QTest::addColumn<bool>("readWriteOnly");
+        const qint64 mb = 1024 * 1024;
+        QTest::newRow("data between holes") << QList<qint64>{0, 8 * mb, 31 * mb} << false;
+        QTest::newRow("data between holes, read and write") << QList<qint64>{0, 8 * mb, 31 * mb} << true;
+        QTest::newRow("a hole first and last") << QList<qint64>{12 * mb} << false;
+        QTest::newRow("only a hole") << QList<qint64>{} << false;
+    }
+    void keepsTheHolesOfASparseSource()
+    {
+        QFETCH(QList<qint64>, pieces);
+        QFETCH(bool, readWriteOnly);
+        const qint64 size = 32 * 1024 * 1024;
+        {
+            QFile f(src_);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(size));
+            for (qint64 offset : pieces)
+                QVERIFY(f.seek(offset) && f.write(pattern(100 * 1024)) == 100 * 1024);
+        }
+        setMtime(src_, 1000000000, 0);
+        const auto bytesOnDisk = [](const QString& name) {
+            struct stat st {};
+            ::stat(QFile::encodeName(name).constData(), &st);
+            return qint64(st.st_blocks) * 512;
+        };
+        if (bytesOnDisk(src_) >= size)
+            QSKIP("this file system keeps no holes");
+        std::optional<FailingWrites> plainWrites;
+        if (readWriteOnly)
+            plainWrites.emplace(size + 1); // forces the plain path, never reached
+
+        CopyOneFile(src_, dst_);
+
+        QCOMPARE(readAll(dst_), readAll(src_));
+        QVERIFY2(bytesOnDisk(dst_) <= bytesOnDisk(src_) + 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 bytes on disk for %2 of data").arg(bytesOnDisk(dst_)).arg(pieces.size() * 100 * 1024)));
+        QCOMPARE(mtimeOf(dst_).tv_sec, time_t(1000000000));
+    }
+
     void overwritesAnExistingTarget()
     {
         write(src_, "new content");

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,8 +125,76 @@ void failIfChanged(int in, const struct stat& before, const QString& source)
         fail(QStringLiteral("File %1 changed while it was copied; copy it again"), source);
 }
 
-void copyBytes(int in, int out, const QString& source, const QString& target)
+// Copies `length` bytes from both files' current offsets, in the kernel where it can.
+void copySpan(int in, int out, off_t length, const QString& source, const QString& target)
 {
+    ByteWriter& writer = ByteWriter::current();
+    bool inKernel = true;
+    std::vector<char> buffer;
+    while (length > 0) {
+        const size_t want = size_t(std::min<off_t>(length, off_t(ChunkSize)));
+        ssize_t n = -1;
+        if (inKernel) {
+            n = writer.copyRange(in, out, want);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP
+                          || errno == EPERM || errno == EBADF)) {
+                inKernel = false; // nothing was copied by this call
+                continue;
+            }
+            if (n < 0) {
+                const int err = errno;
+                if (err == EIO)
+                    failWithReason(QStringLiteral("Cannot read file %1"), source, err);
+                failWithReason(QStringLiteral("Cannot write file %1"), target, err);
+            }
+        } else {
+            buffer.resize(ChunkSize);
+            n = ::read(in, buffer.data(), want);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                failWithReason(QStringLiteral("Cannot read file %1"), source, errno);
+            if (!writeAll(out, buffer.data(), size_t(n)))
+                failWithReason(QStringLiteral("Cannot write file %1"), target, errno);
+        }
+        if (n == 0)
+            return; // the source shrank: the check after the copy tells
+        length -= n;
+    }
+}
+
+// A source with holes keeps them: only its data is copied, each piece at its own
+// offset, and the length set at the end (a 2 GB file of holes became 2 GB of
+// zeros). False when the file system cannot tell where the data is.
+bool copyKeepingHoles(int in, int out, off_t size, const QString& source, const QString& target)
+{
+    for (off_t data = 0;;) {
+        data = ::lseek(in, data, SEEK_DATA);
+        if (data < 0 && errno == ENXIO)
+            break; // only a hole from here on
+        if (data < 0 && errno == EINVAL)
+            return false;
+        const off_t hole = data < 0 ? -1 : ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0 || ::lseek(in, data, SEEK_SET) != data)
+            failWithReason(QStringLiteral("Cannot read file %1"), source, errno);
+        if (::lseek(out, data, SEEK_SET) != data)
+            failWithReason(QStringLiteral("Cannot write file %1"), target, errno);
+        copySpan(in, out, hole - data, source, target);
+        data = hole;
+    }
+    if (::ftruncate(out, size) != 0)
+        failWithReason(QStringLiteral("Cannot write file %1"), target, errno);
+    return true;
+}
+
+void copyBytes(int in, int out, const struct stat& sourceStat, const QString& source, const QString& target)
+{
+    // Fewer blocks than its size needs: the source has holes.
+    if (off_t(sourceStat.st_blocks) * 512 < sourceStat.st_size
+        && copyKeepingHoles(in, out, sourceStat.st_size, source, target))
+        return;
     if (!copyInKernel(in, out, source, target)) {
         if (::lseek(in, 0, SEEK_SET) != 0 || ::lseek(out, 0, SEEK_SET) != 0 || ::ftruncate(out, 0) != 0)
             failWithReason(QStringLiteral("Cannot write file %1"), target, errno);
@@ -142,7 +211,7 @@ void copyInPlace(int in, const struct stat& sourceStat, const QByteArray& finalP
     FileDescriptor out(::open(finalPath.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (!out.valid())
         fail(QStringLiteral("Cannot create file %1"), target);
-    copyBytes(in, out.get(), source, target);
+    copyBytes(in, out.get(), sourceStat, source, target);
     failIfChanged(in, sourceStat, source);
     const struct timespec times[2] = {{0, UTIME_NOW}, sourceStat.st_mtim};
     if (::futimens(out.get(), times) != 0)
@@ -222,7 +291,7 @@ void CopyBatch::add(const QString& source, const QString& target)
     }
     TemporaryName temporary(tempPath);
 
-    copyBytes(in.get(), out.get(), source, target);
+    copyBytes(in.get(), out.get(), sourceStat, source, target);
 
     failIfChanged(in.get(), sourceStat, source);
     if (targetExists)
