@@ -66,15 +66,18 @@ install: programs
 	@test -n "$$PREFIX" || { echo "Usage: make install PREFIX=DIR   (the top directory of the disc image)"; exit 2; }
 	cmake --install $(BUILD) --prefix "$$PREFIX" --strip
 
-# The benchmark: the program against the raw engine and cp at three collection
-# sizes, offscreen; synthetic collections are cached in bench/cache.
+# The benchmark: the program against the raw engine, plain Qt and cp, offscreen.
+# By default the small, medium and large collections and the file scenarios;
+# SIZES=huge (1,000,000 articles), SIZES="small huge", SIZES=all pick others.
+# Collections are generated once and kept in ~/.cache/vantry-bench.
+SIZES ?=
 .PHONY: bench
 bench: build
-	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/vantry-bench
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/vantry-bench $(if $(SIZES),--only "$(SIZES)")
 
 # Full-text search at 100,000 articles of about 2,000 words, and the pipeline
 # from PDFs in pages per second (a run of its own: the first one builds a
-# 1.5 GB TEXT.DB in bench/cache; BENCH_TEXT_SIZE=small for a quick look).
+# 1.5 GB TEXT.DB in ~/.cache/vantry-bench; BENCH_TEXT_SIZE=small for a quick look).
 BENCH_TEXT_SIZE ?= large
 .PHONY: bench-text
 bench-text: build

@@ -5,7 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QLockFile>
 #include <QSet>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <random>
 
@@ -186,17 +192,65 @@ QByteArray sourceText(Generator& g, qint64 bytes)
     return text;
 }
 
+// The tables, indexes and side tables the collection writer makes, as a short digest.
+QString schemaDigest()
+{
+    static const QString digest = [] {
+        QTemporaryDir dir;
+        if (!dir.isValid())
+            qFatal("no temporary directory");
+        CollectionData data;
+        data.authors.append({1, QStringLiteral("A B"), QStringLiteral("C")});
+        data.articles.append({1, QStringLiteral("Tip"), {}, QStringLiteral("T"), 1, 0, 0, 1, 1, QStringLiteral("S")});
+        data.keywords.append({1, QStringLiteral("K")});
+        writeCollection(dir.path(), data);
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        for (const char* file : {"ARTICLE.DB", "AUTHOR.DB", "KEYWORD.DB"}) {
+            sqlite3* db = nullptr;
+            const QByteArray name = QFile::encodeName(QDir(dir.path()).filePath(QString::fromLatin1(file)));
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+                || sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name", -1, &stmt, nullptr)
+                    != SQLITE_OK)
+                qFatal("cannot read the schema of %s", file);
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                for (int c = 0; c < 3; ++c)
+                    if (const unsigned char* text = sqlite3_column_text(stmt, c))
+                        hash.addData(QByteArrayView(reinterpret_cast<const char*>(text)));
+            sqlite3_finalize(stmt);
+            sqlite3_close(db);
+        }
+        return QString::fromLatin1(hash.result().toHex().left(8));
+    }();
+    return digest;
+}
+
 } // namespace
 
-QString collectionDir(const QString& cacheDir, const CollectionSize& size)
+QString collectionDir(const QString& cacheDir, const CollectionSize& size, double* seconds)
 {
-    const QString dir = QDir(cacheDir).filePath(QStringLiteral("%1-v%2").arg(QString::fromLatin1(size.name)).arg(GeneratorVersion));
+    if (seconds)
+        *seconds = 0;
+    QDir().mkpath(cacheDir);
+    const QString dir = QDir(cacheDir).filePath(
+        QStringLiteral("%1-v%2-%3").arg(QString::fromLatin1(size.name)).arg(GeneratorVersion).arg(schemaDigest()));
     const QString done = QDir(dir).filePath(QStringLiteral(".complete"));
     if (QFileInfo::exists(done))
         return dir;
+    // Two runs at once (two worktrees share the cache) make it once.
+    QLockFile lock(dir + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        qFatal("cannot lock %s", qPrintable(dir));
+    if (QFileInfo::exists(done))
+        return dir;
+    QElapsedTimer timer;
+    timer.start();
     QDir(dir).removeRecursively();
     writeCollection(dir, generate(size));
     writeFile(done, QByteArray::number(size.articles));
+    if (seconds)
+        *seconds = timer.elapsed() / 1000.0;
     return dir;
 }
 

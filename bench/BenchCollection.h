@@ -14,7 +14,9 @@ inline constexpr CollectionSize Sizes[] = {
     {"small", 1000, 200, 10000},
     {"medium", 10000, 2000, 100000},
     {"large", 100000, 20000, 1000000},
+    {"huge", 1000000, 50000, 5000000}, // run only when asked for
 };
+inline bool isDefaultSize(const CollectionSize& size) { return size.articles <= 100000; }
 
 // Bump when the generated data changes, so that cached collections are rebuilt.
 inline constexpr int GeneratorVersion = 1;
@@ -23,7 +25,10 @@ inline constexpr int GeneratorVersion = 1;
 inline const QString SearchText = QStringLiteral("GRID");
 
 // The directory of the collection of that size, made on first use and kept.
-QString collectionDir(const QString& cacheDir, const CollectionSize& size);
+// Its name carries the generator's version and a digest of the schema the
+// collection writer makes, so a change to either builds the collection again.
+// `seconds` gets the time it took to make it, 0 when it was kept from before.
+QString collectionDir(const QString& cacheDir, const CollectionSize& size, double* seconds = nullptr);
 
 // 200 files of 512 KB and one 5 MB source file, made on first use and kept.
 struct SourceFiles {

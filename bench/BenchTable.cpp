@@ -2,7 +2,6 @@
 #include "BenchCollection.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -14,105 +13,199 @@ namespace {
 
 struct Row {
     QString scenario, size;
-    double program = 0, baseline = 0;
+    double program = 0, baseline = 0, floor = 0;
+    double programBytes = 0, baselineBytes = 0, floorBytes = 0;
     long peakKb = 0;
     QString note;
 };
 
-double targetFor(const QString& scenario)
+// The goals: a ratio to the raw engine, a ratio to the Qt floor, a time at the
+// huge size, and how much a move may grow from the small size to the huge one.
+struct Target {
+    double raw = 0, floor = 0, hugeMs = 0, growth = 0;
+};
+
+bool isMove(const QString& scenario)
 {
-    if (scenario == QLatin1String("start-up"))
-        return 1.5;
-    if (scenario.startsWith(QLatin1String("move")))
-        return 3;
-    if (scenario.startsWith(QLatin1String("query")))
-        return 1.3;
-    if (scenario == QLatin1String("keyword list"))
-        return 1.5;
+    return scenario.startsWith(QLatin1String("move")) || scenario.startsWith(QLatin1String("author tab"));
+}
+
+Target targetFor(const QString& scenario)
+{
+    if (scenario.startsWith(QLatin1String("start-up")))
+        return {0, 1.3, 0, 0};
+    if (isMove(scenario))
+        return {0, 1.2, 16, 1.3};
+    if (scenario.startsWith(QLatin1String("query")) || scenario.startsWith(QLatin1String("Clear"))
+        || scenario.startsWith(QLatin1String("first Query")))
+        return {1.3, 0, 100, 0};
     if (scenario.startsWith(QLatin1String("copy")))
-        return 1.1;
-    return 2;
+        return {1.1, 0, 0, 0};
+    if (scenario.startsWith(QLatin1String("viewer")))
+        return {0, 1.2, 0, 0};
+    return {};
+}
+
+QString targetText(const Target& t)
+{
+    QStringList parts;
+    if (t.raw > 0)
+        parts << QStringLiteral("raw<=%1").arg(t.raw);
+    if (t.floor > 0)
+        parts << QStringLiteral("Qt<=%1").arg(t.floor);
+    if (t.hugeMs > 0)
+        parts << QStringLiteral("huge<%1ms").arg(t.hugeMs);
+    return parts.join(QLatin1Char(' '));
 }
 
 QString formatMs(double ms)
 {
+    if (ms <= 0)
+        return QStringLiteral("-");
     if (ms < 1)
         return QString::number(ms * 1000, 'f', 1) + QStringLiteral(" us");
     return QString::number(ms, 'f', ms < 100 ? 2 : 1) + QStringLiteral(" ms");
 }
 
+QString formatBytes(double bytes)
+{
+    if (bytes < 1024)
+        return QString::number(bytes, 'f', 0) + QStringLiteral(" B");
+    if (bytes < 1024 * 1024)
+        return QString::number(bytes / 1024, 'f', 1) + QStringLiteral(" KB");
+    return QString::number(bytes / 1048576, 'f', 1) + QStringLiteral(" MB");
+}
+
+QString ratioText(double program, double baseline)
+{
+    return program > 0 && baseline > 0 ? QString::number(program / baseline, 'f', 2) : QStringLiteral("-");
+}
+
+// A note in capitals says the measured work was not the intended one.
+bool faulty(const Row& r)
+{
+    for (const char* mark : {"DIFFER", "UNEXPECTED", "WRONG", "FAILED", "BASELINE ON", "SHOWS", "INCOMPLETE", "NO AUTHOR"})
+        if (r.note.contains(QLatin1String(mark)))
+            return true;
+    return false;
+}
+
+bool met(const Row& r, const Target& t)
+{
+    if (t.raw > 0 && r.baseline > 0 && r.program > t.raw * r.baseline)
+        return false;
+    if (t.floor > 0 && r.floor > 0 && r.program > t.floor * r.floor)
+        return false;
+    return !(t.hugeMs > 0 && r.size == QLatin1String("huge") && r.program >= t.hugeMs);
+}
+
+QList<Row> runChild(const QString& child, const QString& cacheDir, std::map<QString, long>& peaks)
+{
+    std::fprintf(stderr, "running %s ...\n", qPrintable(child));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), child, QStringLiteral("--cache"), cacheDir});
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        std::fprintf(stderr, "bench: the %s run failed (exit %d)\n", qPrintable(child), process.exitCode());
+    QList<Row> rows;
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        const QStringList f = QString::fromUtf8(line).split(QLatin1Char('\t'));
+        if (f.value(0) == QLatin1String("ROW") && f.size() >= 11)
+            rows.append({f[1], f[2], f[3].toDouble(), f[4].toDouble(), f[5].toDouble(), f[6].toDouble(),
+                         f[7].toDouble(), f[8].toDouble(), f[9].toLong(), f[10]});
+        else if (f.value(0) == QLatin1String("PEAK") && f.size() >= 3)
+            peaks[f[1]] = f[2].toLong();
+    }
+    return rows;
+}
+
 } // namespace
+
+void emitRow(const char* scenario, const char* size, const SideBySide& times, long peakKb, const QString& note)
+{
+    std::printf("ROW\t%s\t%s\t%.6f\t%.6f\t%.6f\t%.0f\t%.0f\t%.0f\t%ld\t%s\n", scenario, size, median(times.program),
+                median(times.baseline), median(times.floor), mean(times.programBytes), mean(times.baselineBytes),
+                mean(times.floorBytes), peakKb, qPrintable(note));
+    std::fflush(stdout);
+}
 
 int runParent(const QString& cacheDir, const QStringList& only)
 {
-    QStringList children;
+    const bool all = only.contains(QStringLiteral("all"));
+    QStringList children, made;
     for (const CollectionSize& size : Sizes) {
-        if (!only.isEmpty() && !only.contains(QString::fromLatin1(size.name)))
+        const bool asked = all || only.contains(QString::fromLatin1(size.name)) || (only.isEmpty() && isDefaultSize(size));
+        if (!asked)
             continue;
-        QElapsedTimer timer;
-        timer.start();
-        collectionDir(cacheDir, size);
-        if (timer.elapsed() > 2000)
-            std::fprintf(stderr, "made the %s collection in %.1f s\n", size.name, timer.elapsed() / 1000.0);
+        double seconds = 0;
+        collectionDir(cacheDir, size, &seconds);
+        if (seconds > 0) {
+            made << QStringLiteral("made the %1 collection in %2 s").arg(QString::fromLatin1(size.name)).arg(seconds, 0, 'f', 1);
+            std::fprintf(stderr, "%s\n", qPrintable(made.last()));
+        }
         children.append(QString::fromLatin1(size.name));
     }
-    if (only.isEmpty() || only.contains(QStringLiteral("files"))) {
+    if (all || only.isEmpty() || only.contains(QStringLiteral("files"))) {
         sourceFiles(cacheDir);
         children.append(QStringLiteral("files"));
     }
 
     QList<Row> rows;
     std::map<QString, long> peaks;
-    for (const QString& child : children) {
-        std::fprintf(stderr, "running %s ...\n", qPrintable(child));
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), child, QStringLiteral("--cache"), cacheDir});
-        process.waitForFinished(-1);
-        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            std::fprintf(stderr, "bench: the %s run failed (exit %d)\n", qPrintable(child), process.exitCode());
-        for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
-            const QStringList f = QString::fromUtf8(line).split(QLatin1Char('\t'));
-            if (f.value(0) == QLatin1String("ROW") && f.size() >= 7)
-                rows.append({f[1], f[2], f[3].toDouble(), f[4].toDouble(), f[5].toLong(), f[6]});
-            else if (f.value(0) == QLatin1String("PEAK") && f.size() >= 3)
-                peaks[f[1]] = f[2].toLong();
+    for (const QString& child : children)
+        rows += runChild(child, cacheDir, peaks);
+
+    const QString rule(150, QLatin1Char('-'));
+    std::printf("\n%-30s %-6s %11s %11s %6s %11s %6s %-24s %-5s %10s %10s %8s  %s\n", "scenario", "size", "Vantry", "raw",
+                "x raw", "Qt floor", "x Qt", "target", "", "read", "read base", "peak MB", "note");
+    std::printf("%s\n", qPrintable(rule));
+    std::map<QString, std::map<QString, double>> bySize; // scenario -> size -> median
+    for (const Row& r : rows) {
+        const Target t = targetFor(r.scenario);
+        bySize[r.scenario][r.size] = r.program;
+        const double baseBytes = r.floor > 0 ? r.floorBytes : r.baselineBytes;
+        std::printf("%-30s %-6s %11s %11s %6s %11s %6s %-24s %-5s %10s %10s %8.1f  %s\n", qPrintable(r.scenario),
+                    qPrintable(r.size), qPrintable(formatMs(r.program)), qPrintable(formatMs(r.baseline)),
+                    qPrintable(ratioText(r.program, r.baseline)), qPrintable(formatMs(r.floor)),
+                    qPrintable(ratioText(r.program, r.floor)), qPrintable(targetText(t)), faulty(r) ? "FAULT" : met(r, t) ? "ok" : "MISS",
+                    qPrintable(formatBytes(r.programBytes)), qPrintable(formatBytes(baseBytes)), r.peakKb / 1024.0,
+                    qPrintable(r.note));
+    }
+    std::printf("%s\n", qPrintable(rule));
+    for (const auto& [scenario, sizes] : bySize) {
+        if (!isMove(scenario) || !sizes.count(QStringLiteral("small")))
+            continue;
+        for (const char* top : {"huge", "large"}) {
+            const auto it = sizes.find(QString::fromLatin1(top));
+            if (it == sizes.end())
+                continue;
+            const double growth = it->second / sizes.at(QStringLiteral("small"));
+            std::printf("%s: %s/small %.2f (target <= 1.3 at huge) %s\n", qPrintable(scenario), top, growth,
+                        growth <= 1.3 ? "ok" : "MISS");
+            break;
         }
     }
-
-    std::printf("\n%-22s %-7s %12s %12s %8s %7s %5s %9s  %s\n", "scenario", "size", "Vantry", "baseline", "ratio",
-                "target", "", "peak MB", "note");
-    std::printf("%s\n", QString(110, QLatin1Char('-')).toLatin1().constData());
-    std::map<QString, double> moveCost;
-    for (const Row& r : rows) {
-        const double ratio = r.baseline > 0 ? r.program / r.baseline : 0;
-        const double target = targetFor(r.scenario);
-        if (r.scenario.startsWith(QLatin1String("move")))
-            moveCost[r.size] = r.program;
-        std::printf("%-22s %-7s %12s %12s %8.2f %7s %5s %9.1f  %s\n", qPrintable(r.scenario), qPrintable(r.size),
-                    qPrintable(formatMs(r.program)), qPrintable(formatMs(r.baseline)), ratio,
-                    qPrintable(QStringLiteral("<=") + QString::number(target)), ratio <= target ? "ok" : "MISS",
-                    r.peakKb / 1024.0, qPrintable(r.note));
-    }
-    std::printf("%s\n", QString(110, QLatin1Char('-')).toLatin1().constData());
-    if (moveCost.count(QStringLiteral("small")) && moveCost.count(QStringLiteral("large"))) {
-        const double growth = moveCost[QStringLiteral("large")] / moveCost[QStringLiteral("small")];
-        std::printf("move cost large/small: %.2f (target <= 1.3) %s\n", growth, growth <= 1.3 ? "ok" : "MISS");
-    }
     for (const auto& [child, kb] : peaks) {
-        const bool large = child == QLatin1String("large");
+        const bool huge = child == QLatin1String("huge");
         std::printf("peak memory of the %s run (whole child process): %.1f MB%s\n", qPrintable(child), kb / 1024.0,
-                    large ? (kb < 200 * 1024 ? " (target < 200 MB) ok" : " (target < 200 MB) MISS") : "");
+                    huge ? (kb < 200 * 1024 ? " (target < 200 MB) ok" : " (target < 200 MB) MISS") : "");
     }
+    for (const QString& line : made)
+        std::printf("%s\n", qPrintable(line));
     std::printf("cores (nproc): %d\n", QThread::idealThreadCount());
-    std::printf("Medians. peak MB per row: VmHWM of that run's process during the scenario (peak reset before it).\n"
-                "start-up: startProgram up to the main window shown and painted. move: the Next click's handler "
-                "(move + refresh).\nquery: from OK pressed to the end of the Query command. keyword list: show() of "
-                "a fresh query dialog.\ncopy: the Copy click (200 files, durable) vs cp + sync. viewer: View click "
-                "until the viewer is shown and painted.\n");
+    std::printf(
+        "FAULT: the program's result or state was not the expected one (see the note); its time means nothing.\n"
+        "Medians; read = rchar per round (mean) of the program's side and of the floor's (else the raw side's).\n"
+        "peak MB: VmHWM during the scenario (peak reset before it; per process for start-up process).\n"
+        "raw: the engine's C API doing the same data work (queries: the engine's count and the first row with its details).\n"
+        "Qt floor: that data work plus plain Qt widgets of the same kinds showing it (start-up process: a minimal Qt program).\n"
+        "move, author tab, Clear, query: the click up to the window repainted; query from OK pressed.\n"
+        "first Query click: a fresh window, then the click until the dialog is shown with its keyword list.\n"
+        "copy: the Copy click (200 files, durable) vs cp + sync. viewer: View click until the viewer is shown and painted.\n");
     return 0;
 }
 

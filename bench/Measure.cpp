@@ -1,5 +1,8 @@
 #include "Measure.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,14 +20,32 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-long peakResidentKb()
+namespace {
+
+long long procField(long pid, const char* file, const char* field)
 {
-    std::ifstream status("/proc/self/status");
+    const std::string path = pid ? "/proc/" + std::to_string(pid) + "/" + file : std::string("/proc/self/") + file;
+    std::ifstream in(path);
     std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stol(line.substr(6));
+    const size_t length = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, length, field) == 0)
+            return std::stoll(line.substr(length));
     return -1;
+}
+
+} // namespace
+
+long peakResidentKb() { return long(procField(0, "status", "VmHWM:")); }
+
+long peakResidentKbOf(long pid) { return long(procField(pid, "status", "VmHWM:")); }
+
+long long bytesRead(long pid) { return procField(pid, "io", "rchar:"); }
+
+QString defaultCacheDir()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return QDir(cache.isEmpty() ? QDir::tempPath() : cache).filePath(QStringLiteral("vantry-bench"));
 }
 
 bool resetPeakResident()
@@ -36,19 +57,41 @@ bool resetPeakResident()
     return std::fclose(f) == 0 && ok;
 }
 
-SideBySide alternate(int rounds, const std::function<double()>& programRound,
-                     const std::function<double()>& baselineRound)
+double mean(const std::vector<long long>& values)
 {
-    programRound();
-    baselineRound();
+    if (values.empty())
+        return 0;
+    long double sum = 0;
+    for (long long v : values)
+        sum += v;
+    return double(sum / values.size());
+}
+
+SideBySide alternate(int rounds, const Round& programRound, const Round& baselineRound, const Round& floorRound,
+                     bool warmUp)
+{
+    if (warmUp) {
+        programRound();
+        baselineRound();
+        if (floorRound)
+            floorRound();
+    }
     SideBySide result;
+    struct Side {
+        const Round* round;
+        std::vector<double>* times;
+        std::vector<long long>* bytes;
+    };
+    std::vector<Side> sides{{&programRound, &result.program, &result.programBytes},
+                            {&baselineRound, &result.baseline, &result.baselineBytes}};
+    if (floorRound)
+        sides.push_back({&floorRound, &result.floor, &result.floorBytes});
     for (int round = 0; round < rounds; ++round) {
-        if (round % 2 == 0) {
-            result.program.push_back(programRound());
-            result.baseline.push_back(baselineRound());
-        } else {
-            result.baseline.push_back(baselineRound());
-            result.program.push_back(programRound());
+        for (size_t k = 0; k < sides.size(); ++k) {
+            const Side& side = sides[(k + size_t(round)) % sides.size()];
+            const long long before = bytesRead();
+            side.times->push_back((*side.round)());
+            side.bytes->push_back(bytesRead() - before);
         }
     }
     return result;

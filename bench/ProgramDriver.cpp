@@ -12,12 +12,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -116,6 +118,28 @@ double ProgramSession::click(const char* buttonName)
     return millisecondsSince(start);
 }
 
+double ProgramSession::clickAndPaint(const char* buttonName)
+{
+    QToolButton* button = child<QToolButton>(form_, buttonName);
+    const auto start = Clock::now();
+    button->click();
+    form_->repaint();
+    return millisecondsSince(start);
+}
+
+bool ProgramSession::hasAuthorTab(int tab) const { return tab < child<QTabBar>(form_, "TabSetAuthor")->count(); }
+
+double ProgramSession::selectAuthorTabAndPaint(int tab)
+{
+    auto* tabs = child<QTabBar>(form_, "TabSetAuthor");
+    const auto start = Clock::now();
+    tabs->setCurrentIndex(tab); // what a click on the tab does
+    form_->repaint();
+    return millisecondsSince(start);
+}
+
+QString ProgramSession::shownArticleId() const { return child<QLabel>(form_, "ArticleIDtext")->text(); }
+
 double ProgramSession::query(const std::function<void(QueryDialog*)>& fill)
 {
     Clock::time_point okPressed{};
@@ -129,6 +153,7 @@ double ProgramSession::query(const std::function<void(QueryDialog*)>& fill)
         ok->click();
     });
     child<QToolButton>(form_, "BtnQuery")->click();
+    form_->repaint();
     const double ms = millisecondsSince(okPressed);
     if (!answered) {
         std::fprintf(stderr, "bench: the query dialog was not answered\n");
@@ -155,17 +180,36 @@ void typeKeywordSearch(QueryDialog* dialog, const QString& text)
     child<QLineEdit>(dialog, "KeywordSearch")->setText(text); // ticks "Keyword Search:"
 }
 
-double timeFirstQueryDialogShowing(const ProgramSession& session, int& keywords)
+double timeFirstQueryClick(const QString& dir, int idleMs, int& keywords, long long& bytes)
 {
-    auto* dialog = new QueryDialog(session.form()->authorList(), session.form()->databaseDir());
+    StartedProgram started = startProgram(dir, {});
+    if (started.terminateRequested) {
+        std::fprintf(stderr, "bench: start-up failed on %s\n", qPrintable(dir));
+        std::exit(3);
+    }
+    started.mainWindow->show();
+    closeVisibleSplashes();
     settle();
+    const long long before = bytesRead();
+    if (idleMs > 0) {
+        QEventLoop idle;
+        QTimer::singleShot(idleMs, &idle, &QEventLoop::quit);
+        idle.exec();
+    }
+    QueryDialog* dialog = started.queryDialog;
+    Clock::time_point shown{};
+    keywords = -1;
+    whenVisible(dialog, [&, dialog] {
+        dialog->repaint();
+        shown = Clock::now();
+        bytes = bytesRead() - before;
+        keywords = child<QComboBox>(dialog, "Keyword")->count();
+        child<QPushButton>(dialog, "CancelBtn")->click();
+    });
     const auto start = Clock::now();
-    dialog->show();
-    const double ms = millisecondsSince(start);
-    keywords = child<QComboBox>(dialog, "Keyword")->count();
-    dialog->hide();
-    delete dialog;
-    settle();
+    child<QToolButton>(started.mainWindow, "BtnQuery")->click();
+    const double ms = std::chrono::duration<double, std::milli>(shown - start).count();
+    tearDown(started.mainWindow);
     return ms;
 }
 

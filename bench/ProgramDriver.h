@@ -61,6 +61,13 @@ public:
 
     // A click on a tool-bar button, timed up to the end of its handler.
     double click(const char* buttonName);
+    // The same, timed up to the window repainted as well.
+    double clickAndPaint(const char* buttonName);
+    // A click on author tab `tab` (0-based), timed up to the window repainted; false without that tab.
+    bool hasAuthorTab(int tab) const;
+    double selectAuthorTabAndPaint(int tab);
+    // The Article ID the window shows.
+    QString shownArticleId() const;
     // Query: `fill` sets the criteria in the shown dialog; timed from the press of
     // OK to the end of the Query command (the refresh done).
     double query(const std::function<void(QueryDialog*)>& fill);
@@ -74,9 +81,11 @@ private:
 void chooseArticleType(QueryDialog* dialog, const QString& type);
 void typeKeywordSearch(QueryDialog* dialog, const QString& text);
 
-// A fresh query dialog over the session's author directory, shown for the first
-// time: timed around the show, which fills the keyword list. `keywords` gets its count.
-double timeFirstQueryDialogShowing(const ProgramSession& session, int& keywords);
+// A fresh program on `dir`, its window shown; after `idleMs` of its event loop
+// running, the first Query click, timed until the dialog is shown with its
+// keyword list (whose count `keywords` gets), then the dialog cancelled.
+// `bytes` gets what the process read from the window shown to the dialog shown.
+double timeFirstQueryClick(const QString& dir, int idleMs, int& keywords, long long& bytes);
 
 // The disk file browser on `sourceDir` with every file selected, Copy pressed and
 // the directory choice answered with `targetDir`: timed around the click.

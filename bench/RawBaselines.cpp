@@ -94,14 +94,32 @@ void RawSession::loadAuthors()
 
 void RawSession::openAllArticles()
 {
-    sqlite3_stmt* count = prepare(db_, "SELECT count(*) FROM ARTICLE");
-    if (sqlite3_step(count) != SQLITE_ROW)
-        fail(db_, "count ARTICLE");
-    articleCount_ = sqlite3_column_int(count, 0);
-    sqlite3_finalize(count);
+    articleCount_ = count("SELECT count(*) FROM ARTICLE");
+    openCursor("SELECT * FROM ARTICLE ORDER BY \"Issue #\", \"Page Number\"");
+}
+
+int RawSession::count(const std::string& countSql)
+{
+    sqlite3_stmt* stmt = prepare(db_, countSql);
+    if (sqlite3_step(stmt) != SQLITE_ROW)
+        fail(db_, "count");
+    const int n = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return n;
+}
+
+void RawSession::openCursor(const std::string& sql)
+{
     sqlite3_finalize(articles_);
-    articles_ = prepare(db_, "SELECT * FROM ARTICLE ORDER BY \"Issue #\", \"Page Number\"");
+    articles_ = prepare(db_, sql);
     readCurrentArticle();
+}
+
+int RawSession::countAndFirst(const std::string& countSql, const std::string& sql)
+{
+    articleCount_ = count(countSql);
+    openCursor(sql);
+    return articleCount_;
 }
 
 void RawSession::readCurrentArticle()
@@ -111,14 +129,22 @@ void RawSession::readCurrentArticle()
         return; // past the end: stays on the last row
     if (rc != SQLITE_ROW)
         fail(db_, "read ARTICLE");
-    sink_ += readColumns(articles_);
+    const int columns = sqlite3_column_count(articles_);
+    shown_.columns.resize(size_t(columns));
+    for (int c = 0; c < columns; ++c) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(articles_, c));
+        shown_.columns[size_t(c)].assign(text ? text : "", text ? size_t(sqlite3_column_bytes(articles_, c)) : 0);
+        sink_ += shown_.columns[size_t(c)].size();
+    }
     currentId_ = sqlite3_column_int64(articles_, 0);
     keywordsOf(currentId_);
     // "Author 1" .. "Author 3" are columns 4 to 6; a missing one ends the list.
+    shown_.authorIds.clear();
     for (int c = 4; c <= 6; ++c) {
         const std::int64_t id = sqlite3_column_int64(articles_, c);
         if (id <= 0)
             break;
+        shown_.authorIds.push_back(id);
         lookUpAuthor(id);
     }
 }
@@ -127,19 +153,28 @@ void RawSession::keywordsOf(std::int64_t articleId)
 {
     sqlite3_stmt* stmt = prepare(db_, "SELECT \"Keyword\", upper(\"Keyword\") AS KeyUp FROM KEYWORD WHERE \"Article ID\" = "
                                           + std::to_string(articleId) + " ORDER BY KeyUp");
+    shown_.keywords.clear();
     int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        shown_.keywords.emplace_back(text ? text : "", text ? size_t(sqlite3_column_bytes(stmt, 0)) : 0);
         sink_ += readColumns(stmt);
+    }
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
         fail(db_, "read KEYWORD");
 }
 
-void RawSession::lookUpAuthor(std::int64_t id)
+const RawSession::Author& RawSession::author(std::int64_t id)
 {
     if (id < 1 || id > std::int64_t(authors_.size()))
         throw std::runtime_error("author id outside the directory");
-    const Author& a = authors_[size_t(id - 1)];
+    return authors_[size_t(id - 1)];
+}
+
+void RawSession::lookUpAuthor(std::int64_t id)
+{
+    const Author& a = author(id);
     sink_ += a.name.size() + a.bio.size() + std::uint64_t(a.bio.empty() ? 0 : a.bio.front());
 }
 
@@ -158,6 +193,15 @@ int RawSession::runToLastRow(const std::string& sql)
     if (rc != SQLITE_DONE)
         fail(db_, "run statement");
     return rows;
+}
+
+RawStatements rawStatements(const std::string& from, const std::string& where)
+{
+    const std::string select = "SELECT ARTICLE.* " + from
+        + (where.empty() ? std::string() : " WHERE " + where);
+    return {select + " ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\"",
+            select + " ORDER BY ARTICLE.\"Issue #\" DESC, ARTICLE.\"Page Number\" DESC",
+            "SELECT count(*) FROM (" + select + ")"};
 }
 
 int RawSession::distinctKeywords()

@@ -2,7 +2,7 @@
 // (generated straight into TEXT.DB, no PDFs), the first ranked page of several
 // searches, TEXT.DB's size against the text's; and the whole pipeline from real
 // PDFs on a small collection, in pages per second.
-//   vantry-bench-text [large|small]   (large by default; cached in bench/cache)
+//   vantry-bench-text [large|small]   (large by default; cached below the user's cache directory)
 #include "Measure.h"
 
 #include "collection/CollectionWriter.h"
@@ -246,7 +246,7 @@ int main(int argc, char* argv[])
     const bool small = argc > 1 && qstrcmp(argv[1], "small") == 0;
     const int articles = small ? 1000 : 100000;
     pdfThroughput();
-    const Built built = buildLarge(QStringLiteral(VANTRY_BENCH_CACHE), articles);
+    const Built built = buildLarge(defaultCacheDir(), articles);
     searchRows(built, articles);
     return 0;
 }
