@@ -2,7 +2,7 @@
 # installed here when it is missing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-BUILD_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-pdf-dev libqt6sql6-sqlite libsqlite3-dev fonts-dejavu-core xorriso
+BUILD_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-pdf-dev libqt6sql6-sqlite libsqlite3-dev fonts-dejavu-core xorriso libxcb-damage0-dev
 RUN_PACKAGES = mupdf
 # The desktop tier: a virtual screen, a window manager, the accessibility bus, X tools.
 DESKTOP_TEST_PACKAGES = python3 python3-pyatspi at-spi2-core dbus-daemon dbus-bin xvfb openbox xdotool x11-utils imagemagick
@@ -73,6 +73,7 @@ install: programs
 SIZES ?=
 .PHONY: bench
 bench: build
+	$(call install_missing,xvfb)
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/vantry-bench $(if $(SIZES),--only "$(SIZES)")
 
 # Full-text search at 100,000 articles of about 2,000 words, and the pipeline
