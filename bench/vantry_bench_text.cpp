@@ -16,7 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -195,6 +198,52 @@ void searchRows(const Built& built, int articles)
                 double(dbBytes) / double(built.textBytes));
 }
 
+// The Find window on the large index while a reader types, a letter every
+// 150 ms (each letter outlasts the typing pause, so each starts a search that
+// the next one stops): the longest the window's event loop waited.
+void typingRows(const Built& built)
+{
+    const QStringList words = vocabulary();
+    const QString script = words[3] + QString(words[3].size(), QLatin1Char('\b')) + words[300]
+                           + QString(words[300].size(), QLatin1Char('\b')) + words[200].left(3) + QLatin1Char('*');
+    FindWindow window(built.dir);
+    window.show();
+    auto* edit = window.findChild<QLineEdit*>(QStringLiteral("EditFind"));
+    double longest = 0;
+    auto last = Clock::now();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    int next = 0;
+    Clock::time_point typedLast;
+    QEventLoop loop;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, millisecondsSince(last));
+        last = Clock::now();
+        if (next == script.size() && (window.searchedText() == edit->text() || millisecondsSince(typedLast) > 30000))
+            loop.quit();
+    });
+    QTimer typist;
+    typist.setInterval(150);
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        if (next == script.size())
+            return;
+        if (script[next] == QLatin1Char('\b'))
+            edit->backspace();
+        else
+            edit->insert(QString(script[next]));
+        typedLast = Clock::now();
+        ++next;
+    });
+    tick.start();
+    typist.start();
+    loop.exec();
+    const double shown = millisecondsSince(typedLast);
+    std::printf("\ntyping %d keys, one every 150 ms, into the Find window: longest wait of its event loop %.1f ms "
+                "(a frame: 16.7 ms); the last text's matches shown %.0f ms after its last key (%d matches)\n",
+                int(script.size()), longest, shown, window.matchCount());
+}
+
 // The pipeline a collection maker runs: PDFs written, read back, indexed.
 void pdfThroughput()
 {
@@ -242,11 +291,12 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const bool small = argc > 1 && qstrcmp(argv[1], "small") == 0;
     const int articles = small ? 1000 : 100000;
     pdfThroughput();
     const Built built = buildLarge(defaultCacheDir(), articles);
     searchRows(built, articles);
+    typingRows(built);
     return 0;
 }

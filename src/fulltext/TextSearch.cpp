@@ -54,14 +54,19 @@ QHash<qint32, QString> articleSnippets(Connection& connection, const QString& us
     const QString expression = searchExpression(userText);
     if (expression.isEmpty() || ids.isEmpty())
         return snippets;
-    // A snippet walks the article's whole text: only for the ids asked, each
-    // found by rowid. The ids are numbers of our own, written into the list.
+    // A snippet walks the article's whole text: only for the ids asked. The
+    // ids are numbers of our own, written into the list. Each is looked up by
+    // rowid, but for a prefix: the engine would gather the words of the prefix
+    // again for every id, so the matches are walked once instead (+rowid is
+    // no lookup).
     QStringList list;
     for (qint32 id : ids)
         list.append(QString::number(id));
+    const bool prefix = expression.contains(QLatin1String("\"*"));
     Statement snippet = connection.prepare(QStringLiteral("SELECT rowid, snippet(TEXT, %1, ?2, ?3, '…', 16) FROM TEXT "
-                                                          "WHERE TEXT MATCH ?1 AND rowid IN (%2)")
+                                                          "WHERE TEXT MATCH ?1 AND %2rowid IN (%3)")
                                                .arg(kTextBodyColumn)
+                                               .arg(prefix ? QStringLiteral("+") : QString())
                                                .arg(list.join(QLatin1Char(','))));
     snippet.bind(1, expression);
     snippet.bind(2, QString(QChar(kMatchStart)));
