@@ -157,6 +157,10 @@ private slots:
         const QHash<qint32, QString> snippets = articleSnippets(*connection, "grid", {1, 2, 99});
         QCOMPARE(snippets.keys(), QList<qint32>{1});
         QVERIFY2(snippetPlain(snippets.value(1)).contains("A grid appears once"), qPrintable(snippets.value(1)));
+        // A prefix finds its snippets another way, with the same outcome.
+        const QHash<qint32, QString> prefixed = articleSnippets(*connection, "gri*", {3, 2, 1});
+        QCOMPARE(QSet<qint32>(prefixed.keyBegin(), prefixed.keyEnd()), (QSet<qint32>{1, 3}));
+        QVERIFY2(snippetHtml(prefixed.value(3)).contains("<b>GridMaster</b>"), qPrintable(prefixed.value(3)));
     }
 
     void foldsCaseAndAccents_data()
