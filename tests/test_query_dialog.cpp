@@ -1,6 +1,7 @@
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
 #include "FixtureCollection.h"
+#include "QueryDialogFixture.h"
 #include "data/AuthorDirectory.h"
 #include "platform/HelpViewer.h"
 #include "query/NumberBox.h"
@@ -25,22 +26,9 @@ using vantry::testing::FakeHelpViewer;
 using vantry::testing::FakeMessageBoxes;
 using vantry::testing::FixtureCollection;
 using vantry::testing::FixtureKeyword;
+using vantry::testing::QueryDialogFixture;
 
-namespace {
-
-AuthorList authors()
-{
-    return {makeAuthorEntry(QStringLiteral("Zed Last"), 1), makeAuthorEntry(QStringLiteral("ann early"), 2),
-            makeAuthorEntry(QStringLiteral("Bob Middle"), 3),
-            // Longer than the padded field and ending in a digit, as the id does.
-            makeAuthorEntry(QString(99, QLatin1Char('N')) + QLatin1Char('7'), 4)};
-}
-
-int dpi() { return qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()); }
-
-} // namespace
-
-class TestQueryDialog : public QObject {
+class TestQueryDialog : public QueryDialogFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -48,12 +36,6 @@ private slots:
 
     void controlsAsLaidOut();
     void authorsSortedWithFullEntries();
-    void keywordTickOnFirstUseSelectsFirstKeyword();
-    void keywordsOnceEachFirstFormMet();
-    void emptyKeywordTableIsReadAgain();
-    void unreadableKeywordTableIsReportedAndTriedAgain();
-    void partlyReadKeywordTableKeepsWhatWasRead();
-    void largeKeywordList();
 
     void pickingAListItemTicksItsBox();
     void tickFromCodeRunsClickHandlerOnlyOnChange();
@@ -69,40 +51,11 @@ private slots:
     void cancelClosesWithoutComposing();
     void f1ShowsHelp();
 
-private:
-    template <class T>
-    T* child(const char* name)
-    {
-        T* widget = dlg->findChild<T*>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
-    void showDialog()
-    {
-        dlg->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
-    }
-
-    std::unique_ptr<FakeMessageBoxes> boxes;
-    std::unique_ptr<FixtureCollection> fixture;
-    std::unique_ptr<QueryDialog> dlg;
 };
 
-void TestQueryDialog::init()
-{
-    boxes = std::make_unique<FakeMessageBoxes>();
-    fixture = std::make_unique<FixtureCollection>();
-    fixture->writeKeywords({{1, QStringLiteral("Zeta")}, {1, QStringLiteral("alpha")}, {2, QStringLiteral("Beta")}});
-    dlg = std::make_unique<QueryDialog>(authors(), fixture->path());
-}
+void TestQueryDialog::init() { setUpDialog(); }
 
-void TestQueryDialog::cleanup()
-{
-    dlg.reset();
-    fixture.reset();
-    boxes.reset();
-}
+void TestQueryDialog::cleanup() { tearDownDialog(); }
 
 void TestQueryDialog::controlsAsLaidOut()
 {
@@ -189,117 +142,6 @@ void TestQueryDialog::authorsSortedWithFullEntries()
     QTest::mouseClick(child<QPushButton>("HelpBtn"), Qt::LeftButton);
     QVERIFY(dlg->statementLines().contains(QStringLiteral(" (ARTICLE.\"Author 1\" = 4)")));
     QVERIFY(!dlg->statementLines().join(QLatin1Char('\n')).contains(QStringLiteral("74")));
-}
-
-void TestQueryDialog::keywordTickOnFirstUseSelectsFirstKeyword()
-{
-    showDialog();
-    auto* keyword = child<QComboBox>("Keyword");
-    QCOMPARE(keyword->count(), 3);
-    QCOMPARE(keyword->currentIndex(), -1);
-    child<QCheckBox>("CheckKeyword")->click();
-    QVERIFY(child<QCheckBox>("CheckKeyword")->isChecked());
-    QCOMPARE(keyword->currentText(), QStringLiteral("alpha"));
-    QCOMPARE(keyword->itemText(1), QStringLiteral("Beta"));
-    QCOMPARE(keyword->itemText(2), QStringLiteral("Zeta"));
-    QCOMPARE(boxes->count(), 0);
-}
-
-void TestQueryDialog::keywordsOnceEachFirstFormMet()
-{
-    fixture->writeKeywords({{1, QStringLiteral("Grid")}, {2, QStringLiteral("grid")}, {3, QStringLiteral("GRID")},
-                            {3, QStringLiteral("Äpfel")}, {4, QStringLiteral("äPFEL")}, {4, QStringLiteral("Zeta")}});
-    showDialog();
-    auto* keyword = child<QComboBox>("Keyword");
-    QStringList shown;
-    for (int i = 0; i < keyword->count(); ++i)
-        shown << keyword->itemText(i);
-    QCOMPARE(shown, (QStringList{"Grid", "Zeta", "Äpfel"}));
-}
-
-void TestQueryDialog::emptyKeywordTableIsReadAgain()
-{
-    fixture->writeKeywords({});
-    showDialog();
-    auto* keyword = child<QComboBox>("Keyword");
-    QCOMPARE(keyword->count(), 0);
-    auto* check = child<QCheckBox>("CheckKeyword");
-    check->click();
-    QVERIFY(!check->isChecked());
-
-    dlg->hide();
-    fixture->writeKeywords({{1, QStringLiteral("Grid")}});
-    showDialog();
-    QCOMPARE(keyword->count(), 1);
-
-    // A list that holds items is not read again.
-    dlg->hide();
-    fixture->writeKeywords({{1, QStringLiteral("Other")}, {1, QStringLiteral("More")}});
-    showDialog();
-    QCOMPARE(keyword->count(), 1);
-    QCOMPARE(boxes->count(), 0);
-}
-
-void TestQueryDialog::unreadableKeywordTableIsReportedAndTriedAgain()
-{
-    QVERIFY(QFile::remove(fixture->filePath(QStringLiteral("KEYWORD.DB"))));
-    {
-        QFile garbage(fixture->filePath(QStringLiteral("KEYWORD.DB")));
-        QVERIFY(garbage.open(QIODevice::WriteOnly));
-        garbage.write(QByteArray(4096, 'x'));
-    }
-    boxes->expect(BoxKind::Stop, QStringLiteral("Table KEYWORD"));
-    showDialog();
-    QVERIFY(dlg->isVisible());
-    QCOMPARE(boxes->count(), 1);
-    QCOMPARE(boxes->last().kind, BoxKind::Stop);
-    QCOMPARE(boxes->last().caption, QStringLiteral("Vantry"));
-    QVERIFY(boxes->last().text.endsWith(QLatin1Char('.')));
-    QCOMPARE(child<QComboBox>("Keyword")->count(), 0);
-
-    dlg->hide();
-    QVERIFY(QFile::remove(fixture->filePath(QStringLiteral("KEYWORD.DB"))));
-    boxes->expect(BoxKind::Stop, QStringLiteral("Table KEYWORD"));
-    showDialog();
-    QCOMPARE(boxes->count(), 2); // a missing table is reported too
-
-    dlg->hide();
-    fixture->writeKeywords({{1, QStringLiteral("Grid")}});
-    showDialog();
-    QCOMPARE(boxes->count(), 2);
-    QCOMPARE(child<QComboBox>("Keyword")->count(), 1);
-}
-
-void TestQueryDialog::partlyReadKeywordTableKeepsWhatWasRead()
-{
-    // A table without the KEYWORD field fails on its first row: the list stays
-    // empty, the failure is reported and the dialog shows.
-    QVERIFY(QFile::remove(fixture->filePath(QStringLiteral("KEYWORD.DB"))));
-    fixture->writeArticles({});
-    QVERIFY(QFile::copy(fixture->filePath(QStringLiteral("ARTICLE.DB")), fixture->filePath(QStringLiteral("KEYWORD.DB"))));
-    boxes->expect(BoxKind::Stop);
-    showDialog();
-    QCOMPARE(boxes->count(), 1);
-    QCOMPARE(child<QComboBox>("Keyword")->count(), 0);
-}
-
-void TestQueryDialog::largeKeywordList()
-{
-    fixture->writeManyKeywords(200000, [](int row) {
-        // Every keyword twice, the second time in capitals.
-        const QString text = QStringLiteral("keyword %1").arg(row % 100000, 6, 10, QLatin1Char('0'));
-        return row < 100000 ? text : text.toUpper();
-    });
-    showDialog();
-    auto* keyword = child<QComboBox>("Keyword");
-    QCOMPARE(keyword->count(), 100000);
-    QCOMPARE(keyword->itemText(0), QStringLiteral("keyword 000000"));
-    QCOMPARE(keyword->itemText(99999), QStringLiteral("keyword 099999"));
-    keyword->showPopup();
-    QTRY_VERIFY(keyword->view()->isVisible());
-    // A few rows at a time, not a window over every item.
-    QVERIFY(keyword->view()->window()->height() < 30 * keyword->maxVisibleItems());
-    keyword->hidePopup();
 }
 
 void TestQueryDialog::pickingAListItemTicksItsBox()

@@ -63,6 +63,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    static QString sqlCaption();
     void buildControls();
     void connectHandlers();
     void setOuterHeight(int heightAt96Dpi);
