@@ -4,8 +4,8 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 BUILD_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-pdf-dev libqt6sql6-sqlite libsqlite3-dev fonts-dejavu-core xorriso libxcb-damage0-dev
 RUN_PACKAGES = mupdf
-# The desktop tier: a virtual screen, a window manager, the accessibility bus, X tools.
-DESKTOP_TEST_PACKAGES = python3 python3-pyatspi at-spi2-core dbus-daemon dbus-bin xvfb openbox xdotool x11-utils imagemagick
+# The desktop tier: a virtual screen, a window manager, the accessibility bus, X tools (xclip reads the clipboard).
+DESKTOP_TEST_PACKAGES = python3 python3-pyatspi at-spi2-core dbus-daemon dbus-bin xvfb openbox xdotool x11-utils imagemagick xclip
 
 define install_missing
 	@missing=$$(for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
