@@ -1,31 +1,60 @@
 #include "platform/ScreenFit.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QMargins>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
 namespace vantry {
 namespace {
 
+// The window manager's frame as the window reports it (rounded outward when
+// scaled, so a window fitted with it fits on the device too); none until the
+// window has been framed.
+QMargins frameOf(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    const bool known = frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 && frame.bottom() >= 0;
+    return known ? frame : QMargins();
+}
+
+// Until the window manager has framed a window, the largest frame among the
+// program's other windows is the guess of the one it will get (a resizable
+// window's frame may have grips that a fixed-size one lacks).
+QMargins expectedFrame(const QWidget* window)
+{
+    if (const QMargins own = frameOf(window); !own.isNull())
+        return own;
+    QMargins largest;
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == window || !other->isVisible())
+            continue;
+        const QMargins theirs = frameOf(other);
+        largest = QMargins(std::max(largest.left(), theirs.left()), std::max(largest.top(), theirs.top()),
+                           std::max(largest.right(), theirs.right()), std::max(largest.bottom(), theirs.bottom()));
+    }
+    return largest;
+}
+
 void fitNow(QWidget* window)
 {
     const QScreen* screen = window->screen();
     if (!screen || !window->isVisible() || window->isMaximized() || window->isFullScreen())
         return;
-    const QRect available = screen->availableGeometry();
-    const QRect frame = window->frameGeometry();
-    const QRect fitted = fittedInside(frame, available);
+    const QMargins margins = expectedFrame(window);
+    const QRect frame = window->geometry().marginsAdded(margins);
+    const QRect fitted = fittedInside(frame, screen->availableGeometry());
     if (fitted == frame)
         return;
-    if (fitted.size() != frame.size()) {
-        const QSize wanted = window->size() - (frame.size() - fitted.size());
-        window->resize(wanted.expandedTo(window->minimumSize()));
-    }
-    window->move(fitted.topLeft());
+    const QRect client = fitted.marginsRemoved(margins);
+    window->setGeometry(QRect(client.topLeft(), client.size().expandedTo(window->minimumSize())));
 }
 
 class ScreenKeeper final : public QObject {
@@ -38,13 +67,17 @@ protected:
         auto* window = static_cast<QWidget*>(watched);
         switch (event->type()) {
         case QEvent::Show:
+            // Still unmapped: fitted now, the window manager maps it at the
+            // size it keeps. A resize soon after the map can cross the
+            // manager's own first configure and be undone by it.
             framed_ = false;
+            fitNow(window);
             fitLater(window);
             break;
         case QEvent::Resize: fitLater(window); break;
         case QEvent::Move:
             // The window manager's frame arrives after the window is shown.
-            if (!framed_ && window->frameGeometry() != window->geometry()) {
+            if (!framed_ && !frameOf(window).isNull()) {
                 framed_ = true;
                 fitLater(window);
             }
