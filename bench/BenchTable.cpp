@@ -2,6 +2,7 @@
 #include "BenchCollection.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
@@ -22,7 +23,7 @@ struct Row {
 // The goals: a ratio to the raw engine, a ratio to the Qt floor, a time at the
 // huge size, and how much a move may grow from the small size to the huge one.
 struct Target {
-    double raw = 0, floor = 0, hugeMs = 0, growth = 0;
+    double raw = 0, floor = 0, hugeMs = 0, growth = 0, bytes = 0; // bytes: read against the floor's
 };
 
 bool isMove(const QString& scenario)
@@ -32,6 +33,8 @@ bool isMove(const QString& scenario)
 
 Target targetFor(const QString& scenario)
 {
+    if (scenario == QLatin1String("start-up process"))
+        return {0, 1.3, 0, 0, 1.2};
     if (scenario.startsWith(QLatin1String("start-up")))
         return {0, 1.3, 0, 0};
     if (isMove(scenario))
@@ -55,6 +58,8 @@ QString targetText(const Target& t)
         parts << QStringLiteral("Qt<=%1").arg(t.floor);
     if (t.hugeMs > 0)
         parts << QStringLiteral("huge<%1ms").arg(t.hugeMs);
+    if (t.bytes > 0)
+        parts << QStringLiteral("read<=%1").arg(t.bytes);
     return parts.join(QLatin1Char(' '));
 }
 
@@ -96,10 +101,16 @@ bool met(const Row& r, const Target& t)
         return false;
     if (t.floor > 0 && r.floor > 0 && r.program > t.floor * r.floor)
         return false;
+    if (t.bytes > 0 && r.floorBytes > 0 && r.programBytes > t.bytes * r.floorBytes)
+        return false;
     return !(t.hugeMs > 0 && r.size == QLatin1String("huge") && r.program >= t.hugeMs);
 }
 
-QList<Row> runChild(const QString& child, const QString& cacheDir, std::map<QString, long>& peaks)
+struct Peak {
+    long kb = 0, benchShareKb = 0;
+};
+
+QList<Row> runChild(const QString& child, const QString& cacheDir, std::map<QString, Peak>& peaks)
 {
     std::fprintf(stderr, "running %s ...\n", qPrintable(child));
     QProcess process;
@@ -118,9 +129,18 @@ QList<Row> runChild(const QString& child, const QString& cacheDir, std::map<QStr
             rows.append({f[1], f[2], f[3].toDouble(), f[4].toDouble(), f[5].toDouble(), f[6].toDouble(),
                          f[7].toDouble(), f[8].toDouble(), f[9].toLong(), f[10]});
         else if (f.value(0) == QLatin1String("PEAK") && f.size() >= 3)
-            peaks[f[1]] = f[2].toLong();
+            peaks[f[1]] = {f[2].toLong(), f.value(4).toLong()};
     }
     return rows;
+}
+
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    return fields.mid(0, 3).join(' ');
 }
 
 } // namespace
@@ -135,6 +155,7 @@ void emitRow(const char* scenario, const char* size, const SideBySide& times, lo
 
 int runParent(const QString& cacheDir, const QStringList& only)
 {
+    const QByteArray loadAtStart = loadAverage();
     const bool all = only.contains(QStringLiteral("all"));
     QStringList children, made;
     for (const CollectionSize& size : Sizes) {
@@ -155,12 +176,12 @@ int runParent(const QString& cacheDir, const QStringList& only)
     }
 
     QList<Row> rows;
-    std::map<QString, long> peaks;
+    std::map<QString, Peak> peaks;
     for (const QString& child : children)
         rows += runChild(child, cacheDir, peaks);
 
     const QString rule(150, QLatin1Char('-'));
-    std::printf("\n%-30s %-6s %11s %11s %6s %11s %6s %-24s %-5s %10s %10s %8s  %s\n", "scenario", "size", "Vantry", "raw",
+    std::printf("\n%-30s %-6s %11s %11s %6s %11s %6s %-20s %-5s %10s %10s %8s  %s\n", "scenario", "size", "Vantry", "raw",
                 "x raw", "Qt floor", "x Qt", "target", "", "read", "read base", "peak MB", "note");
     std::printf("%s\n", qPrintable(rule));
     std::map<QString, std::map<QString, double>> bySize; // scenario -> size -> median
@@ -168,7 +189,7 @@ int runParent(const QString& cacheDir, const QStringList& only)
         const Target t = targetFor(r.scenario);
         bySize[r.scenario][r.size] = r.program;
         const double baseBytes = r.floor > 0 ? r.floorBytes : r.baselineBytes;
-        std::printf("%-30s %-6s %11s %11s %6s %11s %6s %-24s %-5s %10s %10s %8.1f  %s\n", qPrintable(r.scenario),
+        std::printf("%-30s %-6s %11s %11s %6s %11s %6s %-20s %-5s %10s %10s %8.1f  %s\n", qPrintable(r.scenario),
                     qPrintable(r.size), qPrintable(formatMs(r.program)), qPrintable(formatMs(r.baseline)),
                     qPrintable(ratioText(r.program, r.baseline)), qPrintable(formatMs(r.floor)),
                     qPrintable(ratioText(r.program, r.floor)), qPrintable(targetText(t)), faulty(r) ? "FAULT" : met(r, t) ? "ok" : "MISS",
@@ -189,14 +210,18 @@ int runParent(const QString& cacheDir, const QStringList& only)
             break;
         }
     }
-    for (const auto& [child, kb] : peaks) {
+    for (const auto& [child, peak] : peaks) {
         const bool huge = child == QLatin1String("huge");
-        std::printf("peak memory of the %s run (whole child process): %.1f MB%s\n", qPrintable(child), kb / 1024.0,
+        const long kb = peak.kb - peak.benchShareKb;
+        std::printf("peak memory of the %s run: %.1f MB the whole child process, of which %.1f MB the raw and floor"
+                    " sides' (authors read twice, bare window): the program's about %.1f MB%s\n",
+                    qPrintable(child), peak.kb / 1024.0, peak.benchShareKb / 1024.0, kb / 1024.0,
                     huge ? (kb < 200 * 1024 ? " (target < 200 MB) ok" : " (target < 200 MB) MISS") : "");
     }
     for (const QString& line : made)
         std::printf("%s\n", qPrintable(line));
-    std::printf("cores (nproc): %d\n", QThread::idealThreadCount());
+    std::printf("cores (nproc): %d; load average at the start %s, at the end %s (a machine shared with others)\n",
+                QThread::idealThreadCount(), loadAtStart.constData(), loadAverage().constData());
     std::printf(
         "FAULT: the program's result or state was not the expected one (see the note); its time means nothing.\n"
         "Medians; read = rchar per round (mean) of the program's side and of the floor's (else the raw side's).\n"

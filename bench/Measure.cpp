@@ -38,6 +38,8 @@ long long procField(long pid, const char* file, const char* field)
 
 long peakResidentKb() { return long(procField(0, "status", "VmHWM:")); }
 
+long residentKb() { return long(procField(0, "status", "VmRSS:")); }
+
 long peakResidentKbOf(long pid) { return long(procField(pid, "status", "VmHWM:")); }
 
 long long bytesRead(long pid) { return procField(pid, "io", "rchar:"); }

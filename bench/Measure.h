@@ -19,6 +19,8 @@ double median(std::vector<double> values);
 // Bytes the process has read through read() and its kin so far (rchar in
 // /proc/<pid>/io; 0 = this process); -1 when not available.
 long long bytesRead(long pid = 0);
+// Resident memory of this process now in KB (VmRSS).
+long residentKb();
 // VmHWM of another process in KB; -1 when not available.
 long peakResidentKbOf(long pid);
 

@@ -92,11 +92,13 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
     runStartUp(dir, size, rounds, peak, boxes);
     runFirstQueryClicks(dir, size, rounds, peak, boxes);
     ProgramSession session(dir);
+    const long withProgram = residentKb();
     raw.loadAuthors();
     floorRaw.loadAuthors();
     BareWindow floor(session.form()->windowTitle());
     floor.show();
     settle();
+    const long benchShareKb = residentKb() - withProgram; // in every peak below
     SizeRun run{size, dir, rounds, boxes, peak, session, raw, floorRaw, floor};
 
 #ifdef VANTRY_BENCH_PROCESS_START_UP
@@ -116,8 +118,8 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
                          " with the raw baseline's (bound %lld MB)\n",
                  size.name, engine.statementSteps, limits::StatementSteps, engine.heapBytes / 1048576.0,
                  limits::EngineHardHeapBytes / 1048576);
-    std::printf("PEAK\t%s\t%ld\t%llu\n", size.name, peak.overall(),
-                static_cast<unsigned long long>(sink + raw.sink() + floorRaw.sink()));
+    std::printf("PEAK\t%s\t%ld\t%llu\t%ld\n", size.name, peak.overall(),
+                static_cast<unsigned long long>(sink + raw.sink() + floorRaw.sink()), benchShareKb);
     return 0;
 }
 
