@@ -121,10 +121,13 @@ constexpr int LinesPerBlock = 64;
 
 QString groupedLines(QString text)
 {
+    // One detach, then a search for each line end: no per-character access.
+    QChar* const data = text.data();
+    const QStringView view(data, text.size());
     int line = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        if (text[i] == u'\n' && ++line % LinesPerBlock != 0)
-            text[i] = QChar::LineSeparator;
+    for (qsizetype at = view.indexOf(u'\n'); at >= 0; at = view.indexOf(u'\n', at + 1))
+        if (++line % LinesPerBlock != 0)
+            data[at] = QChar::LineSeparator;
     return text;
 }
 
