@@ -12,6 +12,7 @@ namespace vantry {
 namespace {
 
 std::atomic<qint64> mostStepsSeen{0};
+thread_local qint64 stepCallsBegun = 0;
 
 void noteSteps(qint64 steps)
 {
@@ -24,7 +25,10 @@ QString megabytes(qint64 bytes) { return QLocale::c().toString(bytes / (1024 * 1
 
 } // namespace
 
-EngineBounds::EngineBounds(sqlite3* db) : db_(db)
+void noteStepCallBegins() { ++stepCallsBegun; }
+
+EngineBounds::EngineBounds(sqlite3* db, qint64 stepBound)
+    : db_(db), stepBound_(stepBound < 0 ? limits::StatementSteps : stepBound)
 {
     static std::once_flag heapOnce;
     std::call_once(heapOnce, [] {
@@ -55,13 +59,16 @@ int EngineBounds::check(void* self)
         if (sqlite3_stmt_busy(stmt))
             most = std::max(most, counted);
     }
-    if (sum != bounds->countedSum_) {
+    // A new call, told by the call count or by the engine's count moving: a statement
+    // finalized between two calls takes its steps out of the sum, which may then look unmoved.
+    if (sum != bounds->countedSum_ || stepCallsBegun != bounds->stepCall_) {
         bounds->countedSum_ = sum;
+        bounds->stepCall_ = stepCallsBegun;
         bounds->checksInThisCall_ = 0;
     }
     const qint64 running = ++bounds->checksInThisCall_ * limits::StepsBetweenChecks;
     noteSteps(std::max(most, running));
-    return most > limits::StatementSteps || running > limits::StatementSteps ? 1 : 0;
+    return most > bounds->stepBound_ || running > bounds->stepBound_ ? 1 : 0;
 }
 
 EnginePeaks enginePeaks() { return {mostStepsSeen.load(), sqlite3_memory_highwater(0)}; }

@@ -12,7 +12,8 @@ namespace vantry {
 // only, so that nothing is written to the system's temporary directory.
 class EngineBounds {
 public:
-    explicit EngineBounds(sqlite3* db);
+    // `stepBound`: the steps one statement may take (the program's own bound unless a test sets another).
+    explicit EngineBounds(sqlite3* db, qint64 stepBound = -1);
     ~EngineBounds();
     EngineBounds(const EngineBounds&) = delete;
     EngineBounds& operator=(const EngineBounds&) = delete;
@@ -24,10 +25,16 @@ private:
     static int check(void* self);
 
     sqlite3* db_;
+    qint64 stepBound_;
     std::function<bool()> stop_;
     qint64 countedSum_ = -1; // the steps the engine had counted at the last check
     qint64 checksInThisCall_ = 0;
+    qint64 stepCall_ = -1; // the step call the checks above count for
 };
+
+// Called as each call of sqlite3_step begins, on the thread that makes it: the
+// bound counts that call's steps from nought.
+void noteStepCallBegins();
 
 // The most steps any statement of the process was seen to take, and the
 // engine's peak memory: what the benchmark reports beside the bounds.

@@ -1,4 +1,5 @@
 #include "data/Statement.h"
+#include "data/EngineLimits.h"
 #include "data/Connection.h"
 #include "platform/Error.h"
 
@@ -26,6 +27,7 @@ void Statement::finalize() noexcept
 
 bool Statement::step(const QString& context)
 {
+    noteStepCallBegins();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
