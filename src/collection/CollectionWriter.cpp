@@ -117,7 +117,8 @@ void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const 
             reportRow(progress, QStringLiteral("Writing KEYWORD.DB"), ++written, rows.size());
         }
     }
-    createIndex(file, "KEYWORD_ARTICLE", "KEYWORD", {field::ArticleId});
+    // With the keyword in the index, an article's keywords and a keyword search read the index alone.
+    createIndex(file, "KEYWORD_ARTICLE", "KEYWORD", {field::ArticleId, field::Keyword});
     file.commit();
 }
 
