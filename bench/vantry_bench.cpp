@@ -7,6 +7,7 @@
 #include "Measure.h"
 #include "ProgramDriver.h"
 #include "RawBaselines.h"
+#include "ResultListBench.h"
 #include "SizeScenarios.h"
 
 #include "browser/MainWindow.h"
@@ -112,6 +113,7 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
         runMoves(run, {" in Tip", rawStatements("FROM ARTICLE", TipCondition), "Query Match"});
     session.clear();
     runQueries(run);
+    runResultList(run);
 
     const EnginePeaks engine = enginePeaks();
     std::fprintf(stderr, "engine peaks of the %s run: %lld steps in one statement (bound %lld), %.1f MB engine memory"

@@ -148,7 +148,7 @@ void TestHelp::relativeFileLiesInProgramDirectory()
 void TestHelp::helpFileHasEveryProgramContext_data()
 {
     QTest::addColumn<int>("context");
-    for (int context : {20, 310, 320, 330, 340, 350, 360, 500})
+    for (int context : {20, 310, 320, 330, 340, 350, 360, 370, 380, 500})
         QTest::addRow("%d", context) << context;
 }
 

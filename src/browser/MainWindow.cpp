@@ -58,6 +58,7 @@ MainWindow::MainWindow(const QString& programDir, const std::optional<Settings>&
     buildPopupMenu();
     setUpFind();
     setUpCitations();
+    setUpResultList();
     setUpMainWindowAccess(this);
 
     showCurrentArticle();

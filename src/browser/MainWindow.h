@@ -22,6 +22,7 @@ class Query;
 class QueryTableModel;
 class QueryDialog;
 class FindWindow;
+class ResultListWindow;
 
 // Replaces the biography box's lines with the biography.
 void fillBiographyBox(QPlainTextEdit* box, const QByteArray& buffer);
@@ -70,6 +71,8 @@ public:
     void copyCitation();
     // The whole current list as RIS or BibTeX, into a file the user picks.
     void exportCitations();
+    // The current list as a table (menu, Ctrl+L, a click on the status line).
+    void BtnResultListClick();
 
 signals:
     // The window was closed: the program ends.
@@ -97,6 +100,7 @@ private:
     void openAndRefreshGuarded(int row = 0);
     void setUpFind();
     void setUpCitations();
+    void setUpResultList();
     QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int x, int y);
     QLineEdit* addEdit(QWidget* parent, const QString& name, int x, int y, int w, int h);
 
@@ -114,6 +118,8 @@ private:
     FindWindow* findWindow_ = nullptr;
     QToolButton* findButton_ = nullptr;
     QAction* findAction_ = nullptr;
+    ResultListWindow* resultListWindow_ = nullptr;
+    QAction* resultListAction_ = nullptr;
 
     QWidget* toolBar_ = nullptr;
     QWidget* navigator_ = nullptr;

@@ -1,0 +1,145 @@
+#include "ResultListBench.h"
+#include "ProgramDriver.h"
+#include "RawBaselines.h"
+#include "BenchTable.h"
+#include "SizeScenarios.h"
+
+#include "browser/MainWindow.h"
+#include "data/Query.h"
+#include "results/ResultListModel.h"
+#include "results/ResultListWindow.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTableView>
+
+#include <string>
+
+namespace vantry::bench {
+namespace {
+
+const char* const AllSql = "SELECT * FROM ARTICLE ORDER BY \"Issue #\", \"Page Number\"";
+
+// The raw engine's reading of the screen of rows that starts at `first`.
+double rawScreen(RawSession& raw, int first, int rows)
+{
+    const auto start = Clock::now();
+    raw.runToLastRow(std::string(AllSql) + " LIMIT " + std::to_string(rows) + " OFFSET " + std::to_string(first));
+    return millisecondsSince(start);
+}
+
+int screenRows(QTableView* table) { return table->viewport()->height() / table->verticalHeader()->defaultSectionSize() + 1; }
+
+int firstShownRow(QTableView* table) { return table->rowAt(0); }
+
+} // namespace
+
+ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rounds)
+{
+    ResultListTimes times;
+    MainWindow* form = session.form();
+    const int count = form->articleQuery()->rowCount();
+    int rows = 30;
+
+    // 1. Open: a fresh window each round, up to its first screen painted.
+    times.open = alternate(rounds,
+                           [&] {
+                               const auto start = Clock::now();
+                               ResultListWindow window(form->articleQuery(), form->authorList());
+                               window.show();
+                               window.repaint();
+                               const double ms = millisecondsSince(start);
+                               rows = screenRows(window.table());
+                               settle();
+                               return ms;
+                           },
+                           [&] { return rawScreen(raw, 0, rows); });
+
+    ResultListWindow window(form->articleQuery(), form->authorList());
+    window.show();
+    window.repaint();
+    settle();
+    QTableView* table = window.table();
+
+    // 2. Page Down from the top, one step at a time, each repainted as a user sees it.
+    const int steps = std::min(200, count / std::max(1, rows));
+    for (int i = 0; i < steps; ++i) {
+        const int first = firstShownRow(table);
+        times.pageDown.baseline.push_back(rawScreen(raw, first + rows, rows));
+        const auto start = Clock::now();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+        QApplication::sendEvent(table, &press);
+        table->viewport()->repaint();
+        times.pageDown.program.push_back(millisecondsSince(start));
+    }
+
+    // 3. The scroll bar's thumb dragged to each tenth of the list, the end last.
+    QScrollBar* bar = table->verticalScrollBar();
+    for (int round = 0; round < std::max(1, rounds / 2); ++round)
+        for (int tenth = 1; tenth <= 10; ++tenth) {
+            const int value = int(qint64(bar->maximum()) * tenth / 10);
+            const auto start = Clock::now();
+            bar->setValue(value);
+            table->viewport()->repaint();
+            times.thumb.program.push_back(millisecondsSince(start));
+            times.thumb.baseline.push_back(rawScreen(raw, std::max(0, firstShownRow(table)), rows));
+            bar->setValue(0);
+            table->viewport()->repaint();
+        }
+    const bool atEnd = table->rowAt(table->viewport()->height() - 1) == count - 1 || count <= rows;
+
+    // 4. Sorting by title: the whole list is ordered by the engine once a click.
+    QHeaderView* header = table->horizontalHeader();
+    const int sortRounds = count >= 1000000 ? 1 : 3;
+    for (int i = 0; i < sortRounds; ++i) {
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+        settle();
+        const auto start = Clock::now();
+        header->setSortIndicator(TitleColumn, Qt::AscendingOrder);
+        table->viewport()->repaint();
+        times.sort.program.push_back(millisecondsSince(start));
+        const auto rawStart = Clock::now();
+        raw.runToLastRow("SELECT \"Article ID\" FROM ARTICLE ORDER BY \"Title\" COLLATE NOCASE");
+        times.sort.baseline.push_back(millisecondsSince(rawStart));
+    }
+    const bool sorted = window.model()->sortColumn() == TitleColumn && window.model()->rowCount() == count;
+
+    double worstStep = 0;
+    for (double ms : times.pageDown.program)
+        worstStep = std::max(worstStep, ms);
+    double worstThumb = 0;
+    for (double ms : times.thumb.program)
+        worstThumb = std::max(worstThumb, ms);
+    times.note = QStringLiteral("%1 rows a screen, %2 Page Down steps (worst %3 ms), worst thumb %4 ms")
+                     .arg(rows)
+                     .arg(steps)
+                     .arg(worstStep, 0, 'f', 2)
+                     .arg(worstThumb, 0, 'f', 2);
+    // The goals are times a person notices, not ratios to the engine.
+    times.openNote = QStringLiteral("goal <= 50 ms: %1").arg(median(times.open.program) <= 50 ? "ok" : "MISS");
+    times.stepNote = QStringLiteral("goal <= 16.7 ms a step, worst: %1").arg(worstStep <= 16.7 ? "ok" : "MISS");
+    times.thumbNote = QStringLiteral("goal <= 16.7 ms a step, worst: %1").arg(worstThumb <= 16.7 ? "ok" : "MISS");
+    if (!atEnd)
+        times.note += QStringLiteral(" THUMB NEVER REACHED THE END");
+    if (!sorted)
+        times.note += QStringLiteral(" NOT SORTED");
+    return times;
+}
+
+void runResultList(SizeRun& run)
+{
+    if (!wanted("result list"))
+        return;
+    run.peak.start();
+    const ResultListTimes list = timeResultList(run.session, run.raw, run.rounds);
+    const long peak = run.peak.stop();
+    const char* name = run.size.name;
+    emitRow("result list open", name, list.open, peak, list.openNote + ", " + list.note + checkBoxes(run.boxes));
+    emitRow("result list Page Down", name, list.pageDown, peak, list.stepNote);
+    emitRow("result list scroll bar", name, list.thumb, peak, list.thumbNote);
+    emitRow("result list sort by title", name, list.sort, peak, QString());
+}
+
+} // namespace vantry::bench

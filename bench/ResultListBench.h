@@ -1,0 +1,26 @@
+#pragma once
+#include "Measure.h"
+
+#include <QString>
+
+namespace vantry::bench {
+
+class ProgramSession;
+class RawSession;
+struct SizeRun;
+
+// The result list over the session's current list (all articles), each side by
+// side with the raw engine reading the same screen of rows.
+struct ResultListTimes {
+    SideBySide open;     // the window made, shown and its first screen painted
+    SideBySide pageDown; // one Page Down from the top with its repaint
+    SideBySide thumb;    // the scroll bar dragged to a tenth, two tenths, ... the end
+    SideBySide sort;     // a click on the Title header up to the first screen painted
+    QString note;
+    QString openNote, stepNote, thumbNote;
+};
+ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rounds);
+// The scenarios above at one size, one table row each.
+void runResultList(SizeRun& run);
+
+} // namespace vantry::bench

@@ -1,0 +1,72 @@
+// The result list from the main window: the command, its shortcut and the click
+// on the status line; a row chosen there moves the article query as the navigator does.
+#include "browser/MainWindow.h"
+#include "data/Query.h"
+#include "platform/Guard.h"
+#include "results/ResultListWindow.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace vantry {
+
+namespace {
+
+// A left click on the status line opens the list.
+class StatusClick : public QObject {
+public:
+    StatusClick(QObject* parent, std::function<void()> onClick) : QObject(parent), onClick_(std::move(onClick)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            onClick_();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
+} // namespace
+
+void MainWindow::setUpResultList()
+{
+    resultListAction_ = new QAction(QStringLiteral("&Result List..."), this);
+    resultListAction_->setObjectName(QStringLiteral("ResultList1"));
+    resultListAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    resultListAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(resultListAction_);
+    popupMenu_->addAction(resultListAction_);
+    connectGuarded(resultListAction_, &QAction::triggered, this, [this] { BtnResultListClick(); });
+
+    statusLabel_->setCursor(Qt::PointingHandCursor);
+    statusLabel_->setToolTip(QStringLiteral("Show the whole list (Ctrl+L)"));
+    statusLabel_->installEventFilter(new StatusClick(statusLabel_, [this] { guarded([this] { BtnResultListClick(); }); }));
+}
+
+void MainWindow::BtnResultListClick()
+{
+    if (!articleQuery_->isOpen())
+        return;
+    if (!resultListWindow_) {
+        resultListWindow_ = new ResultListWindow(articleQuery_, authorList_, this);
+        connectGuarded(resultListWindow_, &ResultListWindow::articleChosen, this,
+                       [this](int position) { moveToArticle(position); });
+        // Below the main window where there is room; kept inside the screen when shown.
+        resultListWindow_->move(frameGeometry().bottomLeft() + QPoint(0, 8));
+    }
+    resultListWindow_->show();
+    resultListWindow_->raise();
+    resultListWindow_->activateWindow();
+    resultListWindow_->showCurrentArticle();
+}
+
+} // namespace vantry

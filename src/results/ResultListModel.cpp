@@ -1,0 +1,204 @@
+#include "results/ResultListModel.h"
+#include "core/IssueDate.h"
+#include "data/Connection.h"
+#include "data/FieldNames.h"
+#include "data/Query.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vantry {
+namespace {
+
+constexpr int BlockRows = 64;
+constexpr int KeptBlocks = 64;
+
+const char* const Headers[ListColumnCount] = {"Issue", "Month and Year", "Page", "Type", "Title", "Authors"};
+
+qint64 integerOf(const QVariant& value) { return value.toLongLong(); }
+
+QString textOf(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
+}
+
+} // namespace
+
+QString listCellText(const ListRow& row, int column, const AuthorList& authors)
+{
+    switch (column) {
+    case IssueColumn: return QString::number(row.issue);
+    case MonthYearColumn: return issueMonthYear(row.issue);
+    case PageColumn:
+        // A "Disk" row holds the file's size where others hold the page.
+        return row.type == QLatin1String("Disk") ? QStringLiteral("%1 KB").arg(row.page) : QString::number(row.page);
+    case TypeColumn: return row.type;
+    case TitleColumn: return row.title;
+    case AuthorsColumn: {
+        QStringList names;
+        for (qint64 id : row.authors) {
+            if (id <= 0)
+                break; // the first empty slot ends the list, as in the main window
+            if (id <= authors.size())
+                names.append(AuthorNameOf(authors, id));
+        }
+        return names.join(QStringLiteral(", "));
+    }
+    default: return {};
+    }
+}
+
+ResultListModel::ResultListModel(Query* articles, const AuthorList& authors, QObject* parent)
+    : QAbstractTableModel(parent), articles_(articles), authors_(authors)
+{
+    // A new list in the main window: back to its order, nothing read yet.
+    connect(articles_, &Query::resultChanged, this, [this] {
+        beginResetModel();
+        order_.clear();
+        blocks_.clear();
+        sortColumn_ = -1;
+        sortOrder_ = Qt::AscendingOrder;
+        endResetModel();
+    });
+}
+
+int ResultListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid() || !articles_->isOpen())
+        return 0;
+    return sortColumn_ < 0 ? articles_->rowCount() : int(order_.size());
+}
+
+int ResultListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ListColumnCount; }
+
+ListRow ResultListModel::rowAt(int row, int column) const
+{
+    if (sortColumn_ >= 0)
+        return sortedBlock(row / BlockRows).at(size_t(row % BlockRows));
+    // Only the fields the cell shows: a screen asks for every cell of its rows.
+    ListRow out;
+    switch (column) {
+    case IssueColumn:
+    case MonthYearColumn: out.issue = integerOf(articles_->valueAt(row, field::Issue)); break;
+    case PageColumn:
+        out.page = integerOf(articles_->valueAt(row, field::PageNumber));
+        out.type = textOf(articles_->valueAt(row, field::ArticleType));
+        break;
+    case TypeColumn: out.type = textOf(articles_->valueAt(row, field::ArticleType)); break;
+    case TitleColumn: out.title = textOf(articles_->valueAt(row, field::Title)); break;
+    case AuthorsColumn:
+        for (int k = 0; k < 3; ++k)
+            out.authors[k] = integerOf(articles_->valueAt(row, field::author(k)));
+        break;
+    default: break;
+    }
+    return out;
+}
+
+const std::vector<ListRow>& ResultListModel::sortedBlock(int block) const
+{
+    if (auto it = blocks_.find(block); it != blocks_.end())
+        return it->second;
+    const size_t first = size_t(block) * BlockRows;
+    const size_t end = std::min(order_.size(), first + BlockRows);
+    QStringList marks;
+    for (size_t i = first; i < end; ++i)
+        marks.append(QStringLiteral("?"));
+    Connection& connection = *Connection::forDirectory(articles_->databaseDir());
+    Statement read = connection.prepare(QStringLiteral("SELECT \"%1\", \"%2\", \"%3\", \"%4\", \"%5\", \"%6\", \"%7\", \"%8\""
+                                                       " FROM ARTICLE WHERE \"%1\" IN (%9)")
+                                            .arg(field::ArticleId, field::Issue, field::PageNumber, field::ArticleType,
+                                                 field::Title, field::Author1, field::Author2, field::Author3)
+                                            .arg(marks.join(QLatin1Char(','))));
+    for (size_t i = first; i < end; ++i)
+        read.bind(int(i - first + 1), order_[i].articleId);
+    QHash<qint64, ListRow> byId;
+    while (read.step(QStringLiteral("Reading the list"))) {
+        ListRow row;
+        row.articleId = read.integer(0);
+        row.issue = read.integer(1);
+        row.page = read.integer(2);
+        row.type = read.text(3);
+        row.title = read.text(4);
+        for (int k = 0; k < 3; ++k)
+            row.authors[k] = read.integer(5 + k);
+        byId.insert(row.articleId, row);
+    }
+    std::vector<ListRow> rows;
+    rows.reserve(end - first);
+    for (size_t i = first; i < end; ++i)
+        rows.push_back(byId.value(order_[i].articleId));
+    if (int(blocks_.size()) >= KeptBlocks) {
+        // Keep the blocks nearest the one asked for: the view scrolls from there.
+        auto farthest = blocks_.begin();
+        for (auto it = blocks_.begin(); it != blocks_.end(); ++it)
+            if (std::abs(it->first - block) > std::abs(farthest->first - block))
+                farthest = it;
+        blocks_.erase(farthest);
+    }
+    return blocks_.emplace(block, std::move(rows)).first->second;
+}
+
+QVariant ResultListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    if (role == Qt::TextAlignmentRole) {
+        const bool number = index.column() == IssueColumn || index.column() == PageColumn;
+        return QVariant::fromValue(Qt::Alignment((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    try {
+        return listCellText(rowAt(index.row(), index.column()), index.column(), authors_);
+    } catch (...) {
+        return {}; // a row that cannot be read shows empty; choosing it reports the failure
+    }
+}
+
+QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ListColumnCount)
+        return QString::fromLatin1(Headers[section]);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void ResultListModel::sort(int column, Qt::SortOrder order)
+{
+    if (column >= ListColumnCount)
+        column = -1;
+    if (column == sortColumn_ && (column < 0 || order == sortOrder_))
+        return;
+    std::vector<ListEntry> entries;
+    if (column >= 0 && articles_->isOpen())
+        entries = readSortedOrder(*Connection::forDirectory(articles_->databaseDir()), articles_->sql(), column, order);
+    beginResetModel();
+    order_ = std::move(entries);
+    blocks_.clear();
+    sortColumn_ = column;
+    sortOrder_ = order;
+    endResetModel();
+}
+
+int ResultListModel::listPosition(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return -1;
+    return sortColumn_ < 0 ? row : order_[size_t(row)].position;
+}
+
+int ResultListModel::rowOfListPosition(int position) const
+{
+    if (position < 0 || position >= rowCount())
+        return -1;
+    if (sortColumn_ < 0)
+        return position;
+    for (size_t i = 0; i < order_.size(); ++i)
+        if (order_[i].position == position)
+            return int(i);
+    return -1;
+}
+
+} // namespace vantry

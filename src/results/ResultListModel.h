@@ -1,0 +1,61 @@
+#pragma once
+#include "data/AuthorDirectory.h"
+#include "results/ResultOrder.h"
+
+#include <QAbstractTableModel>
+
+#include <map>
+#include <vector>
+
+namespace vantry {
+
+class Query;
+
+// What the list shows of one article.
+struct ListRow {
+    qint64 articleId = 0;
+    qint64 issue = 0;
+    qint64 page = 0;
+    QString type;
+    QString title;
+    qint64 authors[3] = {};
+};
+
+// The shown text of one cell; the authors by name, in the article's order.
+QString listCellText(const ListRow& row, int column, const AuthorList& authors);
+
+// Every article of the main window's article query, one a row. In the query's own
+// order the rows are the query's, read as they are shown; sorted, the model keeps
+// only each row's place and id, and reads the articles shown a block at a time.
+class ResultListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    ResultListModel(Query* articles, const AuthorList& authors, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // A column below 0 goes back to the main window's order. Raises Error when the
+    // engine fails; the order shown is then unchanged.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+    // The row's place in the main window's list, and back; -1 when there is none.
+    int listPosition(int row) const;
+    int rowOfListPosition(int position) const;
+
+private:
+    ListRow rowAt(int row, int column) const;
+    const std::vector<ListRow>& sortedBlock(int block) const;
+
+    Query* articles_;
+    const AuthorList& authors_;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    std::vector<ListEntry> order_; // empty in the query's own order
+    mutable std::map<int, std::vector<ListRow>> blocks_;
+};
+
+} // namespace vantry

@@ -1,0 +1,203 @@
+#include "results/ResultListWindow.h"
+#include "data/Query.h"
+#include "platform/Guard.h"
+#include "platform/HelpViewer.h"
+#include "platform/ProgramCursor.h"
+#include "platform/ScreenFit.h"
+#include "results/ResultListModel.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QTableView>
+
+#include <algorithm>
+
+namespace vantry {
+
+namespace {
+constexpr int HelpContext = 380;
+// Widths in average characters: numbers narrow, the title takes what is left.
+constexpr int ColumnChars[ListColumnCount] = {6, 16, 8, 8, 40, 28};
+} // namespace
+
+ResultListWindow::ResultListWindow(Query* articles, const AuthorList& authors, QWidget* parent)
+    : QWidget(parent, Qt::Window), articles_(articles)
+{
+    setObjectName(QStringLiteral("FormResultList"));
+    setWindowTitle(QStringLiteral("Result List"));
+    setAccessibleName(windowTitle());
+
+    model_ = new ResultListModel(articles, authors, this);
+
+    countLabel_ = new QLabel(this);
+    countLabel_->setObjectName(QStringLiteral("LabelListCount"));
+    countLabel_->setTextFormat(Qt::PlainText);
+
+    auto* sortLabel = new QLabel(QStringLiteral("&Sort by:"), this);
+    sortLabel->setObjectName(QStringLiteral("LabelListSort"));
+    sortBox_ = new QComboBox(this);
+    sortBox_->setObjectName(QStringLiteral("ComboListSort"));
+    sortBox_->setAccessibleName(QStringLiteral("Sort by"));
+    sortBox_->addItem(QStringLiteral("Main window's order"), -1);
+    for (int column = 0; column < ListColumnCount; ++column)
+        sortBox_->addItem(model_->headerData(column, Qt::Horizontal).toString(), column);
+    sortLabel->setBuddy(sortBox_);
+
+    table_ = new QTableView(this);
+    table_->setObjectName(QStringLiteral("GridResultList"));
+    table_->setAccessibleName(QStringLiteral("Articles"));
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setTabKeyNavigation(false);
+    table_->setWordWrap(false);
+    table_->setAlternatingRowColors(true);
+    table_->verticalHeader()->hide();
+    // Fixed heights and widths: nothing is measured over all rows.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    header->setSortIndicatorClearable(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicatorShown(true);
+    header->setSectionsClickable(true);
+    // Room for the caption and its sort mark as well, however wide the header's font is.
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int column = 0; column < ListColumnCount; ++column) {
+        const int caption = header->fontMetrics().horizontalAdvance(model_->headerData(column, Qt::Horizontal).toString());
+        table_->setColumnWidth(column, std::max(ColumnChars[column] * charWidth + 12, caption + 40));
+    }
+
+    goButton_ = new QPushButton(QStringLiteral("&Go To"), this);
+    goButton_->setObjectName(QStringLiteral("BtnListGo"));
+    goButton_->setToolTip(QStringLiteral("Show the chosen article in the main window"));
+    closeButton_ = new QPushButton(QStringLiteral("Close"), this);
+    closeButton_->setObjectName(QStringLiteral("BtnListClose"));
+
+    auto* layout = new QGridLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(countLabel_, 1);
+    top->addWidget(sortLabel);
+    top->addWidget(sortBox_);
+    layout->addLayout(top, 0, 0);
+    layout->addWidget(table_, 1, 0);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(goButton_);
+    buttons->addWidget(closeButton_);
+    layout->addLayout(buttons, 2, 0);
+    setTabOrder(table_, sortBox_);
+    setTabOrder(sortBox_, goButton_);
+    setTabOrder(goButton_, closeButton_);
+
+    int width = layout->contentsMargins().left() + layout->contentsMargins().right() + 2 * table_->frameWidth()
+        + table_->verticalScrollBar()->sizeHint().width() + 4;
+    for (int column = 0; column < ListColumnCount; ++column)
+        width += table_->columnWidth(column);
+    resize(width, 420);
+    keepInsideScreen(this);
+
+    connectGuarded(header, &QHeaderView::sortIndicatorChanged, this,
+                   [this](int column, Qt::SortOrder order) { sortChosen(column, order); });
+    connectGuarded(sortBox_, &QComboBox::activated, this, [this](int item) {
+        sortChosen(sortBox_->itemData(item).toInt(), Qt::AscendingOrder);
+    });
+    // Activation is Return, or a double click under the platform's usual hint.
+    connectGuarded(table_, &QTableView::activated, this, [this](const QModelIndex&) { chooseCurrent(); });
+    connectGuarded(goButton_, &QPushButton::clicked, this, [this] { chooseCurrent(); });
+    connectGuarded(closeButton_, &QPushButton::clicked, this, [this] { close(); });
+    connectGuarded(articles_, &Query::currentRowChanged, this, [this] { showCurrentArticle(); });
+    connectGuarded(model_, &QAbstractItemModel::modelReset, this, [this] {
+        const QSignalBlocker blocker(table_->horizontalHeader());
+        if (model_->sortColumn() < 0)
+            table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+        sortBox_->setCurrentIndex(sortBox_->findData(model_->sortColumn()));
+        showCount();
+    });
+    showCount();
+    showCurrentArticle();
+    table_->setFocus();
+}
+
+void ResultListWindow::showCount()
+{
+    const int count = model_->rowCount();
+    countLabel_->setText(count == 1 ? QStringLiteral("1 article") : QStringLiteral("%1 articles").arg(count));
+    goButton_->setEnabled(count > 0);
+}
+
+void ResultListWindow::showCurrentArticle()
+{
+    const int row = model_->rowOfListPosition(articles_->currentIndex());
+    if (row < 0) {
+        table_->clearSelection();
+        return;
+    }
+    const QModelIndex index = model_->index(row, table_->currentIndex().isValid() ? table_->currentIndex().column() : 0);
+    table_->setCurrentIndex(index);
+    table_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void ResultListWindow::sortChosen(int column, Qt::SortOrder order)
+{
+    {
+        // The header and the box show the same order, whichever was used.
+        const QSignalBlocker headerBlocker(table_->horizontalHeader());
+        table_->horizontalHeader()->setSortIndicator(column, order);
+    }
+    if (column == model_->sortColumn() && (column < 0 || order == model_->sortOrder()))
+        return;
+    setProgramCursor(CursorSetting::HourGlass);
+    try {
+        model_->sort(column, order);
+    } catch (...) {
+        setProgramCursor(CursorSetting::Default);
+        const QSignalBlocker headerBlocker(table_->horizontalHeader());
+        table_->horizontalHeader()->setSortIndicator(model_->sortColumn(), model_->sortOrder());
+        sortBox_->setCurrentIndex(sortBox_->findData(model_->sortColumn()));
+        throw;
+    }
+    setProgramCursor(CursorSetting::Default);
+    showCurrentArticle();
+}
+
+void ResultListWindow::chooseCurrent()
+{
+    const int position = model_->listPosition(table_->currentIndex().row());
+    if (position >= 0)
+        emit articleChosen(position);
+}
+
+void ResultListWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_F1) {
+        guarded([] { showHelp(HelpContext); });
+        return;
+    }
+    // Return on a button presses it, as in a dialog; the table handles its own.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == closeButton_) {
+        close();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusWidget() == goButton_) {
+        chooseCurrent();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace vantry

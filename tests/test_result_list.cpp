@@ -1,0 +1,401 @@
+// The result list: the main window's current list as a table, opened from the
+// main window, sorted by its headers, and moving the main window to a chosen row.
+#include "FakeHelpViewer.h"
+#include "FakeMessageBoxes.h"
+#include "MainWindowProgram.h"
+#include "browser/MainWindow.h"
+#include "data/Query.h"
+#include "results/ResultListModel.h"
+#include "results/ResultListWindow.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+using namespace vantry;
+using namespace vantry::testing;
+
+namespace {
+
+// Titles out of every other order; two articles share issue 2, page 5, so the
+// main window's order (issue, page) decides between them by the table's order.
+CollectionData listCollection()
+{
+    CollectionData d;
+    d.authors = {{1, "Zoe Zimmer", ""}, {2, "Al Ames", ""}, {3, "mia Moss", ""}};
+    auto article = [](qint64 id, const char* type, const char* title, qint64 issue, qint64 page, qint64 a1, qint64 a2) {
+        ArticleRow r;
+        r.id = id;
+        r.type = QString::fromLatin1(type);
+        r.title = QString::fromUtf8(title);
+        r.issue = issue;
+        r.page = page;
+        r.author1 = a1;
+        r.author2 = a2;
+        return r;
+    };
+    d.articles = {article(10, "Tip", "delta", 2, 5, 1, 0),       article(11, "Article", "Bravo", 1, 9, 2, 1),
+                  article(12, "Disk", "echo", 3, 120, 0, 0),     article(13, "Article", "alpha", 2, 5, 3, 0),
+                  article(14, "Review", "Charlie", 1, 2, 2, 0),  article(15, "Tip", "Ärger", 4, 1, 0, 0)};
+    return d;
+}
+
+// The titles in the main window's order: issue, then page, ties in table order.
+const QStringList MainOrder{"Charlie", "Bravo", "delta", "alpha", "echo", "Ärger"};
+
+class Program : public MainWindowProgram {
+public:
+    explicit Program(const CollectionData& data = listCollection()) : MainWindowProgram(data)
+    {
+        start();
+        form()->move(0, 0);
+        form()->show();
+        (void)QTest::qWaitForWindowExposed(form());
+        form()->activateWindow();
+        (void)QTest::qWaitForWindowActive(form());
+    }
+    QString title() const { return child<QLineEdit>("EditTitle")->text(); }
+    ResultListWindow* list() const { return form()->findChild<ResultListWindow*>(); }
+    QTableView* table() const { return list()->findChild<QTableView*>("GridResultList"); }
+    ResultListWindow* openByShortcut()
+    {
+        QTest::keyClick(child<QLineEdit>("EditTitle"), Qt::Key_L, Qt::ControlModifier);
+        if (list())
+            (void)QTest::qWaitForWindowExposed(list());
+        return list();
+    }
+    QStringList shownTitles() const
+    {
+        QStringList titles;
+        for (int row = 0; row < table()->model()->rowCount(); ++row)
+            titles << table()->model()->index(row, TitleColumn).data().toString();
+        return titles;
+    }
+    int currentRow() const { return table()->currentIndex().row(); }
+    bool rowInView(int row) const
+    {
+        const QRect rect = table()->visualRect(table()->model()->index(row, 0));
+        return rect.isValid() && table()->viewport()->rect().intersects(rect);
+    }
+};
+
+void clickHeader(QTableView* table, int column)
+{
+    QHeaderView* header = table->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+class ResultListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void showsEveryColumnOfTheList()
+    {
+        FakeMessageBoxes boxes;
+        Program p;
+        QVERIFY(p.openByShortcut());
+        QCOMPARE(p.shownTitles(), MainOrder);
+        QAbstractItemModel* model = p.table()->model();
+        const QStringList headers{"Issue", "Month and Year", "Page", "Type", "Title", "Authors"};
+        for (int c = 0; c < headers.size(); ++c)
+            QCOMPARE(model->headerData(c, Qt::Horizontal).toString(), headers[c]);
+        auto cells = [&](int row) {
+            QStringList out;
+            for (int c = 0; c < model->columnCount(); ++c)
+                out << model->index(row, c).data().toString();
+            return out;
+        };
+        QCOMPARE(cells(1), (QStringList{"1", "April 1995", "9", "Article", "Bravo", "Al Ames, Zoe Zimmer"}));
+        // A disk's number is its size; an article without authors lists none.
+        QCOMPARE(cells(4).mid(2, 1), QStringList{"120 KB"});
+        QCOMPARE(cells(4).last(), QString());
+        QCOMPARE(cells(5).last(), QString());
+        QCOMPARE(p.child<QLabel>("LabelListCount")->text(), QStringLiteral("6 articles"));
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
+    void cellTexts_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QList<qint64>>("authors");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("page") << "Article" << QList<qint64>{} << int(PageColumn) << "9";
+        QTest::newRow("a disk's size") << "Disk" << QList<qint64>{} << int(PageColumn) << "9 KB";
+        QTest::newRow("authors in the article's order") << "Tip" << QList<qint64>{2, 3, 1} << int(AuthorsColumn)
+                                                        << "Al Ames, mia Moss, Zoe Zimmer";
+        QTest::newRow("first empty slot ends them") << "Tip" << QList<qint64>{0, 2, 0} << int(AuthorsColumn) << "";
+        QTest::newRow("unknown author left out") << "Tip" << QList<qint64>{9, 2, -1} << int(AuthorsColumn) << "Al Ames";
+    }
+    void cellTexts()
+    {
+        QFETCH(QString, type);
+        QFETCH(QList<qint64>, authors);
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        AuthorList directory;
+        for (const auto& a : listCollection().authors)
+            directory.append(makeAuthorEntry(a.name, a.id));
+        ListRow row;
+        row.type = type;
+        row.page = 9;
+        for (int k = 0; k < authors.size(); ++k)
+            row.authors[k] = authors[k];
+        QCOMPARE(listCellText(row, column, directory), text);
+    }
+
+    void opensOnTheCurrentArticle_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("nexts");
+        QTest::newRow("shortcut, first") << "shortcut" << 0;
+        QTest::newRow("shortcut, fourth") << "shortcut" << 3;
+        QTest::newRow("menu") << "menu" << 5;
+        QTest::newRow("status line") << "status" << 2;
+    }
+    void opensOnTheCurrentArticle()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, nexts);
+        FakeMessageBoxes boxes;
+        Program p;
+        for (int i = 0; i < nexts; ++i)
+            p.click("Next");
+        if (way == "shortcut") {
+            QVERIFY(p.openByShortcut());
+        } else if (way == "status") {
+            QTest::mouseClick(p.child<QLabel>("StatusLabel"), Qt::LeftButton);
+        } else {
+            auto* menu = p.form()->findChild<QMenu*>("PopupMenu1");
+            QAction* item = p.form()->findChild<QAction*>("ResultList1");
+            QVERIFY(menu->actions().contains(item));
+            QTimer::singleShot(0, menu, [menu, item] {
+                QTRY_VERIFY(menu->isVisible());
+                menu->setActiveAction(item);
+                QTest::keyClick(menu, Qt::Key_Return);
+            });
+            p.click("HelpButton");
+        }
+        QTRY_VERIFY(p.list() && p.list()->isVisible());
+        QCOMPARE(p.currentRow(), nexts);
+        QVERIFY(p.table()->selectionModel()->isRowSelected(nexts, {}));
+        QVERIFY(p.rowInView(nexts));
+        QCOMPARE(p.table()->model()->index(nexts, TitleColumn).data().toString(), p.title());
+        QTRY_COMPARE(QApplication::focusWidget(), p.table());
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
+    void sortsWithoutChangingTheMainWindow_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("title") << int(TitleColumn) << 1 << QStringList{"alpha", "Bravo", "Charlie", "delta", "echo", "Ärger"};
+        QTest::newRow("title, descending") << int(TitleColumn) << 2
+                                           << QStringList{"Ärger", "echo", "delta", "Charlie", "Bravo", "alpha"};
+        QTest::newRow("third click: main order") << int(TitleColumn) << 3 << MainOrder;
+        // Ties keep the main window's order: delta before alpha, Bravo before Charlie ... by issue then page.
+        QTest::newRow("issue") << int(IssueColumn) << 1 << QStringList{"Charlie", "Bravo", "delta", "alpha", "echo", "Ärger"};
+        QTest::newRow("issue, descending") << int(IssueColumn) << 2
+                                           << QStringList{"Ärger", "echo", "delta", "alpha", "Charlie", "Bravo"};
+        QTest::newRow("page") << int(PageColumn) << 1 << QStringList{"Ärger", "Charlie", "delta", "alpha", "Bravo", "echo"};
+        QTest::newRow("type") << int(TypeColumn) << 1 << QStringList{"Bravo", "alpha", "echo", "Charlie", "delta", "Ärger"};
+        QTest::newRow("authors: first author's name") << int(AuthorsColumn) << 1
+                                                      << QStringList{"echo", "Ärger", "Charlie", "Bravo", "alpha", "delta"};
+    }
+    void sortsWithoutChangingTheMainWindow()
+    {
+        QFETCH(int, column);
+        QFETCH(int, clicks);
+        QFETCH(QStringList, titles);
+        FakeMessageBoxes boxes;
+        Program p;
+        p.click("Next");
+        p.click("Next"); // on "delta"
+        QVERIFY(p.openByShortcut());
+        for (int i = 0; i < clicks; ++i)
+            clickHeader(p.table(), column);
+        QCOMPARE(p.shownTitles(), titles);
+        // The main window keeps its list and its place; the list still shows where it stands.
+        QCOMPARE(p.status(), QStringLiteral("Article 3/6"));
+        QCOMPARE(p.title(), QStringLiteral("delta"));
+        QCOMPARE(p.table()->model()->index(p.currentRow(), TitleColumn).data().toString(), QStringLiteral("delta"));
+        QVERIFY(p.rowInView(p.currentRow()));
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
+    void sortsByKeyboard()
+    {
+        FakeMessageBoxes boxes;
+        Program p;
+        QVERIFY(p.openByShortcut());
+        auto* box = p.child<QComboBox>("ComboListSort");
+        QTest::keyClick(p.table(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), box);
+        // Down on a closed drop-down list chooses the next item: Issue, then Month and Year, ... Title.
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->currentText(), QStringLiteral("Title"));
+        QCOMPARE(p.shownTitles().first(), QStringLiteral("alpha"));
+        QCOMPARE(p.table()->horizontalHeader()->sortIndicatorSection(), int(TitleColumn));
+        QTest::keyClick(box, Qt::Key_Home);
+        QCOMPARE(p.shownTitles(), MainOrder);
+        QCOMPARE(p.table()->horizontalHeader()->sortIndicatorSection(), -1);
+    }
+
+    void choosingARowMovesTheMainWindow_data()
+    {
+        QTest::addColumn<bool>("sortByTitle");
+        QTest::addColumn<QString>("how");
+        for (bool sorted : {false, true})
+            for (const char* how : {"Return", "double click", "Go To"})
+                QTest::addRow("%s, %s", sorted ? "sorted" : "main order", how) << sorted << QString::fromLatin1(how);
+    }
+    void choosingARowMovesTheMainWindow()
+    {
+        QFETCH(bool, sortByTitle);
+        QFETCH(QString, how);
+        FakeMessageBoxes boxes;
+        Program p;
+        QVERIFY(p.openByShortcut());
+        if (sortByTitle)
+            clickHeader(p.table(), TitleColumn);
+        // Three rows down by keys from the current article, the first of the list.
+        p.table()->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(p.table(), Qt::Key_Down);
+        const int row = p.currentRow();
+        const QString chosen = p.table()->model()->index(row, TitleColumn).data().toString();
+        QCOMPARE(p.title(), MainOrder.first()); // moving in the list alone moves nothing
+        if (how == "Return") {
+            QTest::keyClick(p.table(), Qt::Key_Return);
+        } else if (how == "double click") {
+            const QPoint at = p.table()->visualRect(p.table()->model()->index(row, TitleColumn)).center();
+            // A real double click begins with a click.
+            QTest::mouseClick(p.table()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(p.table()->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::keyClick(p.table(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), p.child<QPushButton>("BtnListGo"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        }
+        QCOMPARE(p.title(), chosen);
+        const int position = int(MainOrder.indexOf(chosen)) + 1;
+        QCOMPARE(p.status(), QStringLiteral("Article %1/6").arg(position));
+        // The navigator follows the move, as after its own buttons.
+        QCOMPARE(p.child<QToolButton>("First")->isEnabled(), position > 1);
+        QCOMPARE(p.currentRow(), row);
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
+    void followsTheMainWindow()
+    {
+        FakeMessageBoxes boxes;
+        Program p;
+        QVERIFY(p.openByShortcut());
+        clickHeader(p.table(), TitleColumn);
+        p.click("Last");
+        QCOMPARE(p.table()->model()->index(p.currentRow(), TitleColumn).data().toString(), QStringLiteral("Ärger"));
+        // A query's matches replace the list, in the main window's order.
+        answerQueryDialog(p.dialog(), [](QueryDialog* d) {
+            chooseType(d, "Tip");
+            pressOk(d);
+        });
+        p.click("BtnQuery");
+        QCOMPARE(p.status(), QStringLiteral("Query Match 1/2"));
+        QCOMPARE(p.shownTitles(), (QStringList{"delta", "Ärger"}));
+        QCOMPARE(p.table()->horizontalHeader()->sortIndicatorSection(), -1);
+        QCOMPARE(p.child<QComboBox>("ComboListSort")->currentIndex(), 0);
+        QCOMPARE(p.child<QLabel>("LabelListCount")->text(), QStringLiteral("2 articles"));
+        QCOMPARE(p.currentRow(), 0);
+        QTest::keyClick(p.table(), Qt::Key_Down);
+        QTest::keyClick(p.table(), Qt::Key_Return);
+        QCOMPARE(p.status(), QStringLiteral("Query Match 2/2"));
+        QCOMPARE(p.title(), QStringLiteral("Ärger"));
+    }
+
+    void anEmptyList()
+    {
+        FakeMessageBoxes boxes;
+        CollectionData none = listCollection();
+        none.articles.clear();
+        Program p(none);
+        QVERIFY(p.openByShortcut());
+        QCOMPARE(p.table()->model()->rowCount(), 0);
+        QCOMPARE(p.child<QLabel>("LabelListCount")->text(), QStringLiteral("0 articles"));
+        QVERIFY(!p.child<QPushButton>("BtnListGo")->isEnabled());
+        QTest::keyClick(p.table(), Qt::Key_Return);
+        clickHeader(p.table(), TitleColumn);
+        QCOMPARE(p.table()->model()->rowCount(), 0);
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
+    void keysOfTheWindow()
+    {
+        FakeMessageBoxes boxes;
+        FakeHelpViewer help;
+        Program p;
+        ResultListWindow* list = p.openByShortcut();
+        QVERIFY(list);
+        QTest::keyClick(p.table(), Qt::Key_F1);
+        QCOMPARE(help.contexts, QList<int>{380});
+        QTest::keyClick(p.table(), Qt::Key_Escape);
+        QVERIFY(!list->isVisible());
+        // Opened again: the same window, on the current article.
+        p.click("Last");
+        QCOMPARE(p.openByShortcut(), list);
+        QCOMPARE(p.currentRow(), 5);
+    }
+
+    void everyControlIsNamed()
+    {
+        FakeMessageBoxes boxes;
+        Program p;
+        ResultListWindow* list = p.openByShortcut();
+        QVERIFY(list);
+        for (QWidget* w : list->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !(w->focusPolicy() & Qt::TabFocus))
+                continue;
+            const QString name = w->accessibleName().isEmpty() && qobject_cast<QAbstractButton*>(w)
+                ? static_cast<QAbstractButton*>(w)->text()
+                : w->accessibleName();
+            QVERIFY2(!name.isEmpty(), qPrintable(w->objectName()));
+        }
+    }
+
+    void modelPassesTheModelTester()
+    {
+        FakeMessageBoxes boxes;
+        Program p;
+        ResultListModel model(p.form()->articleQuery(), p.form()->authorList());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (int column = 0; column < ListColumnCount; ++column) {
+            model.sort(column, Qt::AscendingOrder);
+            model.sort(column, Qt::DescendingOrder);
+        }
+        model.sort(-1);
+        p.click("Next");
+        answerQueryDialog(p.dialog(), [](QueryDialog* d) {
+            chooseType(d, "Disk");
+            pressOk(d);
+        });
+        p.click("BtnQuery");
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.listPosition(0), 0);
+        QCOMPARE(model.rowOfListPosition(1), -1);
+    }
+};
+
+QTEST_MAIN(ResultListTest)
+#include "test_result_list.moc"
