@@ -77,6 +77,7 @@ ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rou
 
     // 3. The scroll bar's thumb dragged to each tenth of the list, the end last.
     QScrollBar* bar = table->verticalScrollBar();
+    bool atEnd = count <= rows;
     for (int round = 0; round < std::max(1, rounds / 2); ++round)
         for (int tenth = 1; tenth <= 10; ++tenth) {
             const int value = int(qint64(bar->maximum()) * tenth / 10);
@@ -85,10 +86,10 @@ ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rou
             table->viewport()->repaint();
             times.thumb.program.push_back(millisecondsSince(start));
             times.thumb.baseline.push_back(rawScreen(raw, std::max(0, firstShownRow(table)), rows));
+            atEnd = atEnd || table->rowAt(table->viewport()->height() - 1) == count - 1;
             bar->setValue(0);
             table->viewport()->repaint();
         }
-    const bool atEnd = table->rowAt(table->viewport()->height() - 1) == count - 1 || count <= rows;
 
     // 4. Sorting by title: the whole list is ordered by the engine once a click.
     QHeaderView* header = table->horizontalHeader();
