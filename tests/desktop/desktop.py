@@ -70,19 +70,44 @@ def collection():
     with open(reader, "w") as f:
         f.write('#!/bin/sh\nprintf "%s\\n" "$@" >> "$VANTRY_DESKTOP_READER_LOG"\n')
     os.chmod(reader, 0o755)
-    with open(os.path.join(target, "vantrycd.ini"), "w") as f:
-        f.write("[Vantry]\nAcrobat=%s\nPdfFiles=%s/\nSourceFiles=%s/\nLastIssue=2\n" % (reader, pdf, disks))
+    write_settings(target, reader, pdf, disks)
     _collection = target
     return target
+
+
+def collection_copy(target, change=None):
+    """A collection of a scenario's own: the fixture collection copied to
+    target (the program hard-linked, the settings naming the copy's
+    directories), then change(target) makes it differ."""
+    shutil.rmtree(target, ignore_errors=True)
+
+    def copy(source, destination):
+        if os.path.basename(source) == "vantry":
+            os.link(source, destination)
+        else:
+            shutil.copy2(source, destination)
+
+    shutil.copytree(collection(), target, copy_function=copy)
+    write_settings(target, os.path.join(target, "reader.sh"), os.path.join(target, "PDF"),
+                   os.path.join(target, "DISKS"))
+    if change:
+        change(target)
+    return target
+
+
+def write_settings(directory, reader, pdf, disks, name="vantrycd.ini"):
+    with open(os.path.join(directory, name), "w") as f:
+        f.write("[Vantry]\nAcrobat=%s\nPdfFiles=%s/\nSourceFiles=%s/\nLastIssue=2\n" % (reader, pdf, disks))
 
 
 class Program:
     """The built program started on a collection, with the accessibility
     bridge on; stop() ends it by its id."""
 
-    def __init__(self, directory, out_dir, arguments=()):
+    def __init__(self, directory, out_dir, arguments=(), env_changes=None):
         self.out_dir = out_dir
         env = dict(session().env)
+        env.update(env_changes or {})
         env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
                    VANTRY_DESKTOP_READER_LOG=os.path.join(out_dir, "reader.log"))
         self.log = open(os.path.join(out_dir, "program.log"), "w")
@@ -138,6 +163,10 @@ class DesktopTest(unittest.TestCase):
 
     arguments = ()
 
+    def environment(self):
+        """Changes to the program's environment."""
+        return {}
+
     def __init_subclass__(cls, **kwargs):
         super().__init_subclass__(**kwargs)
         for name, member in list(vars(cls).items()):
@@ -151,14 +180,14 @@ class DesktopTest(unittest.TestCase):
         signal.signal(signal.SIGALRM, _scenario_timeout)
         signal.alarm(SCENARIO_SECONDS)
         self.addCleanup(signal.alarm, 0)
-        self.program = Program(self.collection_directory(), self.out_dir, self.arguments)
+        self.program = Program(self.collection_directory(), self.out_dir, self.arguments, self.environment())
         self.addCleanup(self.program.stop)
         self.main = self.program.window(MAIN_TITLE, timeout=15)
         # Keys go to the active window: the main window once the splash has gone.
         wait_for(lambda: has_state(self.main, "active"), "the main window active")
 
     def collection_directory(self):
-        """The collection the program runs on; a scenario may give one of its own."""
+        """The collection the program runs on; a scenario may give one of its own (collection_copy)."""
         return collection()
 
     # Shorthands for the main window's controls, found as a person finds them.
@@ -192,7 +221,7 @@ class DesktopTest(unittest.TestCase):
 
     def answer_box(self, title, text, button):
         """Waits for a message box with this caption and text and presses one of its buttons."""
-        box = wait_for(lambda: next((w for w in self.program.windows() if w.name == title
+        box = wait_for(lambda: next((w for w in self.program.windows() if _matches(w.name, title)
                                      and find_all(w, role="label", name=text)), None),
                        "a box %r saying %r" % (title, text))
         click(find(box, role="push button", name=button))

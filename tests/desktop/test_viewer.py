@@ -1,5 +1,6 @@
 """Source, the disk file browser, View and the source viewer."""
 import os
+import re
 
 import desktop
 
@@ -51,3 +52,28 @@ class ViewerTest(desktop.DesktopTest):
         self.assertEqual(desktop.pixels_differing(picture % "before", picture % "after"), 0,
                          "the listing looks different after OK without a change (font %r, then %r)"
                          % (before["family-name"], after["family-name"]))
+
+
+class UnreadableNextFileTest(desktop.DesktopTest):
+    """Three files chosen; the second is gone by the time Next reaches it."""
+
+    def collection_directory(self):
+        def change(target):
+            with open(os.path.join(target, GRIDS, "GRIDZ.PAS"), "w") as f:
+                f.write("program GridZ;\nbegin\nend.\n")
+        self.disc = desktop.collection_copy(os.path.join(self.out_dir, "disc"), change)
+        return self.disc
+
+    def test_next_goes_past_a_file_that_cannot_be_read(self):
+        browser, viewer = self.open_viewer("GRID.PAS", "GRIDPRN.PAS", "GRIDZ.PAS")
+        path = os.path.join(self.disc, GRIDS)
+        os.remove(os.path.join(path, "GRIDPRN.PAS"))
+        next_button = self.button("View next file", viewer)
+        desktop.click(next_button)
+        self.answer_box(None, re.compile(r"Cannot open file .*GRIDPRN\.PAS\.?"), "OK")
+        # No file on screen: the caption names none rather than the one before.
+        desktop.wait_equal(lambda: viewer.name.rstrip(), "Source Viewer:", "the caption after the message")
+        desktop.click(next_button)
+        desktop.wait_equal(lambda: viewer.name, "Source Viewer: " + os.path.join(path, "GRIDZ.PAS"),
+                           "the caption after the next Next")
+        desktop.wait_equal(lambda: shown_text(viewer), "program GridZ;\nbegin\nend.\n", "the third file's text")
