@@ -1,7 +1,9 @@
 // Copy citation and Export… of the main window's menu.
 #include "FakeDialogs.h"
+#include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
 #include "MainWindowProgram.h"
+#include "platform/ProgramCursor.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -100,6 +102,7 @@ private slots:
         QVERIFY2(text.startsWith(start), text.constData());
         QCOMPARE(text.count(recordStart), 6);
         QVERIFY(!text.contains("earlier"));
+        QVERIFY(programCursor() != CursorSetting::HourGlass); // not left waiting
         QCOMPARE(dialogs.saveFileRequests().size(), 2);
         QVERIFY(dialogs.saveFileRequests().first().contains(QStringLiteral("BibTeX (*.bib)")));
         QCOMPARE(boxes.count(), 0);
@@ -116,6 +119,34 @@ private slots:
         chooseFromMenu(p, "ExportCitations");
         QCOMPARE(boxes.pending(), 0);
         QCOMPARE(boxes.count(), 1);
+        QVERIFY(programCursor() != CursorSetting::HourGlass); // not left waiting
+    }
+
+    void f1OnACitationItemShowsItsHelpPage_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("Copy citation") << QStringLiteral("CopyCitation");
+        QTest::newRow("Export") << QStringLiteral("ExportCitations");
+    }
+
+    void f1OnACitationItemShowsItsHelpPage()
+    {
+        QFETCH(QString, item);
+        FakeHelpViewer help;
+        FakeDialogs dialogs; // an export started by mistake would fail on its unexpected dialog
+        Program p(smallCollection());
+        p.start();
+        auto* menu = p.form()->findChild<QMenu*>("PopupMenu1");
+        QAction* action = menu->findChild<QAction*>(item);
+        QVERIFY(action);
+        QTimer::singleShot(0, menu, [&] {
+            QTRY_VERIFY(menu->isVisible());
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_F1);
+            QTRY_VERIFY(!menu->isVisible());
+        });
+        p.click("HelpButton");
+        QCOMPARE(help.contexts, QList<int>{370});
     }
 };
 

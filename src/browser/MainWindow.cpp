@@ -118,7 +118,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     if (watched == popupMenu_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
         const QAction* item = popupMenu_->activeAction();
-        const int context = item == aboutAction_ ? 310 : item == helpAction_ ? 320 : 0;
+        const int context = item == aboutAction_ ? 310
+                            : item == helpAction_ ? 320
+                            : item == copyCitationAction_ || item == exportAction_ ? 370
+                            : 0;
         if (context == 0)
             return false;
         event->accept();

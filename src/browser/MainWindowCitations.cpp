@@ -6,6 +6,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ProgramCursor.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -14,12 +15,32 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 namespace vantry {
 namespace {
 
 const QString RisFilter = QStringLiteral("RIS (*.ris)");
 const QString BibtexFilter = QStringLiteral("BibTeX (*.bib)");
+
+// Every row's record, a blank line between them; why it failed, or nothing.
+// Record by record, so a list of a million articles is never held whole; all or
+// nothing all the same: a failed write leaves any earlier file as it was.
+QString writeCitations(const QString& path, const Query& query, const AuthorList& authors, CitationFormat format)
+{
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    const int rows = query.rowCount();
+    for (int row = 0; written && row < rows; ++row) {
+        const QByteArray record = citationRecord(citedArticleAt(query, row, authors), format).toUtf8();
+        written = (row == 0 || file.write("\n", 1) == 1) && file.write(record) == record.size();
+    }
+    if (written && file.commit())
+        return {};
+    const QString why = file.errorString();
+    file.cancelWriting();
+    return why.isEmpty() ? QStringLiteral("the file could not be written") : why;
+}
 
 } // namespace
 
@@ -63,17 +84,15 @@ void MainWindow::exportCitations()
     if (path.isEmpty())
         return;
     const bool bibtex = filter == BibtexFilter || path.endsWith(QLatin1String(".bib"), Qt::CaseInsensitive);
-    QString text;
-    for (int row = 0; row < rows; ++row) {
-        if (row > 0)
-            text += QLatin1Char('\n');
-        const CitedArticle article = citedArticleAt(*articleQuery_, row, authorList_);
-        text += bibtex ? bibtexRecord(article) : risRecord(article);
+    QString failure;
+    {
+        const CursorSetting before = programCursor();
+        setProgramCursor(CursorSetting::HourGlass);
+        const auto restoreCursor = qScopeGuard([before] { setProgramCursor(before); });
+        failure = writeCitations(path, *articleQuery_, authorList_, bibtex ? CitationFormat::Bibtex : CitationFormat::Ris);
     }
-    // All or nothing: a failed write leaves any earlier file as it was.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        showErrorBox(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (!failure.isEmpty())
+        showErrorBox(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), failure));
 }
 
 } // namespace vantry
