@@ -169,14 +169,25 @@ void ProgramSession::clear()
     settle();
 }
 
+// A criterion left ticked by an earlier query (one that failed keeps the dialog
+// as it was) would narrow this one too: every box but `kept` is unticked first.
+void onlyCriterion(QueryDialog* dialog, const char* kept)
+{
+    for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+        if (box->objectName().startsWith(QLatin1String("Check")) && box->objectName() != QLatin1String(kept))
+            box->setChecked(false);
+}
+
 void chooseArticleType(QueryDialog* dialog, const QString& type)
 {
+    onlyCriterion(dialog, "CheckArticleType");
     auto* list = child<QComboBox>(dialog, "ArticleType");
     list->setCurrentIndex(list->findText(type)); // ticks "Article Type:"
 }
 
 void typeKeywordSearch(QueryDialog* dialog, const QString& text)
 {
+    onlyCriterion(dialog, "CheckKeySearch");
     child<QLineEdit>(dialog, "KeywordSearch")->setText(text); // ticks "Keyword Search:"
 }
 
