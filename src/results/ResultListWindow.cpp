@@ -53,7 +53,6 @@ ResultListWindow::ResultListWindow(Query* articles, const AuthorList& authors, Q
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("GridResultList"));
     table_->setAccessibleName(QStringLiteral("Articles"));
-    table_->setModel(model_);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -64,6 +63,8 @@ ResultListWindow::ResultListWindow(Query* articles, const AuthorList& authors, Q
     // Fixed heights and widths: nothing is measured over all rows.
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // The model after the heights: changing them later walks every row's section.
+    table_->setModel(model_);
     QHeaderView* header = table_->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
