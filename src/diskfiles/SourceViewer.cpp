@@ -14,7 +14,6 @@
 #include <QPrinter>
 #include <QShowEvent>
 #include <QTextCursor>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -206,7 +205,9 @@ void SourceViewer::showEvent(QShowEvent* event)
     textView_->setFocus();
     if (!placed_) {
         placed_ = true;
-        QTimer::singleShot(0, this, [this] { setOuterSizeAndCentre(this, QSize(821, 579)); });
+        // Before the window is mapped: a resize just after the map can cross
+        // the window manager's first configure and be undone by it.
+        setOuterSizeAndCentre(this, QSize(821, 579));
     }
 }
 

@@ -11,18 +11,20 @@ void centreOnScreen(QWidget* window)
     const QScreen* screen = window->screen();
     if (!screen)
         return;
-    QRect frame = window->frameGeometry();
+    const QMargins margins = expectedFrame(window);
+    QRect frame = window->geometry().marginsAdded(margins);
     frame.moveCenter(screen->availableGeometry().center());
     // A window larger than the screen keeps its title bar on it.
-    window->move(fittedInside(frame, screen->availableGeometry()).topLeft());
+    const QPoint corner = fittedInside(frame, screen->availableGeometry()).topLeft();
+    window->setGeometry(QRect(corner + QPoint(margins.left(), margins.top()), window->size()));
 }
 
 void setOuterSizeAndCentre(QWidget* window, QSize outer)
 {
-    // The frame is known only once the window manager has decorated the window.
-    const QSize frame = window->frameGeometry().size() - window->geometry().size();
-    window->resize(outer - frame);
+    const QMargins margins = expectedFrame(window);
+    window->resize(outer.shrunkBy(margins));
     centreOnScreen(window);
+    fitInsideScreen(window);
 }
 
 } // namespace vantry

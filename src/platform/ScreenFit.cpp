@@ -25,6 +25,8 @@ QMargins frameOf(const QWidget* window)
     return known ? frame : QMargins();
 }
 
+} // namespace
+
 // Until the window manager has framed a window, the largest frame among the
 // program's other windows is the guess of the one it will get (a resizable
 // window's frame may have grips that a fixed-size one lacks).
@@ -43,7 +45,7 @@ QMargins expectedFrame(const QWidget* window)
     return largest;
 }
 
-void fitNow(QWidget* window)
+void fitInsideScreen(QWidget* window)
 {
     const QScreen* screen = window->screen();
     if (!screen || !window->isVisible() || window->isMaximized() || window->isFullScreen())
@@ -56,6 +58,8 @@ void fitNow(QWidget* window)
     const QRect client = fitted.marginsRemoved(margins);
     window->setGeometry(QRect(client.topLeft(), client.size().expandedTo(window->minimumSize())));
 }
+
+namespace {
 
 class ScreenKeeper final : public QObject {
 public:
@@ -71,12 +75,14 @@ protected:
             // size it keeps. A resize soon after the map can cross the
             // manager's own first configure and be undone by it.
             framed_ = false;
-            fitNow(window);
+            fitInsideScreen(window);
             fitLater(window);
             break;
         case QEvent::Resize: fitLater(window); break;
         case QEvent::Move:
-            // The window manager's frame arrives after the window is shown.
+        case QEvent::Paint:
+            // The window manager's frame arrives after the window is shown,
+            // with a move when it shifts the window, else before its first paint.
             if (!framed_ && !frameOf(window).isNull()) {
                 framed_ = true;
                 fitLater(window);
@@ -92,7 +98,7 @@ private:
     {
         QTimer::singleShot(0, this, [w = QPointer<QWidget>(window)] {
             if (w)
-                fitNow(w);
+                fitInsideScreen(w);
         });
     }
 

@@ -43,7 +43,13 @@ class Screen:
         out = self.tool(["xwininfo", "-frame", "-id", window_id])
         value = {key: int(re.search(key + r":\s+(-?\d+)", out).group(1))
                  for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")}
-        return (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"], value["Height"])
+        x, y, w, h = (value["Absolute upper-left X"], value["Absolute upper-left Y"], value["Width"], value["Height"])
+        # xwininfo measures the window inside Openbox's frame; the frame's own
+        # edges are the window manager's _NET_FRAME_EXTENTS.
+        extents = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)",
+                            self.tool(["xprop", "-id", window_id, "_NET_FRAME_EXTENTS"]))
+        left, right, top, bottom = (int(n) for n in extents.groups()) if extents else (0, 0, 0, 0)
+        return (x - left, y - top, w + left + right, h + top + bottom)
 
     def stop(self):
         for proc in reversed(self.processes):
@@ -74,7 +80,8 @@ class ScreensTest(unittest.TestCase):
                 desktop.wait_for(fits, "%s inside %s" % (title, size))
             except desktop.Timeout:
                 screen.tool(["import", "-window", "root", os.path.join(out_dir, "failure.png")])
-                raise
+                raise desktop.Timeout("%s: frame %r still outside %s after %.0f s"
+                                      % (title, screen.frame(window_id), size, desktop.WAIT_SECONDS))
 
         def press(*keys):
             screen.tool(["xdotool", "key", "--delay", "30"] + list(keys))
