@@ -94,6 +94,32 @@ private slots:
         QVERIFY(!text.empty());
     }
 
+    // QPdfWriter places each glyph on its own; on pages of a few such lines Qt PDF can
+    // give them back one glyph per line, so none of their words could be found.
+    void readsLinesOfSinglyPlacedGlyphsAsWords_data()
+    {
+        QTest::addColumn<QString>("written");
+        const QString phrase = QStringLiteral("and more words ");
+        for (int n : {4, 5, 6, 7, 12})
+            QTest::addRow("grid and %d phrases", n) << QStringLiteral("The grid ") + phrase.repeated(n);
+        QTest::newRow("two-line closing paragraph")
+            << QStringLiteral("More on grids in the next issue; the companion disk holds the full source of every listing printed here.");
+        QTest::newRow("short lines") << QStringLiteral("Grid\nof\nfour\nlines");
+        QTest::newRow("narrow letters") << QStringLiteral("ill lit tiff fill ").repeated(6);
+    }
+
+    void readsLinesOfSinglyPlacedGlyphsAsWords()
+    {
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("page.pdf");
+        writeTextPdf(pdf, {written});
+        const PdfText text = extractPdfText(pdf);
+        QCOMPARE(text.status, PdfText::Status::Read);
+        QCOMPARE(text.pages.size(), 1);
+        QCOMPARE(text.pages[0].simplified(), written.simplified());
+    }
+
     void reportsPdfsItCannotRead()
     {
         QTemporaryDir dir;

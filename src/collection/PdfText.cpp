@@ -4,6 +4,8 @@
 #include <QPdfDocument>
 #include <QPdfSelection>
 
+#include <algorithm>
+
 namespace vantry {
 
 bool PdfText::empty() const
@@ -24,6 +26,78 @@ QString searchableText(const QString& text)
             c = QLatin1Char(' ');
     return folded;
 }
+
+namespace {
+
+bool isBreak(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+// Qt PDF's text engine guesses a page's writing direction from how its text covers
+// the page; a few lines of singly placed glyphs (as QPdfWriter writes them) can pass
+// for vertical writing, and then each glyph to the right starts a line ("T\nh\ne\ng\nrid").
+// Only such pages are rebuilt, so pages that read well keep the engine's text.
+bool looksBrokenIntoGlyphs(const QString& text)
+{
+    int lines = 0, single = 0;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        const QStringView word = line.trimmed();
+        if (word.isEmpty())
+            continue;
+        ++lines;
+        if (word.size() == 1)
+            ++single;
+    }
+    return single >= 4 && single * 2 > lines;
+}
+
+// Rebuilds such a page from the glyphs' boxes: a break between two glyphs of one
+// line (vertically overlapping, the second to the right) goes, and becomes a blank
+// where the gap is as wide as a space; real line breaks stay.
+QString rejoinGlyphLines(QPdfDocument& document, int page, const QString& text)
+{
+    QList<QRectF> boxes(text.size());
+    QList<qreal> heights;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].isSpace())
+            continue;
+        boxes[i] = document.getSelectionAtIndex(page, i, 1).boundingRectangle();
+        if (!boxes[i].isEmpty())
+            heights.append(boxes[i].height());
+    }
+    if (heights.isEmpty())
+        return text;
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const qreal spaceGap = 0.4 * heights[heights.size() / 2];
+
+    QString joined;
+    joined.reserve(text.size());
+    int last = -1; // the last glyph written
+    for (int i = 0; i < text.size(); ++i) {
+        if (!isBreak(text[i])) {
+            joined.append(text[i]);
+            if (!boxes[i].isEmpty())
+                last = i;
+            continue;
+        }
+        int end = i;
+        while (end < text.size() && isBreak(text[end]))
+            ++end;
+        const int next = end < text.size() ? end : -1;
+        bool sameLine = false;
+        if (last >= 0 && next >= 0 && !boxes[next].isEmpty()) {
+            const QRectF& a = boxes[last];
+            const QRectF& b = boxes[next];
+            sameLine = b.center().y() > a.top() && b.center().y() < a.bottom() && b.left() >= a.center().x();
+            if (sameLine && b.left() - a.right() > spaceGap)
+                joined.append(QLatin1Char(' '));
+        }
+        if (!sameLine)
+            joined.append(text.mid(i, end - i));
+        i = end - 1;
+    }
+    return joined;
+}
+
+} // namespace
 
 PdfText extractPdfText(const QString& fileName)
 {
@@ -47,8 +121,12 @@ PdfText extractPdfText(const QString& fileName)
         return result;
     }
     result.status = PdfText::Status::Read;
-    for (int page = 0; page < document.pageCount(); ++page)
-        result.pages.append(searchableText(document.getAllText(page).text()));
+    for (int page = 0; page < document.pageCount(); ++page) {
+        QString text = document.getAllText(page).text();
+        if (looksBrokenIntoGlyphs(text))
+            text = rejoinGlyphLines(document, page, text);
+        result.pages.append(searchableText(text));
+    }
     return result;
 }
 
