@@ -178,10 +178,17 @@ private slots:
             QVERIFY(k.keyword.size() <= 28);
         }
         QVERIFY(keywords.size() > folded.size()); // some differ only in case
-        bool crlf = false;
-        for (const AuthorRow& a : data.authors)
+        bool crlf = false, accented = false;
+        for (const AuthorRow& a : data.authors) {
             crlf = crlf || a.bio.contains("\r\n");
+            accented = accented || a.bio.contains(QStringLiteral("Malmö"));
+            // Text from the source's UTF-8 words, never those bytes read one by one as Latin-1.
+            QVERIFY2(!a.bio.contains(QChar(0xC3)), qPrintable(a.bio));
+        }
         QVERIFY(crlf);
+        QVERIFY(accented);
+        for (const ArticleRow& a : data.articles)
+            QVERIFY2(!a.title.contains(QChar(0xC3)), qPrintable(a.title));
         QCOMPARE(demoCollectionData().articles.last().title, data.articles.last().title); // deterministic
     }
 

@@ -70,7 +70,7 @@ const char* const KeywordPool[] = {
 QString authorBio(Dice& dice, const QString& name, int id)
 {
     const QString first = name.section(QLatin1Char(' '), 0, 0);
-    QString bio = QStringLiteral("%1 is %2 based in %3. ").arg(name, QLatin1String(dice.pick(Roles)), QLatin1String(dice.pick(Places)));
+    QString bio = QStringLiteral("%1 is %2 based in %3. ").arg(name, QString::fromUtf8(dice.pick(Roles)), QString::fromUtf8(dice.pick(Places)));
     bio += QStringLiteral("%1 has written for the magazine since issue %2, mostly about %3. ")
                .arg(first)
                .arg(1 + dice.below(20))
@@ -117,9 +117,9 @@ CollectionData demoCollectionData()
                 a.id = nextId++;
                 a.type = type;
                 a.issue = issue;
-                const QString topic = QLatin1String(dice.pick(Topics));
+                const QString topic = QString::fromUtf8(dice.pick(Topics));
                 if (type == QLatin1String("Article")) {
-                    a.title = QStringLiteral("%1 %2").arg(QLatin1String(dice.pick(Verbs)), topic);
+                    a.title = QStringLiteral("%1 %2").arg(QString::fromUtf8(dice.pick(Verbs)), topic);
                     a.summary = QStringLiteral("How to get more out of %1 in everyday programs, with a worked example "
                                                "that you can take straight into your own projects. The companion disk "
                                                "holds the full source.")
@@ -127,7 +127,7 @@ CollectionData demoCollectionData()
                     // Every fifth article has no files on the disk.
                     a.directory = (a.id % 5 == 0) ? QString() : topic.toUpper().remove(QLatin1Char(' ')).left(8);
                 } else if (type == QLatin1String("Review")) {
-                    a.title = QStringLiteral("Review: %1").arg(QLatin1String(dice.pick(Products)));
+                    a.title = QStringLiteral("Review: %1").arg(QString::fromUtf8(dice.pick(Products)));
                     a.summary = QStringLiteral("We put the product through its paces on real projects: what it does "
                                                "well, where it falls short, and whether it is worth the price.");
                 } else if (type == QLatin1String("Tip")) {
