@@ -1,5 +1,7 @@
 #include "collection/CollectionWriter.h"
+#include "data/DistinctTexts.h"
 #include "data/FieldNames.h"
+#include "data/KeywordListTable.h"
 #include "data/TableFileWriter.h"
 #include "platform/Error.h"
 
@@ -45,6 +47,41 @@ void reportRow(const ProgressReport& progress, const QString& stage, qsizetype d
 {
     if (progress)
         progress(stage, done, total);
+}
+
+// The query dialog's keyword list as it reads it from the rows: the first form met of each keyword.
+QStringList keywordList(const QList<KeywordRow>& rows)
+{
+    QSet<QString> seen;
+    DistinctTexts keywords;
+    for (const KeywordRow& r : rows) {
+        if (seen.contains(r.keyword))
+            continue;
+        seen.insert(r.keyword);
+        // As the table gives it back.
+        keywords.add(QString::fromUtf8(r.keyword.toUtf8()));
+    }
+    return keywords.sorted();
+}
+
+// A fresh file's one transaction leaves the engine's change counter at 1.
+constexpr qint64 kBuiltFileVersion = 1;
+
+void writeKeywordList(TableFileWriter& file, const QList<KeywordRow>& rows)
+{
+    file.exec(QByteArray("CREATE TABLE ") + kKeywordListTable + " (\"Keyword\" TEXT)");
+    file.exec(QByteArray("CREATE TABLE ") + kKeywordListStampTable + " (\"File Version\" INTEGER, \"Last Row\" INTEGER)");
+    {
+        Statement insert = file.prepare((QByteArray("INSERT INTO ") + kKeywordListTable + " VALUES (?)").constData());
+        for (const QString& keyword : keywordList(rows)) {
+            insert.bind(1, keyword);
+            file.insert(insert);
+        }
+    }
+    Statement stamp = file.prepare((QByteArray("INSERT INTO ") + kKeywordListStampTable + " VALUES (?, ?)").constData());
+    stamp.bind(1, kBuiltFileVersion);
+    stamp.bind(2, qint64(rows.size())); // the rows were numbered from 1 as they came
+    file.insert(stamp);
 }
 
 } // namespace
@@ -119,7 +156,14 @@ void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const 
     }
     // With the keyword in the index, an article's keywords and a keyword search read the index alone.
     createIndex(file, "KEYWORD_ARTICLE", "KEYWORD", {field::ArticleId, field::Keyword});
+    writeKeywordList(file, rows);
     file.commit();
+    // Should the engine ever count differently, the list would silently go unused: say so instead.
+    const QString written = QDir(dir).filePath(QStringLiteral("KEYWORD.DB"));
+    if (tableFileVersion(written) != std::optional<quint32>(kBuiltFileVersion))
+        throw Error(kind::File, QStringLiteral("%1: the keyword list was written, but the file's change counter is not"
+                                               " the one stored with it")
+                                    .arg(QDir::toNativeSeparators(written)));
 }
 
 void writeCollection(const QString& dir, const CollectionData& data, const ProgressReport& progress)

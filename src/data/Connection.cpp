@@ -162,6 +162,12 @@ void Connection::attachTable(const QString& table)
     attached_.insert(upper, schema);
 }
 
+QString Connection::schemaOf(const QString& table)
+{
+    attachTable(table);
+    return attached_.value(table.toUpper());
+}
+
 Error Connection::lastError(const QString& context) const
 {
     return databaseError(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)), context);

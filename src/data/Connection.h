@@ -32,6 +32,10 @@ public:
     // Attaches the file of `table` if it is not yet; raises Error when the file
     // is missing, is not a database or does not hold the table.
     void attachTable(const QString& table);
+    // The schema `table` is attached as (attaching it first), for the other
+    // tables its file holds; and the file it is read from.
+    QString schemaOf(const QString& table);
+    QString tableFile(const QString& table) const;
 
     // Prepares one read-only SELECT, attaching the tables it names on the way.
     Statement prepare(const QString& sql);
@@ -46,7 +50,6 @@ public:
 
 private:
     explicit Connection(QString dir);
-    QString tableFile(const QString& table) const;
     void detach(const QString& schema);
 
     QString dir_;

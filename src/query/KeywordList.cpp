@@ -1,6 +1,8 @@
 #include "query/KeywordList.h"
+#include "data/Connection.h"
+#include "data/KeywordListTable.h"
 #include "data/TableReader.h"
-#include "query/DistinctTexts.h"
+#include "data/DistinctTexts.h"
 
 #include <QSet>
 
@@ -35,10 +37,25 @@ KeywordListing readWith(TableReader& table, const QString& databaseDir)
     return listing;
 }
 
+// The list the collection tool stored, when it is there and sound; a fault of the
+// keyword table itself is left for the full read to report.
+template <typename OpenConnection>
+std::optional<QStringList> storedList(OpenConnection open)
+{
+    try {
+        const auto connection = open();
+        return readStoredKeywordList(*connection);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 KeywordListing readKeywordList(const QString& databaseDir)
 {
+    if (auto stored = storedList([&] { return Connection::forDirectory(databaseDir); }))
+        return {*stored, {}};
     TableReader table;
     return readWith(table, databaseDir);
 }
@@ -46,6 +63,13 @@ KeywordListing readKeywordList(const QString& databaseDir)
 KeywordListAhead::KeywordListAhead(const QString& databaseDir) : stop_(std::make_shared<std::atomic_bool>(false))
 {
     listing_ = std::async(std::launch::async, [databaseDir, stop = stop_] {
+        auto ownConnection = [&] {
+            auto connection = Connection::ownFor(databaseDir);
+            connection->stopWhen([stop] { return stop->load(); });
+            return connection;
+        };
+        if (auto stored = storedList(ownConnection))
+            return KeywordListing{*stored, {}};
         TableReader table;
         table.setOwnConnection([stop] { return stop->load(); });
         return readWith(table, databaseDir);

@@ -1,4 +1,4 @@
-#include "query/DistinctTexts.h"
+#include "data/DistinctTexts.h"
 
 #include <algorithm>
 

@@ -1,0 +1,102 @@
+#include "data/KeywordListTable.h"
+#include "data/Connection.h"
+#include "data/DistinctTexts.h"
+#include "data/Statement.h"
+#include "data/TableFileCheck.h"
+#include "platform/Error.h"
+
+#include <QFile>
+#include <QtEndian>
+
+namespace vantry {
+namespace {
+
+// One row of two whole numbers: the file's change counter and the keyword table's last row.
+std::optional<QPair<qint64, qint64>> readStamp(Connection& connection, const QString& schema, const QString& context)
+{
+    Statement stamp = connection.tryPrepare(QStringLiteral("SELECT \"File Version\", \"Last Row\" FROM %1.\"%2\"")
+                                                .arg(schema, QLatin1String(kKeywordListStampTable))
+                                                .toUtf8());
+    if (stamp.isNull() || !stamp.step(context))
+        return std::nullopt;
+    if (stamp.type(0) != Statement::Type::Integer || stamp.type(1) != Statement::Type::Integer)
+        return std::nullopt;
+    const QPair<qint64, qint64> values{stamp.integer(0), stamp.integer(1)};
+    if (stamp.step(context))
+        return std::nullopt; // more than one stamp: none can be trusted
+    return values;
+}
+
+std::optional<qint64> lastKeywordRow(Connection& connection, const QString& schema, const QString& context)
+{
+    Statement last =
+        connection.tryPrepare(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1.\"KEYWORD\"").arg(schema).toUtf8());
+    if (last.isNull() || !last.step(context))
+        return std::nullopt;
+    return last.integer(0);
+}
+
+std::optional<QStringList> readList(Connection& connection, const QString& schema, const QString& context)
+{
+    Statement list = connection.tryPrepare(QStringLiteral("SELECT \"Keyword\" FROM %1.\"%2\" ORDER BY rowid")
+                                               .arg(schema, QLatin1String(kKeywordListTable))
+                                               .toUtf8());
+    if (list.isNull())
+        return std::nullopt;
+    QStringList keywords;
+    while (list.step(context))
+        keywords.append(list.text(0));
+    // Only a list of the kind the dialog makes: each keyword once without regard to case, sorted so.
+    DistinctTexts check;
+    for (const QString& keyword : keywords)
+        check.add(keyword);
+    if (check.size() != keywords.size() || check.sorted() != keywords)
+        return std::nullopt;
+    return keywords;
+}
+
+} // namespace
+
+std::optional<quint32> tableFileVersion(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    const QByteArray head = f.read(100);
+    if (head.size() < 100 || !head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
+        return std::nullopt;
+    // Both format bytes at 1: rollback journal, where every written change moves the counter.
+    if (head[18] != 1 || head[19] != 1)
+        return std::nullopt;
+    const quint32 counter = qFromBigEndian<quint32>(head.constData() + 24);
+    const quint32 validFor = qFromBigEndian<quint32>(head.constData() + 92);
+    if (counter != validFor)
+        return std::nullopt;
+    return counter;
+}
+
+std::optional<QStringList> readStoredKeywordList(Connection& connection)
+{
+    const QString schema = connection.schemaOf(QStringLiteral("KEYWORD"));
+    const QString context = QStringLiteral("Reading the keyword list of table KEYWORD");
+    try {
+        // A view or a virtual table of that name is never read: the list is then read from the keywords.
+        requireStoredTable(connection, schema, QLatin1String(kKeywordListTable), context);
+        requireStoredTable(connection, schema, QLatin1String(kKeywordListStampTable), context);
+        const auto stamp = readStamp(connection, schema, context);
+        if (!stamp)
+            return std::nullopt;
+        const auto version = tableFileVersion(connection.tableFile(QStringLiteral("KEYWORD")));
+        if (!version || qint64(*version) != stamp->first)
+            return std::nullopt;
+        const auto lastRow = lastKeywordRow(connection, schema, context);
+        if (!lastRow || *lastRow != stamp->second)
+            return std::nullopt;
+        return readList(connection, schema, context);
+    } catch (const Error&) {
+        // A damaged list is no reason to fail: the keyword table itself may still read.
+        return std::nullopt;
+    }
+}
+
+} // namespace vantry
