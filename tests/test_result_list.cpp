@@ -2,7 +2,7 @@
 // main window, sorted by its headers, and moving the main window to a chosen row.
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
-#include "MainWindowProgram.h"
+#include "ResultListProgram.h"
 #include "browser/MainWindow.h"
 #include "data/Query.h"
 #include "results/ResultListModel.h"
@@ -23,78 +23,6 @@
 using namespace vantry;
 using namespace vantry::testing;
 
-namespace {
-
-// Titles out of every other order; two articles share issue 2, page 5, so the
-// main window's order (issue, page) decides between them by the table's order.
-CollectionData listCollection()
-{
-    CollectionData d;
-    d.authors = {{1, "Zoe Zimmer", ""}, {2, "Al Ames", ""}, {3, "mia Moss", ""}};
-    auto article = [](qint64 id, const char* type, const char* title, qint64 issue, qint64 page, qint64 a1, qint64 a2) {
-        ArticleRow r;
-        r.id = id;
-        r.type = QString::fromLatin1(type);
-        r.title = QString::fromUtf8(title);
-        r.issue = issue;
-        r.page = page;
-        r.author1 = a1;
-        r.author2 = a2;
-        return r;
-    };
-    d.articles = {article(10, "Tip", "delta", 2, 5, 1, 0),       article(11, "Article", "Bravo", 1, 9, 2, 1),
-                  article(12, "Disk", "echo", 3, 120, 0, 0),     article(13, "Article", "alpha", 2, 5, 3, 0),
-                  article(14, "Review", "Charlie", 1, 2, 2, 0),  article(15, "Tip", "Ärger", 4, 1, 0, 0)};
-    return d;
-}
-
-// The titles in the main window's order: issue, then page, ties in table order.
-const QStringList MainOrder{"Charlie", "Bravo", "delta", "alpha", "echo", "Ärger"};
-
-class Program : public MainWindowProgram {
-public:
-    explicit Program(const CollectionData& data = listCollection()) : MainWindowProgram(data)
-    {
-        start();
-        form()->move(0, 0);
-        form()->show();
-        (void)QTest::qWaitForWindowExposed(form());
-        form()->activateWindow();
-        (void)QTest::qWaitForWindowActive(form());
-    }
-    QString title() const { return child<QLineEdit>("EditTitle")->text(); }
-    ResultListWindow* list() const { return form()->findChild<ResultListWindow*>(); }
-    QTableView* table() const { return list()->findChild<QTableView*>("GridResultList"); }
-    ResultListWindow* openByShortcut()
-    {
-        QTest::keyClick(child<QLineEdit>("EditTitle"), Qt::Key_L, Qt::ControlModifier);
-        if (list())
-            (void)QTest::qWaitForWindowExposed(list());
-        return list();
-    }
-    QStringList shownTitles() const
-    {
-        QStringList titles;
-        for (int row = 0; row < table()->model()->rowCount(); ++row)
-            titles << table()->model()->index(row, TitleColumn).data().toString();
-        return titles;
-    }
-    int currentRow() const { return table()->currentIndex().row(); }
-    bool rowInView(int row) const
-    {
-        const QRect rect = table()->visualRect(table()->model()->index(row, 0));
-        return rect.isValid() && table()->viewport()->rect().intersects(rect);
-    }
-};
-
-void clickHeader(QTableView* table, int column)
-{
-    QHeaderView* header = table->horizontalHeader();
-    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-}
-
-} // namespace
 
 class ResultListTest : public QObject {
     Q_OBJECT
@@ -102,7 +30,7 @@ private slots:
     void showsEveryColumnOfTheList()
     {
         FakeMessageBoxes boxes;
-        Program p;
+        ResultListProgram p;
         QVERIFY(p.openByShortcut());
         QCOMPARE(p.shownTitles(), MainOrder);
         QAbstractItemModel* model = p.table()->model();
@@ -168,7 +96,7 @@ private slots:
         QFETCH(QString, way);
         QFETCH(int, nexts);
         FakeMessageBoxes boxes;
-        Program p;
+        ResultListProgram p;
         for (int i = 0; i < nexts; ++i)
             p.click("Next");
         if (way == "shortcut") {
@@ -219,7 +147,7 @@ private slots:
         QFETCH(int, clicks);
         QFETCH(QStringList, titles);
         FakeMessageBoxes boxes;
-        Program p;
+        ResultListProgram p;
         p.click("Next");
         p.click("Next"); // on "delta"
         QVERIFY(p.openByShortcut());
@@ -237,7 +165,7 @@ private slots:
     void sortsByKeyboard()
     {
         FakeMessageBoxes boxes;
-        Program p;
+        ResultListProgram p;
         QVERIFY(p.openByShortcut());
         auto* box = p.child<QComboBox>("ComboListSort");
         QTest::keyClick(p.table(), Qt::Key_Tab);
@@ -266,7 +194,7 @@ private slots:
         QFETCH(bool, sortByTitle);
         QFETCH(QString, how);
         FakeMessageBoxes boxes;
-        Program p;
+        ResultListProgram p;
         QVERIFY(p.openByShortcut());
         if (sortByTitle)
             clickHeader(p.table(), TitleColumn);
@@ -302,7 +230,7 @@ private slots:
     void followsTheMainWindow()
     {
         FakeMessageBoxes boxes;
-        Program p;
+        ResultListProgram p;
         QVERIFY(p.openByShortcut());
         clickHeader(p.table(), TitleColumn);
         p.click("Last");
@@ -330,7 +258,7 @@ private slots:
         FakeMessageBoxes boxes;
         CollectionData none = listCollection();
         none.articles.clear();
-        Program p(none);
+        ResultListProgram p(none);
         QVERIFY(p.openByShortcut());
         QCOMPARE(p.table()->model()->rowCount(), 0);
         QCOMPARE(p.child<QLabel>("LabelListCount")->text(), QStringLiteral("0 articles"));
@@ -345,7 +273,7 @@ private slots:
     {
         FakeMessageBoxes boxes;
         FakeHelpViewer help;
-        Program p;
+        ResultListProgram p;
         ResultListWindow* list = p.openByShortcut();
         QVERIFY(list);
         QTest::keyClick(p.table(), Qt::Key_F1);
@@ -361,7 +289,7 @@ private slots:
     void everyControlIsNamed()
     {
         FakeMessageBoxes boxes;
-        Program p;
+        ResultListProgram p;
         ResultListWindow* list = p.openByShortcut();
         QVERIFY(list);
         for (QWidget* w : list->findChildren<QWidget*>()) {
@@ -377,7 +305,7 @@ private slots:
     void modelPassesTheModelTester()
     {
         FakeMessageBoxes boxes;
-        Program p;
+        ResultListProgram p;
         ResultListModel model(p.form()->articleQuery(), p.form()->authorList());
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (int column = 0; column < ListColumnCount; ++column) {
