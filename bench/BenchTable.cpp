@@ -192,7 +192,10 @@ int runParent(const QString& cacheDir, const QStringList& only)
         std::printf("%-30s %-6s %11s %11s %6s %11s %6s %-20s %-5s %10s %10s %8.1f  %s\n", qPrintable(r.scenario),
                     qPrintable(r.size), qPrintable(formatMs(r.program)), qPrintable(formatMs(r.baseline)),
                     qPrintable(ratioText(r.program, r.baseline)), qPrintable(formatMs(r.floor)),
-                    qPrintable(ratioText(r.program, r.floor)), qPrintable(targetText(t)), faulty(r) ? "FAULT" : met(r, t) ? "ok" : "MISS",
+                    qPrintable(ratioText(r.program, r.floor)), qPrintable(targetText(t)), faulty(r)                   ? "FAULT"
+                    : targetText(t).isEmpty() ? "" // a scenario judged by its own note
+                    : met(r, t)               ? "ok"
+                                              : "MISS",
                     qPrintable(formatBytes(r.programBytes)), qPrintable(formatBytes(baseBytes)), r.peakKb / 1024.0,
                     qPrintable(r.note));
     }
