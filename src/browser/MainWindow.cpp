@@ -1,4 +1,5 @@
 #include "browser/MainWindow.h"
+#include "results/ResultListWindow.h"
 #include "app/LeftoverRemoval.h"
 #include "app/SplashWindow.h"
 #include "browser/ButtonPictures.h"
@@ -71,7 +72,11 @@ MainWindow::MainWindow(const QString& programDir, const std::optional<Settings>&
     guarded([&] { FormCreate(arguments, settings.has_value()); });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The result list reads the article query, which as an older child would go first.
+    delete resultListWindow_;
+}
 
 void MainWindow::FormCreate(const QStringList& arguments, bool settingsPresent)
 {
