@@ -1,6 +1,7 @@
 // Copy citation and Export… of the main window's menu.
 #include "FakeDialogs.h"
 #include "FakeHelpViewer.h"
+#include "MenuItemHelp.h"
 #include "FakeMessageBoxes.h"
 #include "MainWindowProgram.h"
 #include "platform/ProgramCursor.h"
@@ -132,21 +133,10 @@ private slots:
     void f1OnACitationItemShowsItsHelpPage()
     {
         QFETCH(QString, item);
-        FakeHelpViewer help;
         FakeDialogs dialogs; // an export started by mistake would fail on its unexpected dialog
         Program p(smallCollection());
         p.start();
-        auto* menu = p.form()->findChild<QMenu*>("PopupMenu1");
-        QAction* action = menu->findChild<QAction*>(item);
-        QVERIFY(action);
-        QTimer::singleShot(0, menu, [&] {
-            QTRY_VERIFY(menu->isVisible());
-            menu->setActiveAction(action);
-            QTest::keyClick(menu, Qt::Key_F1);
-            QTRY_VERIFY(!menu->isVisible());
-        });
-        p.click("HelpButton");
-        QCOMPARE(help.contexts, QList<int>{370});
+        QCOMPARE(helpOfMenuItem(p.form(), qPrintable(item)), QList<int>{370});
     }
 };
 

@@ -1,5 +1,6 @@
 // The Find window and the main window's walk through its matches.
 #include "FakeHelpViewer.h"
+#include "MenuItemHelp.h"
 #include "FakeMessageBoxes.h"
 #include "RunningProgram.h"
 #include "TestFiles.h"
@@ -98,6 +99,8 @@ private slots:
         QCOMPARE(help.contexts, QList<int>{360});
         QTest::keyClick(searchBox(find), Qt::Key_Escape);
         QVERIFY(!find->isVisible());
+        // F1 on the menu item shows the same page.
+        QCOMPARE(helpOfMenuItem(with.started.mainWindow, "Find1"), QList<int>{360});
     }
 
     void typingListsRankedMatchesAndReturnMovesThere()

@@ -2,6 +2,7 @@
 // main window, sorted by its headers, and moving the main window to a chosen row.
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
+#include "MenuItemHelp.h"
 #include "ResultListProgram.h"
 #include "browser/MainWindow.h"
 #include "data/Query.h"
@@ -284,6 +285,8 @@ private slots:
         p.click("Last");
         QCOMPARE(p.openByShortcut(), list);
         QCOMPARE(p.currentRow(), 5);
+        // F1 on the menu item shows the same page.
+        QCOMPARE(helpOfMenuItem(p.form(), "ResultList1"), QList<int>{380});
     }
 
     void everyControlIsNamed()
