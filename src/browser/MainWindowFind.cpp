@@ -6,6 +6,7 @@
 #include "fulltext/TextIndex.h"
 #include "fulltext/TextSearch.h"
 #include "platform/Guard.h"
+#include "platform/ScreenFit.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -56,15 +57,8 @@ void MainWindow::BtnFindClick()
                        [this](const QString& text, int rank) { showFindMatch(text, rank); });
         // Beside the main window, kept inside the screen (over the main window if need be).
         QRect place(frameGeometry().topRight() + QPoint(8, 0), findWindow_->frameGeometry().size());
-        if (QScreen* screen = this->screen()) {
-            const QRect room = screen->availableGeometry();
-            if (place.right() > room.right())
-                place.moveRight(room.right());
-            if (place.bottom() > room.bottom())
-                place.moveBottom(room.bottom());
-            place.moveLeft(std::max(place.left(), room.left()));
-            place.moveTop(std::max(place.top(), room.top()));
-        }
+        if (QScreen* screen = this->screen())
+            place = fittedInside(place, screen->availableGeometry());
         findWindow_->move(place.topLeft());
     }
     findWindow_->show();
