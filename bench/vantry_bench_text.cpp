@@ -11,6 +11,8 @@
 #include "data/TableFileWriter.h"
 #include "find/FindWindow.h"
 #include "fulltext/TextIndex.h"
+#include "fulltext/SearchExpression.h"
+#include "fulltext/TextRanker.h"
 #include "fulltext/TextSearch.h"
 
 #include <QDir>
@@ -158,38 +160,60 @@ void searchRows(const Built& built, int articles)
         {"phrase", QLatin1Char('"') + words[0] + QLatin1Char(' ') + words[1] + QLatin1Char('"')},
         {"prefix", words[200].left(3) + QLatin1Char('*')},
     };
-    // The first page as the Find window asks for it, and its three statements apart.
-    std::printf("%-14s %9s %11s %8s %8s %9s   (ms, median of 5)\n", "search", "matches", "first page", "count", "ranked",
-                "snippets");
+    // The first page as the Find window asks for it, through a ranker as its
+    // worker keeps one (the last search's ranking dropped before each round),
+    // the ranking alone, the snippets; and the engine's own rank function for
+    // the same page, with whether both pages agree (ids in order, ranks).
+    TextRanker ranker(*connection);
+    auto start = Clock::now();
+    countArticleText(ranker, words[5]);
+    std::printf("the ranker's first search (document lengths read, connections opened): %.1f ms\n\n",
+                millisecondsSince(start));
+    std::printf("%-14s %9s %11s %8s %9s %9s %5s   (ms, median of 5; engine: of 3)\n", "search", "matches",
+                "first page", "ranked", "snippets", "engine", "same");
     for (const auto& s : searches) {
-        std::vector<double> times, counting, ranking, snipping;
+        std::vector<double> times, ranking, snipping, engine;
         int total = 0;
         for (int round = 0; round < 6; ++round) {
-            auto start = Clock::now();
-            const TextMatches m = searchArticleText(*connection, s.text, FindWindow::PageSize, FindWindow::FirstSnippets);
+            countArticleText(ranker, QString()); // forgets the last search
+            start = Clock::now();
+            const TextMatches m = searchArticleText(ranker, s.text, FindWindow::PageSize, FindWindow::FirstSnippets);
             const double whole = millisecondsSince(start);
+            countArticleText(ranker, QString());
             start = Clock::now();
-            countArticleText(*connection, s.text);
-            const double count = millisecondsSince(start);
-            start = Clock::now();
-            const QList<TextMatch> page = rankedArticleText(*connection, s.text, 0, FindWindow::PageSize);
+            const std::vector<RankedText> page = ranker.page(s.text, 0, FindWindow::PageSize);
             const double rank = millisecondsSince(start);
             QList<qint32> ids;
-            for (int i = 0; i < page.size() && i < FindWindow::FirstSnippets; ++i)
-                ids.append(page[i].articleId);
+            for (size_t i = 0; i < page.size() && int(i) < FindWindow::FirstSnippets; ++i)
+                ids.append(qint32(page[i].id));
             start = Clock::now();
             articleSnippets(*connection, s.text, ids);
             const double snip = millisecondsSince(start);
             if (round > 0) {
                 times.push_back(whole);
-                counting.push_back(count);
                 ranking.push_back(rank);
                 snipping.push_back(snip);
             }
             total = m.total;
         }
-        std::printf("%-14s %9d %11.1f %8.1f %8.1f %9.1f   %s\n", s.name, total, median(times), median(counting),
-                    median(ranking), median(snipping), qPrintable(s.text));
+        const std::vector<RankedText> ours = ranker.page(s.text, 0, FindWindow::PageSize);
+        std::vector<RankedText> theirs;
+        for (int round = 0; round < 3; ++round) {
+            theirs.clear();
+            start = Clock::now();
+            Statement own = connection->prepare(QStringLiteral(
+                "SELECT rank, rowid FROM TEXT WHERE TEXT MATCH ?1 ORDER BY rank, rowid LIMIT ?2"));
+            own.bind(1, searchExpression(s.text));
+            own.bind(2, qint64(FindWindow::PageSize));
+            while (own.step(QString()))
+                theirs.push_back({own.real(0), own.integer(1)});
+            engine.push_back(millisecondsSince(start));
+        }
+        bool same = ours.size() == theirs.size();
+        for (size_t i = 0; same && i < ours.size(); ++i)
+            same = ours[i].id == theirs[i].id && std::abs(ours[i].rank - theirs[i].rank) <= 1e-12 * std::abs(theirs[i].rank);
+        std::printf("%-14s %9d %11.1f %8.1f %9.1f %9.1f %5s   %s\n", s.name, total, median(times), median(ranking),
+                    median(snipping), median(engine), same ? "yes" : "NO", qPrintable(s.text));
     }
     const qint64 dbBytes = QFileInfo(QDir(built.dir).filePath(kTextIndexFileName)).size();
     std::printf("\nindex of %d articles x %d words: built in %.1f s (%.1f MB of text/s, %.0f articles/s)\n", articles,

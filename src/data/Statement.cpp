@@ -50,6 +50,11 @@ void Statement::bindUtf8(int parameter, QByteArrayView text)
     sqlite3_bind_text(stmt_, parameter, text.data() ? text.data() : "", int(text.size()), SQLITE_TRANSIENT);
 }
 
+void Statement::bindPointer(int parameter, void* pointer, const char* type)
+{
+    sqlite3_bind_pointer(stmt_, parameter, pointer, type, nullptr);
+}
+
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 
 QString Statement::columnName(int column) const { return QString::fromUtf8(sqlite3_column_name(stmt_, column)); }

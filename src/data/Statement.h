@@ -35,6 +35,9 @@ public:
     void bind(int parameter, qint64 value);
     void bind(int parameter, const QString& text);
     void bindUtf8(int parameter, QByteArrayView text);
+    // A pointer only a function of the engine that knows `type` can read back
+    // (the engine's pointer passing); it must outlive the statement's steps.
+    void bindPointer(int parameter, void* pointer, const char* type);
 
     // Columns of the current row, counted from 0.
     int columnCount() const;

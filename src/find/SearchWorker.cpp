@@ -1,5 +1,6 @@
 #include "find/SearchWorker.h"
 #include "data/Connection.h"
+#include "fulltext/TextRanker.h"
 #include "platform/Error.h"
 
 namespace vantry {
@@ -26,13 +27,15 @@ void SearchWorker::run(const SearchRequest& request)
         if (!connection_) {
             connection_ = Connection::ownFor(databaseDir_);
             connection_->stopWhen([this] { return running_ != newest_; });
+            ranker_ = std::make_unique<TextRanker>(*connection_);
+            ranker_->stopWhen([this] { return running_ != newest_; });
         }
         switch (request.kind) {
         case SearchRequest::Kind::First:
-            answer.matches = searchArticleText(*connection_, request.text, firstPage_, firstSnippets_);
+            answer.matches = searchArticleText(*ranker_, request.text, firstPage_, firstSnippets_);
             break;
         case SearchRequest::Kind::Page:
-            answer.matches.first = rankedArticleText(*connection_, request.text, request.offset, request.count);
+            answer.matches.first = rankedArticleText(*ranker_, request.text, request.offset, request.count);
             break;
         case SearchRequest::Kind::Snippets:
             answer.snippets = articleSnippets(*connection_, request.text, request.ids);

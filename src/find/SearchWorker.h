@@ -12,6 +12,7 @@
 namespace vantry {
 
 class Connection;
+class TextRanker;
 
 // What the worker is asked for, for one search text.
 struct SearchRequest {
@@ -63,8 +64,9 @@ private:
     QPointer<QObject> receiver_;
     Done done_;
     std::unique_ptr<Connection> connection_;
+    std::unique_ptr<TextRanker> ranker_; // over connection_, so declared after it
     std::atomic<int> newest_{0};
-    int running_ = 0; // the generation of the search under way (worker thread only)
+    std::atomic<int> running_{0}; // the search under way: set on the worker thread, read by the ranker's too
 };
 
 } // namespace vantry

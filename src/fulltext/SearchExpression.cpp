@@ -23,7 +23,7 @@ QString ftsString(const QString& text)
 
 } // namespace
 
-QString searchExpression(const QString& userText)
+QStringList searchTerms(const QString& userText)
 {
     // A NUL would end the expression inside the engine; other controls are blanks to the tokenizer anyway.
     QString text = userText;
@@ -65,7 +65,9 @@ QString searchExpression(const QString& userText)
             continue;
         terms.append(ftsString(term.simplified()) + (prefix ? QStringLiteral("*") : QString()));
     }
-    return terms.join(QLatin1Char(' '));
+    return terms;
 }
+
+QString searchExpression(const QString& userText) { return searchTerms(userText).join(QLatin1Char(' ')); }
 
 } // namespace vantry

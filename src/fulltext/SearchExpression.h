@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace vantry {
 
@@ -9,5 +10,9 @@ namespace vantry {
 // a prefix. Terms without a letter or digit are left out; the empty text means
 // there is nothing to search for.
 QString searchExpression(const QString& userText);
+
+// The same expression's terms, each one FTS5 phrase, in order; joined by blanks
+// they are the expression.
+QStringList searchTerms(const QString& userText);
 
 } // namespace vantry

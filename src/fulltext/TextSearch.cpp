@@ -2,6 +2,7 @@
 #include "fulltext/TextIndex.h"
 #include "data/Connection.h"
 #include "fulltext/SearchExpression.h"
+#include "fulltext/TextRanker.h"
 #include "platform/Error.h"
 
 #include <algorithm>
@@ -17,35 +18,41 @@ const QString Context = QStringLiteral("Text index");
 
 } // namespace
 
+int countArticleText(TextRanker& ranker, const QString& userText) { return ranker.count(userText); }
+
 int countArticleText(Connection& connection, const QString& userText)
 {
-    const QString expression = searchExpression(userText);
-    if (expression.isEmpty())
-        return 0;
-    // The index alone: a join per match would cost more than the count itself.
-    Statement count = connection.prepare(QStringLiteral("SELECT count(*) FROM TEXT WHERE TEXT MATCH ?1"));
-    count.bind(1, expression);
-    return count.step(Context) ? int(count.integer(0)) : 0;
+    TextRanker ranker(connection);
+    return countArticleText(ranker, userText);
+}
+
+QList<TextMatch> rankedArticleText(TextRanker& ranker, const QString& userText, int offset, int limit)
+{
+    QList<TextMatch> matches;
+    const std::vector<RankedText> ranked = ranker.page(userText, offset, limit);
+    if (ranked.empty())
+        return matches;
+    // Only the page's rows are joined with ARTICLE; the ids are numbers of our own.
+    QStringList list;
+    for (const RankedText& r : ranked)
+        list.append(QString::number(r.id));
+    Statement rows = ranker.connection().prepare(
+        QStringLiteral("SELECT \"Article ID\", \"Title\", \"Article Type\", \"Issue #\" FROM ARTICLE "
+                       "WHERE \"Article ID\" IN (%1)")
+            .arg(list.join(QLatin1Char(','))));
+    QHash<qint64, TextMatch> byId;
+    while (rows.step(Context))
+        byId.insert(rows.integer(0), {qint32(rows.integer(0)), rows.text(1), rows.text(2), qint32(rows.integer(3)), {}});
+    for (const RankedText& r : ranked)
+        if (const auto it = byId.constFind(r.id); it != byId.constEnd())
+            matches.append(*it);
+    return matches;
 }
 
 QList<TextMatch> rankedArticleText(Connection& connection, const QString& userText, int offset, int limit)
 {
-    QList<TextMatch> matches;
-    const QString expression = searchExpression(userText);
-    if (expression.isEmpty() || limit <= 0)
-        return matches;
-    // Ranked in the index first, joined with ARTICLE for the page only.
-    Statement ranked = connection.prepare(
-        QStringLiteral("SELECT page.id, ARTICLE.\"Title\", ARTICLE.\"Article Type\", ARTICLE.\"Issue #\" "
-                       "FROM (SELECT rowid AS id, rank AS score FROM TEXT WHERE TEXT MATCH ?1 ORDER BY rank, rowid "
-                       "LIMIT ?2 OFFSET ?3) AS page JOIN ARTICLE ON ARTICLE.\"Article ID\" = page.id "
-                       "ORDER BY page.score, page.id"));
-    ranked.bind(1, expression);
-    ranked.bind(2, qint64(limit));
-    ranked.bind(3, qint64(std::max(0, offset)));
-    while (ranked.step(Context))
-        matches.append({qint32(ranked.integer(0)), ranked.text(1), ranked.text(2), qint32(ranked.integer(3)), {}});
-    return matches;
+    TextRanker ranker(connection);
+    return rankedArticleText(ranker, userText, offset, limit);
 }
 
 QHash<qint32, QString> articleSnippets(Connection& connection, const QString& userText, const QList<qint32>& ids)
@@ -76,21 +83,27 @@ QHash<qint32, QString> articleSnippets(Connection& connection, const QString& us
     return snippets;
 }
 
-TextMatches searchArticleText(Connection& connection, const QString& userText, int limit, int withSnippets)
+TextMatches searchArticleText(TextRanker& ranker, const QString& userText, int limit, int withSnippets)
 {
     TextMatches matches;
-    matches.total = countArticleText(connection, userText);
+    matches.total = countArticleText(ranker, userText);
     if (matches.total == 0)
         return matches;
-    matches.first = rankedArticleText(connection, userText, 0, limit);
+    matches.first = rankedArticleText(ranker, userText, 0, limit);
     const int snipped = withSnippets < 0 ? int(matches.first.size()) : std::min(withSnippets, int(matches.first.size()));
     QList<qint32> ids;
     for (int i = 0; i < snipped; ++i)
         ids.append(matches.first[i].articleId);
-    const QHash<qint32, QString> snippets = articleSnippets(connection, userText, ids);
+    const QHash<qint32, QString> snippets = articleSnippets(ranker.connection(), userText, ids);
     for (int i = 0; i < snipped; ++i)
         matches.first[i].snippet = snippets.value(matches.first[i].articleId);
     return matches;
+}
+
+TextMatches searchArticleText(Connection& connection, const QString& userText, int limit, int withSnippets)
+{
+    TextRanker ranker(connection);
+    return searchArticleText(ranker, userText, limit, withSnippets);
 }
 
 QStringList textMatchesStatement(const QString& userText)

@@ -1,0 +1,156 @@
+#include "fulltext/TextHits.h"
+#include "data/Connection.h"
+#include "fulltext/TextIndex.h"
+#include "platform/Error.h"
+
+#include <sqlite3.h>
+
+namespace vantry {
+namespace {
+
+const QString Context = QStringLiteral("Text index");
+constexpr const char* SinkType = "vantry-text-hits";
+constexpr const char* ApiType = "fts5_api_ptr";
+
+struct Sink {
+    TextHits* hits = nullptr;
+    bool started = false;
+};
+
+// Called by the engine for each matching row: the row's id and its instances of
+// each phrase, walked phrase by phrase (cheaper than the engine's merged list
+// of all instances, which its own rank function builds).
+void hitsOfRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int count, sqlite3_value** values)
+{
+    auto* sink = count == 1 ? static_cast<Sink*>(sqlite3_value_pointer(values[0], SinkType)) : nullptr;
+    if (!sink) {
+        sqlite3_result_error(context, "vantry_hits: no place for the hits", -1);
+        return;
+    }
+    TextHits& hits = *sink->hits;
+    if (!sink->started) {
+        sink->started = true;
+        if (api->xPhraseCount(fts) != hits.phrases) {
+            sqlite3_result_error(context, "vantry_hits: unexpected phrases", -1);
+            return;
+        }
+        int rc = api->xRowCount(fts, &hits.tableRows);
+        if (rc == SQLITE_OK)
+            rc = api->xColumnTotalSize(fts, -1, &hits.tableTokens);
+        if (rc != SQLITE_OK) {
+            sqlite3_result_error_code(context, rc);
+            return;
+        }
+    }
+    hits.ids.push_back(api->xRowid(fts));
+    for (int phrase = 0; phrase < hits.phrases; ++phrase) {
+        Fts5PhraseIter it;
+        int column = -1;
+        int offset = 0;
+        const int rc = api->xPhraseFirst(fts, phrase, &it, &column, &offset);
+        if (rc != SQLITE_OK) {
+            sqlite3_result_error_code(context, rc);
+            return;
+        }
+        int n = 0;
+        for (; column >= 0; api->xPhraseNext(fts, &it, &column, &offset))
+            ++n;
+        hits.hits.push_back(n);
+    }
+}
+
+// The statement gathering the hits, the function registered first where the connection lacks it.
+Statement hitStatement(Connection& connection)
+{
+    const QString sql = QStringLiteral("SELECT vantry_hits(TEXT, ?2) FROM TEXT WHERE TEXT MATCH ?1 AND rowid >= ?3 AND rowid <= ?4");
+    try {
+        return connection.prepare(sql);
+    } catch (const Error&) {
+        registerHitFunction(connection);
+    }
+    return connection.prepare(sql);
+}
+
+qint64 rowsHolding(Connection& connection, const QString& term, qint64 first, qint64 last)
+{
+    Statement count = connection.prepare(
+        QStringLiteral("SELECT count(*) FROM TEXT WHERE TEXT MATCH ?1 AND rowid >= ?2 AND rowid <= ?3"));
+    count.bind(1, term);
+    count.bind(2, first);
+    count.bind(3, last);
+    return count.step(Context) ? count.integer(0) : 0;
+}
+
+} // namespace
+
+void registerHitFunction(Connection& connection)
+{
+    connection.attachTable(kTextTable);
+    fts5_api* api = nullptr;
+    Statement get = connection.prepare(QStringLiteral("SELECT fts5(?1)"));
+    get.bindPointer(1, &api, ApiType);
+    get.step(Context);
+    if (!api || api->iVersion < 2
+        || api->xCreateFunction(api, "vantry_hits", nullptr, hitsOfRow, nullptr) != SQLITE_OK)
+        throw Unrankable{};
+}
+
+TextHits gatherTextHits(Connection& connection, const QStringList& terms, qint64 first, qint64 last)
+{
+    TextHits hits;
+    hits.phrases = int(terms.size());
+    Sink sink{&hits};
+    Statement gather = hitStatement(connection);
+    gather.bind(1, terms.join(QLatin1Char(' ')));
+    gather.bindPointer(2, &sink, SinkType);
+    gather.bind(3, first);
+    gather.bind(4, last);
+    try {
+        while (gather.step(Context)) {
+        }
+    } catch (const Error&) {
+        if (sink.started && hits.ids.empty())
+            throw Unrankable{}; // the first row's check refused the phrases
+        throw;
+    }
+    if (hits.hits.size() != hits.ids.size() * size_t(hits.phrases))
+        throw Unrankable{};
+    hits.holding.assign(size_t(hits.phrases), qint64(hits.ids.size()));
+    // A phrase's weight counts the rows holding it, here or not among the matches.
+    if (hits.phrases > 1)
+        for (int phrase = 0; phrase < hits.phrases; ++phrase)
+            hits.holding[size_t(phrase)] = rowsHolding(connection, terms[phrase], first, last);
+    return hits;
+}
+
+DocumentLengths readDocumentLengths(Connection& connection)
+{
+    DocumentLengths lengths;
+    Statement read = [&] {
+        try {
+            return connection.prepare(QStringLiteral("SELECT id, sz FROM %1.TEXT_docsize ORDER BY id")
+                                          .arg(connection.schemaOf(kTextTable)));
+        } catch (const Error&) {
+            throw Unrankable{}; // built without document sizes
+        }
+    }();
+    while (read.step(Context)) {
+        // One varint per column; the document's length is their sum, as the engine takes it.
+        const QByteArrayView sizes = read.bytes(1);
+        qint64 total = 0;
+        quint32 value = 0; // most significant seven bits first
+        for (char c : sizes) {
+            const auto byte = quint8(c);
+            value = (value << 7) | (byte & 0x7F);
+            if (!(byte & 0x80)) {
+                total += value;
+                value = 0;
+            }
+        }
+        lengths.ids.push_back(read.integer(0));
+        lengths.tokens.push_back(int(total));
+    }
+    return lengths;
+}
+
+} // namespace vantry

@@ -1,0 +1,227 @@
+#include "fulltext/TextRanker.h"
+#include "data/Connection.h"
+#include "fulltext/SearchExpression.h"
+#include "fulltext/TextHits.h"
+#include "platform/Error.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <thread>
+
+namespace vantry {
+namespace {
+
+const QString Context = QStringLiteral("Text index");
+// Fewer rows than this a stretch are not worth a thread of their own.
+constexpr qint64 RowsPerStretch = 5000;
+constexpr int MostStretches = 8;
+
+bool ranksBefore(const RankedText& a, const RankedText& b) { return a.rank < b.rank || (a.rank == b.rank && a.id < b.id); }
+
+// The engine's BM25: its constants, its weight of a phrase (kept above nought
+// for a phrase in more than half the rows), every column weighing 1, and its
+// order of operations, so that the values come out bit for bit the same.
+std::vector<double> phraseWeights(qint64 rows, const std::vector<qint64>& holding)
+{
+    std::vector<double> weights;
+    for (qint64 hits : holding) {
+        double idf = std::log((rows - hits + 0.5) / (hits + 0.5));
+        if (idf <= 0.0)
+            idf = 1e-6;
+        weights.push_back(idf);
+    }
+    return weights;
+}
+
+double bm25Rank(const int* hits, const std::vector<double>& weights, double length, double averageLength)
+{
+    const double k1 = 1.2;
+    const double b = 0.75;
+    double score = 0.0;
+    for (size_t i = 0; i < weights.size(); ++i) {
+        const double f = hits[i];
+        score += weights[i] * ((f * (k1 + 1.0)) / (f + k1 * (1 - b + b * length / averageLength)));
+    }
+    return -1.0 * score;
+}
+
+} // namespace
+
+struct TextRanker::Ranking {
+    QString text;
+    int total = 0;
+    std::vector<RankedText> all; // every match; the first `sorted` in their final order
+    size_t sorted = 0;
+    bool byEngine = false; // nothing gathered: each page is the engine's own
+};
+
+TextRanker::TextRanker(Connection& connection, int stretches) : connection_(connection), wantedStretches_(stretches), chosenStretches_(stretches > 0)
+{
+    if (wantedStretches_ <= 0)
+        wantedStretches_ = std::clamp(QThread::idealThreadCount(), 1, MostStretches);
+}
+
+TextRanker::~TextRanker() = default;
+
+void TextRanker::stopWhen(std::function<bool()> stop)
+{
+    stop_ = std::move(stop);
+    for (auto& other : others_)
+        other->stopWhen(stop_);
+}
+
+int TextRanker::count(const QString& userText) { return ranking(userText).total; }
+
+std::vector<RankedText> TextRanker::page(const QString& userText, int offset, int limit)
+{
+    Ranking& r = ranking(userText);
+    offset = std::max(0, offset);
+    if (limit <= 0 || offset >= r.total)
+        return {};
+    if (r.byEngine) {
+        std::vector<RankedText> rows;
+        Statement ranked = connection_.prepare(QStringLiteral(
+            "SELECT rank, rowid FROM TEXT WHERE TEXT MATCH ?1 ORDER BY rank, rowid LIMIT ?2 OFFSET ?3"));
+        ranked.bind(1, searchExpression(userText));
+        ranked.bind(2, qint64(limit));
+        ranked.bind(3, qint64(offset));
+        while (ranked.step(Context))
+            rows.push_back({ranked.real(0), ranked.integer(1)});
+        return rows;
+    }
+    const size_t end = std::min(r.all.size(), size_t(offset) + size_t(limit));
+    if (r.sorted < end) {
+        // The first `sorted` are already the best, in order: sort out only what follows them.
+        std::partial_sort(r.all.begin() + qsizetype(r.sorted), r.all.begin() + qsizetype(end), r.all.end(), ranksBefore);
+        r.sorted = end;
+    }
+    return {r.all.begin() + offset, r.all.begin() + qsizetype(end)};
+}
+
+void TextRanker::prepareStretches()
+{
+    if (lengths_ || unrankable_)
+        return;
+    try {
+        lengths_ = std::make_unique<DocumentLengths>(readDocumentLengths(connection_));
+    } catch (const Unrankable&) {
+        unrankable_ = true;
+        return;
+    }
+    const qint64 rows = qint64(lengths_->ids.size());
+    const int stretches = int(std::clamp<qint64>(chosenStretches_ ? rows : rows / RowsPerStretch, 1, wantedStretches_));
+    // Equal numbers of documents each; the first and last stretches are open-ended.
+    bounds_ = {std::numeric_limits<qint64>::min()};
+    for (int i = 1; i < stretches; ++i)
+        bounds_.push_back(lengths_->ids[size_t(rows * i / stretches)]);
+    bounds_.push_back(std::numeric_limits<qint64>::max());
+    while (int(others_.size()) < stretches - 1) {
+        others_.push_back(Connection::ownFor(connection_.directory()));
+        if (stop_)
+            others_.back()->stopWhen(stop_);
+    }
+}
+
+void TextRanker::rankByEngine(Ranking& r, const QString& expression)
+{
+    r.byEngine = true;
+    Statement count = connection_.prepare(QStringLiteral("SELECT count(*) FROM TEXT WHERE TEXT MATCH ?1"));
+    count.bind(1, expression);
+    r.total = count.step(Context) ? int(count.integer(0)) : 0;
+}
+
+TextRanker::Ranking& TextRanker::ranking(const QString& userText)
+{
+    if (last_ && last_->text == userText)
+        return *last_;
+    last_.reset();
+    auto r = std::make_unique<Ranking>();
+    r->text = userText;
+    const QStringList terms = searchTerms(userText);
+    if (terms.isEmpty()) {
+        last_ = std::move(r);
+        return *last_;
+    }
+    prepareStretches();
+    if (unrankable_) {
+        rankByEngine(*r, terms.join(QLatin1Char(' ')));
+        last_ = std::move(r);
+        return *last_;
+    }
+
+    const size_t stretches = bounds_.size() - 1;
+    std::vector<TextHits> parts(stretches);
+    std::vector<std::exception_ptr> failures(stretches);
+    auto gather = [&](size_t i) {
+        try {
+            Connection& c = i == 0 ? connection_ : *others_[i - 1];
+            const qint64 last = bounds_[i + 1] == std::numeric_limits<qint64>::max() ? bounds_[i + 1] : bounds_[i + 1] - 1;
+            parts[i] = gatherTextHits(c, terms, bounds_[i], last);
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::thread> threads;
+        for (size_t i = 1; i < stretches; ++i)
+            threads.emplace_back(gather, i);
+        gather(0);
+        for (std::thread& t : threads)
+            t.join();
+    }
+    try {
+        for (const std::exception_ptr& failure : failures)
+            if (failure)
+                std::rethrow_exception(failure);
+    } catch (const Unrankable&) {
+        rankByEngine(*r, terms.join(QLatin1Char(' ')));
+        last_ = std::move(r);
+        return *last_;
+    }
+
+    // The phrases' row counts over the whole table, and its totals, from the stretches.
+    std::vector<qint64> holding(size_t(terms.size()), 0);
+    qint64 tableRows = 0;
+    qint64 tableTokens = 0;
+    size_t total = 0;
+    for (const TextHits& part : parts) {
+        total += part.ids.size();
+        for (size_t i = 0; i < holding.size(); ++i)
+            holding[i] += part.holding[i];
+        if (!part.ids.empty()) {
+            tableRows = part.tableRows;
+            tableTokens = part.tableTokens;
+        }
+    }
+    if (total == 0) {
+        last_ = std::move(r);
+        return *last_;
+    }
+    const std::vector<double> weights = phraseWeights(tableRows, holding);
+    const double averageLength = double(tableTokens) / double(tableRows);
+    r->all.reserve(total);
+    const std::vector<qint64>& ids = lengths_->ids;
+    auto known = ids.begin();
+    for (const TextHits& part : parts) {
+        for (size_t row = 0; row < part.ids.size(); ++row) {
+            const qint64 id = part.ids[row];
+            known = std::lower_bound(known, ids.end(), id);
+            if (known == ids.end() || *known != id) { // a row without a size: let the engine judge it
+                rankByEngine(*r, terms.join(QLatin1Char(' ')));
+                last_ = std::move(r);
+                return *last_;
+            }
+            const double length = lengths_->tokens[size_t(known - ids.begin())];
+            r->all.push_back({bm25Rank(&part.hits[row * size_t(part.phrases)], weights, length, averageLength), id});
+        }
+    }
+    r->total = int(total);
+    last_ = std::move(r);
+    return *last_;
+}
+
+} // namespace vantry

@@ -1,0 +1,66 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vantry {
+
+class Connection;
+struct DocumentLengths;
+
+// One match of a search: the engine's rank value (BM25, negated: smaller is
+// better) and the article id.
+struct RankedText {
+    double rank = 0;
+    qint64 id = 0;
+};
+
+// The matches of a search over TEXT.DB in the order the engine's own
+// "ORDER BY rank, rowid" gives, with the same BM25 values, but without its rank
+// function, which looks up each match's document size and merges every
+// instance, and scans each phrase over the whole table again for its weight.
+// Here one pass per stretch of rows gathers each match's instances per phrase
+// and the phrases' row counts, stretches run on connections of their own in
+// parallel, documents' lengths are read once per ranker, and only the page
+// asked for is sorted. The last search is kept for its further pages.
+class TextRanker {
+public:
+    // `connection` reads the first stretch and must outlive the ranker.
+    // `stretches` 0: as many as the machine has cores for, up to 8, each of
+    // some thousands of rows at least; otherwise that many, at most one a row.
+    explicit TextRanker(Connection& connection, int stretches = 0);
+    ~TextRanker();
+    TextRanker(const TextRanker&) = delete;
+    TextRanker& operator=(const TextRanker&) = delete;
+
+    Connection& connection() const { return connection_; }
+
+    // The other connections' statements stop once `stop` says so, as the
+    // first connection's own stop does.
+    void stopWhen(std::function<bool()> stop);
+
+    // Searches take the reader's text (see searchExpression). Raise Error.
+    int count(const QString& userText);
+    std::vector<RankedText> page(const QString& userText, int offset, int limit);
+
+private:
+    struct Ranking;
+    Ranking& ranking(const QString& userText);
+    void rankByEngine(Ranking& ranking, const QString& expression);
+    void prepareStretches();
+
+    Connection& connection_;
+    int wantedStretches_;
+    bool chosenStretches_;
+    std::function<bool()> stop_;
+    std::vector<std::unique_ptr<Connection>> others_;
+    std::vector<qint64> bounds_; // first ids of the stretches, then the last id
+    std::unique_ptr<DocumentLengths> lengths_;
+    bool unrankable_ = false; // this index cannot be ranked here: the engine ranks
+    std::unique_ptr<Ranking> last_;
+};
+
+} // namespace vantry

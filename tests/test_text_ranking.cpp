@@ -1,0 +1,235 @@
+// The text index's own ranking against the engine's: on random small indexes
+// and random searches (words, several words, phrases, prefixes, hostile texts)
+// the counts, the order and the BM25 values equal what the engine's
+// "ORDER BY rank, rowid" gives, in one stretch and in several.
+#include "collection/CollectionWriter.h"
+#include "data/Connection.h"
+#include "data/TableFileWriter.h"
+#include "fulltext/SearchExpression.h"
+#include "fulltext/TextIndex.h"
+#include "fulltext/TextRanker.h"
+#include "fulltext/TextSearch.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+
+using namespace vantry;
+
+namespace {
+
+class Dice {
+public:
+    explicit Dice(quint64 seed) : state_(seed * 2654435761u + 1) {}
+    quint64 next()
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return state_;
+    }
+    int below(int n) { return int(next() % quint64(n)); }
+
+private:
+    quint64 state_;
+};
+
+// Few words, so that they meet often, some differing only in case or accents.
+const QStringList Words = {"grid",  "gridmaster", "gridlock", "café",  "CAFE",  "zürich", "sort", "socket",
+                           "print", "font",       "the",      "a",     "of",    "résumé", "x1",  "øre",
+                           "Grid",  "sorting",    "sockets",  "fonts", "tipps", "münchen"};
+
+QString word(Dice& dice)
+{
+    // Skewed: the first words far more often than the last.
+    const int a = dice.below(int(Words.size()));
+    const int b = dice.below(int(Words.size()));
+    return Words[std::min(a, b)];
+}
+
+struct Corpus {
+    QStringList bodies;
+    QList<qint64> ids;
+};
+
+// A TEXT.DB and an ARTICLE table in `dir`: ids with gaps, empty bodies, long ones,
+// punctuation; some rows deleted again, the index optimized or left in pieces.
+Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema)
+{
+    Dice dice(seed);
+    Corpus corpus;
+    const int rows = 20 + dice.below(180);
+    qint64 id = 1 + dice.below(5);
+    for (int r = 0; r < rows; ++r) {
+        const int length = dice.below(8) == 0 ? 0 : dice.below(6) == 0 ? 100 + dice.below(300) : 1 + dice.below(40);
+        QStringList body;
+        for (int w = 0; w < length; ++w)
+            body.append(word(dice) + (dice.below(9) == 0 ? QStringLiteral(", ") : QString()));
+        corpus.bodies.append(body.join(QLatin1Char(' ')));
+        corpus.ids.append(id);
+        id += 1 + (dice.below(4) == 0 ? dice.below(1000) : 0);
+    }
+    if (dice.below(3) == 0)
+        corpus.ids.last() = 2000000000; // far from the others
+    QList<ArticleRow> articles;
+    for (qint64 articleId : corpus.ids) {
+        ArticleRow a;
+        a.id = qint32(articleId);
+        a.type = QStringLiteral("Article");
+        a.title = QStringLiteral("Article %1").arg(articleId);
+        a.issue = 1;
+        a.author1 = 1;
+        articles.append(a);
+    }
+    writeArticleTable(dir, articles);
+    TableFileWriter file(dir, kTextTable);
+    file.exec(schema);
+    {
+        Statement insert = file.prepare("INSERT INTO TEXT(rowid, \"Article ID\", \"Document\", \"Stamp\", \"Body\") "
+                                        "VALUES (?, ?, '', '', ?)");
+        for (qsizetype i = 0; i < corpus.ids.size(); ++i) {
+            insert.bind(1, corpus.ids[i]);
+            insert.bind(2, corpus.ids[i]);
+            insert.bind(3, corpus.bodies[i]);
+            file.insert(insert);
+        }
+    }
+    for (int d = dice.below(4); d > 0; --d)
+        file.exec("DELETE FROM TEXT WHERE rowid = " + QByteArray::number(corpus.ids[dice.below(int(corpus.ids.size()))]));
+    if (dice.below(2) == 0)
+        file.exec("INSERT INTO TEXT(TEXT) VALUES('optimize')");
+    file.commit();
+    return corpus;
+}
+
+QString randomSearch(Dice& dice)
+{
+    const QString w1 = word(dice);
+    const QString w2 = word(dice);
+    const QString w3 = word(dice);
+    switch (dice.below(8)) {
+    case 0: return w1;
+    case 1: return w1 + QLatin1Char(' ') + w2;
+    case 2: return w1 + QLatin1Char(' ') + w2 + QLatin1Char(' ') + w3;
+    case 3: return QLatin1Char('"') + w1 + QLatin1Char(' ') + w2 + QLatin1Char('"');
+    case 4: return w1.left(1 + dice.below(3)) + QLatin1Char('*');
+    case 5: return QLatin1Char('"') + w1 + QLatin1Char(' ') + w2.left(2) + QStringLiteral("\"* ") + w3;
+    case 6: return w1 + QLatin1Char(' ') + w1; // the same phrase twice
+    default: return w1.toUpper() + QStringLiteral(" \"") + w2 + QLatin1Char(' ') + w3; // a phrase not closed
+    }
+}
+
+std::vector<RankedText> engineRanking(Connection& connection, const QString& text)
+{
+    std::vector<RankedText> rows;
+    const QString expression = searchExpression(text);
+    if (expression.isEmpty())
+        return rows;
+    Statement ranked = connection.prepare(
+        QStringLiteral("SELECT rank, rowid FROM TEXT WHERE TEXT MATCH ?1 ORDER BY rank, rowid"));
+    ranked.bind(1, expression);
+    while (ranked.step(QString()))
+        rows.push_back({ranked.real(0), ranked.integer(1)});
+    return rows;
+}
+
+// The first difference between two rankings, or the empty text.
+QString difference(const std::vector<RankedText>& ours, const std::vector<RankedText>& theirs)
+{
+    for (size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i)
+        if (ours[i].id != theirs[i].id || std::abs(ours[i].rank - theirs[i].rank) > 1e-12 * std::abs(theirs[i].rank))
+            return QStringLiteral("row %1: ours %2 (%3), the engine's %4 (%5)")
+                .arg(i)
+                .arg(ours[i].id)
+                .arg(ours[i].rank, 0, 'g', 17)
+                .arg(theirs[i].id)
+                .arg(theirs[i].rank, 0, 'g', 17);
+    if (ours.size() != theirs.size())
+        return QStringLiteral("%1 rows, the engine's %2").arg(ours.size()).arg(theirs.size());
+    return {};
+}
+
+} // namespace
+
+class TestTextRanking : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ranksAsTheEngineDoes_data()
+    {
+        QTest::addColumn<quint64>("seed");
+        QTest::addColumn<QString>("schema");
+        const QString plain = QString::fromLatin1(kTextTableSchema);
+        // Without document sizes only the engine can rank: the answers must be the same.
+        QString sizeless = plain;
+        sizeless.replace(QStringLiteral("tokenize ="), QStringLiteral("columnsize = 0, tokenize ="));
+        for (quint64 seed = 1; seed <= 12; ++seed)
+            QTest::addRow("index %llu", seed) << seed << plain;
+        QTest::addRow("no document sizes") << quint64(99) << sizeless;
+    }
+
+    void ranksAsTheEngineDoes()
+    {
+        QFETCH(quint64, seed);
+        QFETCH(QString, schema);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        writeCorpus(dir.path(), seed, schema.toUtf8().constData());
+        const auto connection = Connection::ownFor(dir.path());
+        TextRanker one(*connection, 1);
+        TextRanker several(*connection, 1 + int(seed % 5) + 1);
+        Dice dice(seed + 1000);
+        QStringList searches = {QStringLiteral("\"grid"), QStringLiteral("NEAR(grid sort)"), QStringLiteral("grid OR sort"),
+                                QStringLiteral("-grid"), QStringLiteral("Body:grid"), QStringLiteral("^grid"),
+                                QStringLiteral("(grid) AND"), QStringLiteral("\"\" grid"), QStringLiteral("*"),
+                                QStringLiteral("g*"), QStringLiteral("cafe café"), QStringLiteral("nothingatall"),
+                                QStringLiteral("grid") + QChar(0) + QStringLiteral("sort")};
+        for (int i = 0; i < 30; ++i)
+            searches.append(randomSearch(dice));
+        for (const QString& text : searches) {
+            const std::vector<RankedText> theirs = engineRanking(*connection, text);
+            for (TextRanker* ranker : {&one, &several}) {
+                QCOMPARE(ranker->count(text), int(theirs.size()));
+                const std::vector<RankedText> ours = ranker->page(text, 0, 100000);
+                const QString diff = difference(ours, theirs);
+                QVERIFY2(diff.isEmpty(), qPrintable(text + QStringLiteral(": ") + diff));
+            }
+            // Pages of any size, asked in any order, are pieces of the one ranking.
+            const int size = 1 + dice.below(7);
+            std::vector<RankedText> pieces;
+            for (int offset = int(theirs.size()) / size * size; offset >= 0; offset -= size) {
+                const std::vector<RankedText> page = several.page(text, offset, size);
+                pieces.insert(pieces.begin(), page.begin(), page.end());
+            }
+            const QString diff = difference(pieces, theirs);
+            QVERIFY2(diff.isEmpty(), qPrintable(text + QStringLiteral(" in pages: ") + diff));
+        }
+    }
+
+    // What the Find window shows comes in the ranking's order, joined with the articles.
+    void pagesOfMatchesFollowTheRanking()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        writeCorpus(dir.path(), 7, kTextTableSchema);
+        const auto connection = Connection::ownFor(dir.path());
+        TextRanker ranker(*connection, 3);
+        const std::vector<RankedText> theirs = engineRanking(*connection, QStringLiteral("grid"));
+        QVERIFY(theirs.size() > 10);
+        const TextMatches first = searchArticleText(ranker, QStringLiteral("grid"), 10, 0);
+        QCOMPARE(first.total, int(theirs.size()));
+        QCOMPARE(first.first.size(), 10);
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(first.first[i].articleId, qint32(theirs[size_t(i)].id));
+            QCOMPARE(first.first[i].title, QStringLiteral("Article %1").arg(theirs[size_t(i)].id));
+        }
+        const QList<TextMatch> next = rankedArticleText(ranker, QStringLiteral("grid"), 10, 5);
+        QCOMPARE(next.size(), 5);
+        QCOMPARE(next[0].articleId, qint32(theirs[10].id));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTextRanking)
+#include "test_text_ranking.moc"
