@@ -132,15 +132,13 @@ void emptyDirectory(const QString& dir)
     QProcess::execute(QStringLiteral("sync"), {});
 }
 
-int runFilesChild(const QString& cacheDir)
+// 5. Copying 200 files of 512 KB.
+void runCopyRow(const SourceFiles& files, const QString& cacheDir, RecordingBoxes& boxes, ScriptedDialogs& dialogs,
+                PeakTracker& peak)
 {
-    const SourceFiles files = sourceFiles(cacheDir);
+    if (!wanted("copy"))
+        return;
     const QString target = QDir(cacheDir).filePath(QStringLiteral("copy-target"));
-    RecordingBoxes boxes;
-    ScriptedDialogs dialogs;
-    PeakTracker peak;
-
-    // 5. Copying 200 files of 512 KB.
     QStringList cpArguments{QStringLiteral("--preserve=timestamps")};
     for (const QFileInfo& info : QDir(files.copyDir).entryInfoList(QDir::Files, QDir::Name))
         cpArguments.append(info.absoluteFilePath());
@@ -167,8 +165,13 @@ int runFilesChild(const QString& cacheDir)
         copyNote += QStringLiteral(" COPY INCOMPLETE");
     emitRow("copy 200 x 512 KB", "-", copy, peak.stop(), copyNote);
     QDir(target).removeRecursively();
+}
 
-    // 6. Opening a 5 MB source file in the viewer.
+// 6. Opening a 5 MB source file in the viewer.
+void runViewerRow(const SourceFiles& files, RecordingBoxes& boxes, PeakTracker& peak)
+{
+    if (!wanted("viewer"))
+        return;
     peak.start();
     qsizetype shown = 0;
     std::uint64_t decoded = 0;
@@ -194,6 +197,16 @@ int runFilesChild(const QString& cacheDir)
     if (bareShown != shown)
         viewNote += QStringLiteral(" FLOOR SHOWS %1").arg(bareShown);
     emitRow("viewer 5 MB file", "-", view, peak.stop(), viewNote + checkBoxes(boxes));
+}
+
+int runFilesChild(const QString& cacheDir)
+{
+    const SourceFiles files = sourceFiles(cacheDir);
+    RecordingBoxes boxes;
+    ScriptedDialogs dialogs;
+    PeakTracker peak;
+    runCopyRow(files, cacheDir, boxes, dialogs, peak);
+    runViewerRow(files, boxes, peak);
     std::printf("PEAK\tfiles\t%ld\t0\n", peak.overall());
     return 0;
 }

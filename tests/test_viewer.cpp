@@ -75,6 +75,10 @@ private slots:
         QTest::newRow("unassigned windows-1252 bytes") << QByteArray("\x81\x8d\x8f\x90\x9d")
                                                        << QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d");
         QTest::newRow("dos line ends") << QByteArray("a\r\nb\r\n\r\nc") << "a\nb\n\nc";
+        QTest::newRow("a carriage return alone stays") << QByteArray("a\rb\r") << "a\rb\r";
+        QTest::newRow("returns before one line end") << QByteArray("\r\r\na\r\r\r\n\n") << "\r\na\r\r\n\n";
+        QTest::newRow("unix and dos line ends mixed") << QByteArray("x\ny\r\nz\n\r\n") << "x\ny\nz\n\n";
+        QTest::newRow("dos line ends in windows-1252") << QByteArray("\xfc\r\n\x80") << QString::fromUtf8("ü\n€");
         QTest::newRow("empty") << QByteArray() << "";
     }
     void decodesText()

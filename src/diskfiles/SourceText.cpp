@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,12 +23,38 @@ Error tooLarge(const QString& fileName, qint64 size)
                                  .arg(MaxViewedFileSize / (1024 * 1024)));
 }
 
+// CR LF to LF in place; a CR alone stays. A search for each CR, not a pattern
+// match over every character: most files have none, and a 5 MB one took 12 ms.
+void joinLineEnds(QString& text)
+{
+    qsizetype in = text.indexOf(u'\r');
+    if (in < 0)
+        return;
+    QChar* const data = text.data();
+    const qsizetype size = text.size();
+    const QStringView view(data, size);
+    qsizetype out = in;
+    while (in < size) {
+        qsizetype cr = view.indexOf(u'\r', in);
+        if (cr < 0)
+            cr = size;
+        std::memmove(data + out, data + in, size_t(cr - in) * sizeof(QChar));
+        out += cr - in;
+        if (cr == size)
+            break;
+        if (cr + 1 == size || data[cr + 1] != u'\n')
+            data[out++] = data[cr];
+        in = cr + 1;
+    }
+    text.truncate(out);
+}
+
 } // namespace
 
 QString decodeSourceText(const QByteArray& bytes)
 {
     QString text = decodeUtf8OrWindows1252(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    joinLineEnds(text);
     return text;
 }
 

@@ -135,7 +135,21 @@ QString groupedLines(QString text)
 void SourceViewer::loadFile(const QString& fileName)
 {
     textView_->clear();
-    textView_->setPlainText(groupedLines(loadSourceText(fileName)));
+    QString text = groupedLines(loadSourceText(fileName));
+    // Every new width of the text area is a pass over all of a long text's
+    // blocks: the window takes its size before the text goes in.
+    placeOnce();
+    textView_->setPlainText(text);
+}
+
+void SourceViewer::placeOnce()
+{
+    if (placed_)
+        return;
+    placed_ = true;
+    // Before the window is mapped: a resize just after the map can cross
+    // the window manager's first configure and be undone by it.
+    setOuterSizeAndCentre(this, QSize(821, 579));
 }
 
 void SourceViewer::showFile(const QString& fileName)
@@ -203,12 +217,7 @@ void SourceViewer::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     textView_->setFocus();
-    if (!placed_) {
-        placed_ = true;
-        // Before the window is mapped: a resize just after the map can cross
-        // the window manager's first configure and be undone by it.
-        setOuterSizeAndCentre(this, QSize(821, 579));
-    }
+    placeOnce();
 }
 
 } // namespace vantry

@@ -49,6 +49,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void placeOnce();
+
     QWidget* toolPanel_;
     QToolButton* fontButton_;
     QToolButton* printButton_;

@@ -22,7 +22,10 @@ void centreOnScreen(QWidget* window)
 void setOuterSizeAndCentre(QWidget* window, QSize outer)
 {
     const QMargins margins = expectedFrame(window);
-    window->resize(outer.shrunkBy(margins));
+    // Capped to the screen now, so that a hidden window is shown at the size it keeps.
+    if (const QScreen* screen = window->screen())
+        outer = outer.boundedTo(screen->availableGeometry().size());
+    window->resize(outer.shrunkBy(margins).expandedTo(window->minimumSize()));
     centreOnScreen(window);
     fitInsideScreen(window);
 }

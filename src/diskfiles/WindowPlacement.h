@@ -7,7 +7,7 @@ namespace vantry {
 
 // Centres the window on its screen.
 void centreOnScreen(QWidget* window);
-// Gives a shown window the outer size (frame included) and centres it.
+// Gives the window the outer size (frame included), at most its screen's, and centres it.
 void setOuterSizeAndCentre(QWidget* window, QSize outer);
 
 } // namespace vantry
