@@ -2,7 +2,8 @@
 // (generated straight into TEXT.DB, no PDFs), the first ranked page of several
 // searches, TEXT.DB's size against the text's; and the whole pipeline from real
 // PDFs on a small collection, in pages per second.
-//   vantry-bench-text [large|small]   (large by default; cached below the user's cache directory)
+//   vantry-bench-text [large|small] [searches]   (large by default, cached below the user's cache directory;
+//   `searches`: the search rows alone)
 #include "Measure.h"
 
 #include "collection/CollectionWriter.h"
@@ -317,10 +318,13 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool small = argc > 1 && qstrcmp(argv[1], "small") == 0;
+    const bool searchesOnly = argc > 1 && qstrcmp(argv[argc - 1], "searches") == 0;
     const int articles = small ? 1000 : 100000;
-    pdfThroughput();
+    if (!searchesOnly)
+        pdfThroughput();
     const Built built = buildLarge(defaultCacheDir(), articles);
     searchRows(built, articles);
-    typingRows(built);
+    if (!searchesOnly)
+        typingRows(built);
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace vantry {
 namespace {
 
@@ -15,11 +17,38 @@ constexpr const char* ApiType = "fts5_api_ptr";
 struct Sink {
     TextHits* hits = nullptr;
     bool started = false;
+    bool walk = false;
+    bool refused = false; // the engine's phrases are not the terms
 };
+
+int countInstances(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, int& n)
+{
+    Fts5PhraseIter it;
+    int column = -1;
+    int offset = 0;
+    const int rc = api->xPhraseFirst(fts, phrase, &it, &column, &offset);
+    n = 0;
+    for (; rc == SQLITE_OK && column >= 0; api->xPhraseNext(fts, &it, &column, &offset))
+        ++n;
+    return rc;
+}
+
+// One row of a phrase walked inside the engine.
+int walkedRow(const Fts5ExtensionApi* api, Fts5Context* fts, void* data)
+{
+    auto* hits = static_cast<TextHits*>(data);
+    hits->ids.push_back(api->xRowid(fts));
+    int n = 0;
+    const int rc = countInstances(api, fts, 0, n);
+    hits->hits.push_back(n);
+    return rc;
+}
 
 // Called by the engine for each matching row: the row's id and its instances of
 // each phrase, walked phrase by phrase (cheaper than the engine's merged list
-// of all instances, which its own rank function builds).
+// of all instances, which its own rank function builds). When walking, the
+// first row's call walks every row of the one phrase itself, without a
+// statement step per row.
 void hitsOfRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* context, int count, sqlite3_value** values)
 {
     auto* sink = count == 1 ? static_cast<Sink*>(sqlite3_value_pointer(values[0], SinkType)) : nullptr;
@@ -31,6 +60,7 @@ void hitsOfRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
     if (!sink->started) {
         sink->started = true;
         if (api->xPhraseCount(fts) != hits.phrases) {
+            sink->refused = true;
             sqlite3_result_error(context, "vantry_hits: unexpected phrases", -1);
             return;
         }
@@ -41,28 +71,30 @@ void hitsOfRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
             sqlite3_result_error_code(context, rc);
             return;
         }
+    } else if (sink->walk) {
+        return;
     }
-    hits.ids.push_back(api->xRowid(fts));
-    for (int phrase = 0; phrase < hits.phrases; ++phrase) {
-        Fts5PhraseIter it;
-        int column = -1;
-        int offset = 0;
-        const int rc = api->xPhraseFirst(fts, phrase, &it, &column, &offset);
-        if (rc != SQLITE_OK) {
-            sqlite3_result_error_code(context, rc);
-            return;
+    int rc = SQLITE_OK;
+    if (sink->walk) {
+        rc = api->xQueryPhrase(fts, 0, &hits, walkedRow);
+    } else {
+        hits.ids.push_back(api->xRowid(fts));
+        for (int phrase = 0; rc == SQLITE_OK && phrase < hits.phrases; ++phrase) {
+            int n = 0;
+            rc = countInstances(api, fts, phrase, n);
+            hits.hits.push_back(n);
         }
-        int n = 0;
-        for (; column >= 0; api->xPhraseNext(fts, &it, &column, &offset))
-            ++n;
-        hits.hits.push_back(n);
     }
+    if (rc != SQLITE_OK)
+        sqlite3_result_error_code(context, rc);
 }
 
 // The statement gathering the hits, the function registered first where the connection lacks it.
-Statement hitStatement(Connection& connection)
+Statement hitStatement(Connection& connection, bool walk)
 {
-    const QString sql = QStringLiteral("SELECT vantry_hits(TEXT, ?2) FROM TEXT WHERE TEXT MATCH ?1 AND rowid >= ?3 AND rowid <= ?4");
+    const QString sql =
+        QStringLiteral("SELECT vantry_hits(TEXT, ?2) FROM TEXT WHERE TEXT MATCH ?1 AND rowid >= ?3 AND rowid <= ?4")
+        + (walk ? QStringLiteral(" LIMIT 1") : QString());
     try {
         return connection.prepare(sql);
     } catch (const Error&) {
@@ -100,7 +132,10 @@ TextHits gatherTextHits(Connection& connection, const QStringList& terms, qint64
     TextHits hits;
     hits.phrases = int(terms.size());
     Sink sink{&hits};
-    Statement gather = hitStatement(connection);
+    // Walked inside the engine only over the whole table, which is what it walks.
+    sink.walk = hits.phrases == 1 && first == std::numeric_limits<qint64>::min()
+                && last == std::numeric_limits<qint64>::max();
+    Statement gather = hitStatement(connection, sink.walk);
     gather.bind(1, terms.join(QLatin1Char(' ')));
     gather.bindPointer(2, &sink, SinkType);
     gather.bind(3, first);
@@ -109,8 +144,8 @@ TextHits gatherTextHits(Connection& connection, const QStringList& terms, qint64
         while (gather.step(Context)) {
         }
     } catch (const Error&) {
-        if (sink.started && hits.ids.empty())
-            throw Unrankable{}; // the first row's check refused the phrases
+        if (sink.refused)
+            throw Unrankable{};
         throw;
     }
     if (hits.hits.size() != hits.ids.size() * size_t(hits.phrases))

@@ -153,13 +153,16 @@ TextRanker::Ranking& TextRanker::ranking(const QString& userText)
         return *last_;
     }
 
-    const size_t stretches = bounds_.size() - 1;
+    // A prefix's words are gathered again by every stretch, whatever its rows:
+    // it is searched in one.
+    const bool prefix = std::any_of(terms.begin(), terms.end(), [](const QString& t) { return t.endsWith(QLatin1Char('*')); });
+    const size_t stretches = prefix ? 1 : bounds_.size() - 1;
     std::vector<TextHits> parts(stretches);
     std::vector<std::exception_ptr> failures(stretches);
     auto gather = [&](size_t i) {
         try {
             Connection& c = i == 0 ? connection_ : *others_[i - 1];
-            const qint64 last = bounds_[i + 1] == std::numeric_limits<qint64>::max() ? bounds_[i + 1] : bounds_[i + 1] - 1;
+            const qint64 last = i + 1 == stretches ? std::numeric_limits<qint64>::max() : bounds_[i + 1] - 1;
             parts[i] = gatherTextHits(c, terms, bounds_[i], last);
         } catch (...) {
             failures[i] = std::current_exception();
