@@ -1,5 +1,6 @@
 #include "data/ResultSet.h"
 #include "data/Connection.h"
+#include "data/ResultSetSeek.h"
 #include "data/SqlTokens.h"
 #include "platform/Error.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr int BlockSize = 256;
 constexpr int CacheLimit = 4096;
+constexpr int AnchorLimit = 1024;
 
 // The statement that counts the rows of `sql` with the engine's own count: a final
 // ORDER BY changes no count, and without it the engine may count a table from its
@@ -116,6 +118,8 @@ ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql)
     }
 }
 
+ResultSet::~ResultSet() = default;
+
 bool ResultSet::sortsWholeResult() const
 {
     Statement plan = connection_->tryPrepare("EXPLAIN QUERY PLAN " + sql_.toUtf8());
@@ -174,15 +178,73 @@ void ResultSet::stepInto(int index)
             forward_.finalize();
             throw;
         }
-        cache_.insert_or_assign(forwardNext_, StoredRow::fromStatement(forward_, columns));
+        StoredRow row = StoredRow::fromStatement(forward_, columns);
+        if (forwardNext_ % BlockSize == 0)
+            anchors_.insert_or_assign(forwardNext_, row);
+        cache_.insert_or_assign(forwardNext_, std::move(row));
         ++forwardNext_;
     }
 }
 
 void ResultSet::fetchBlock(int start)
 {
+    const int end = std::min(start + BlockSize, count_);
+    if (!seekTried_) {
+        seekTried_ = true;
+        seek_ = KeyedSeek::forStatement(*connection_, sql_, columns_);
+    }
+    if (!seek_ || !fetchKeyed(start, end))
+        fetchByPosition(start);
+    for (const int edge : {start, end - 1})
+        if (auto it = cache_.find(edge); it != cache_.end())
+            anchors_.insert_or_assign(edge, it->second);
+    while (int(anchors_.size()) > AnchorLimit) {
+        // Keep the anchors around the block: the next jumps are likelier near it.
+        auto farthest = anchors_.begin();
+        if (std::abs(anchors_.rbegin()->first - start) > std::abs(farthest->first - start))
+            farthest = std::prev(anchors_.end());
+        anchors_.erase(farthest);
+    }
+}
+
+// From the row of known key nearest to the block, on either side, or from an end:
+// the rows skipped are those between, however far the block lies from the first row.
+bool ResultSet::fetchKeyed(int start, int end)
+{
+    const auto above = anchors_.lower_bound(end);
+    const auto below = anchors_.lower_bound(start);
+    const int skipBelow = below == anchors_.begin() ? start : start - std::prev(below)->first - 1;
+    const int skipAbove = (above == anchors_.end() ? count_ : above->first) - end;
+    Statement block;
+    const bool reversed = skipAbove < skipBelow;
+    if (!reversed) {
+        if (below == anchors_.begin())
+            return false; // from the first row: the same read as by position
+        block = seek_->after(*connection_, std::prev(below)->second, skipBelow, end - start);
+    } else if (above == anchors_.end()) {
+        block = seek_->fromEnd(*connection_, skipAbove, end - start);
+    } else {
+        block = seek_->before(*connection_, above->second, skipAbove, end - start);
+    }
+    if (block.isNull())
+        return false;
+    std::vector<StoredRow> rows;
+    rows.reserve(size_t(end - start));
+    const int columns = int(columns_.size());
+    while (block.step(QStringLiteral("Reading the result")))
+        rows.push_back(StoredRow::fromStatement(block, columns));
+    if (int(rows.size()) != end - start)
+        return false; // a NULL in the first key field, or the file changed: count the rows instead
+    for (int k = 0; k < end - start; ++k)
+        cache_.insert_or_assign(reversed ? end - 1 - k : start + k, std::move(rows[size_t(k)]));
+    return true;
+}
+
+void ResultSet::fetchByPosition(int start)
+{
     Statement block =
-        connection_->prepare(QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3").arg(sql_).arg(BlockSize).arg(start));
+        connection_->prepare(QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3")
+                                .arg(sql_, QString::number(BlockSize), QString::number(start)));
     const int columns = int(columns_.size());
     for (int index = start; block.step(QStringLiteral("Reading the result")); ++index)
         cache_.insert_or_assign(index, StoredRow::fromStatement(block, columns));

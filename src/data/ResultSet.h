@@ -13,6 +13,7 @@
 namespace vantry {
 
 class Connection;
+class KeyedSeek;
 
 // One row as the engine gave it, kept in one buffer.
 class StoredRow {
@@ -20,6 +21,12 @@ public:
     static StoredRow fromStatement(const Statement& stmt, int columns);
     QVariant value(int column) const;
     int columnCount() const { return int(cells_.size()); }
+    Statement::Type type(int column) const { return cells_[size_t(column)].type; }
+    qint64 integer(int column) const { return cells_[size_t(column)].integer; }
+    QByteArrayView bytes(int column) const
+    {
+        return QByteArrayView(data_.constData() + cells_[size_t(column)].offset, cells_[size_t(column)].length);
+    }
 
 private:
     struct Cell {
@@ -39,6 +46,7 @@ private:
 class ResultSet {
 public:
     ResultSet(std::shared_ptr<Connection> connection, const QString& sql);
+    ~ResultSet();
     ResultSet(const ResultSet&) = delete;
     ResultSet& operator=(const ResultSet&) = delete;
 
@@ -51,6 +59,8 @@ private:
     void stepInto(int index);
     int blockStartFor(int index) const;
     void fetchBlock(int start);
+    bool fetchKeyed(int start, int end);
+    void fetchByPosition(int start);
     void trimCache(int around);
     bool sortsWholeResult() const;
 
@@ -64,6 +74,10 @@ private:
     QStringList columns_;
     std::vector<StoredRow> all_;
     std::map<int, StoredRow> cache_;
+    // Rows at the edges of the blocks read, for a seek from the nearest one.
+    std::map<int, StoredRow> anchors_;
+    std::unique_ptr<KeyedSeek> seek_;
+    bool seekTried_ = false;
 };
 
 } // namespace vantry
