@@ -118,7 +118,12 @@ QList<Row> runChild(const QString& child, const QString& cacheDir, std::map<QStr
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), child, QStringLiteral("--cache"), cacheDir});
+    QStringList arguments{QStringLiteral("--child"), child, QStringLiteral("--cache"), cacheDir};
+    // A profiling run's one scenario reaches the children too.
+    const QStringList own = QCoreApplication::arguments();
+    if (const qsizetype at = own.indexOf(QStringLiteral("--scenario")); at >= 0 && at + 1 < own.size())
+        arguments << own[at] << own[at + 1];
+    process.start(QCoreApplication::applicationFilePath(), arguments);
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         std::fprintf(stderr, "bench: the %s run failed (exit %d)\n", qPrintable(child), process.exitCode());

@@ -3,6 +3,7 @@
 #include "BenchTable.h"
 #include "SizeScenarios.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vantry::bench {
@@ -53,6 +54,13 @@ QString positionCheck(SizeRun& run, const MoveScope& scope, int row, int count)
 
 std::string rowName(const char* move, const MoveScope& scope) { return std::string("move ") + move + scope.label; }
 
+// The median hides the one click in a block's worth that reads a new block.
+QString worstClick(const SideBySide& times)
+{
+    const double worst = times.program.empty() ? 0 : *std::max_element(times.program.begin(), times.program.end());
+    return QStringLiteral("; worst click %1 ms").arg(worst, 0, 'f', 2);
+}
+
 } // namespace
 
 void runMoves(SizeRun& run, const MoveScope& scope)
@@ -78,7 +86,7 @@ void runMoves(SizeRun& run, const MoveScope& scope)
         const SideBySide times = alternate(moves, [&] { return program("Next"); }, [&] { return raw.next(); },
                                            [&] { return floor.next(); }, false);
         emitRow(next.c_str(), run.size.name, times, run.peak.stop(),
-                QStringLiteral("%1 clicks from row 1").arg(moves) + positionCheck(run, scope, moves + 1, count)
+                QStringLiteral("%1 clicks from row 1").arg(moves) + worstClick(times) + positionCheck(run, scope, moves + 1, count)
                     + checkBoxes(run.boxes));
     }
 
@@ -116,8 +124,25 @@ void runMoves(SizeRun& run, const MoveScope& scope)
         const SideBySide times = alternate(moves, [&] { return program("Prior"); }, [&] { return raw.prior(); },
                                            [&] { return floor.prior(); }, false);
         emitRow(prior.c_str(), run.size.name, times, run.peak.stop(),
-                QStringLiteral("%1 clicks from the last row").arg(moves) + positionCheck(run, scope, count - moves, count)
-                    + checkBoxes(run.boxes));
+                QStringLiteral("%1 clicks from the last row").arg(moves) + worstClick(times)
+                    + positionCheck(run, scope, count - moves, count) + checkBoxes(run.boxes));
+    }
+
+    // The rounds above find the end's block kept from the round before: here every Last is
+    // the first of a freshly opened list, which reads the end's block.
+    const std::string fresh = rowName("first Last", scope);
+    if (wanted(fresh.c_str())) {
+        run.peak.start();
+        const SideBySide times = alternate(
+            run.rounds,
+            [&] {
+                scope.reopen(run.session);
+                return program("Last");
+            },
+            [&] { return raw.last(); }, [&] { return floor.last(); });
+        emitRow(fresh.c_str(), run.size.name, times, run.peak.stop(),
+                QStringLiteral("%1 rounds, each in a list opened afresh").arg(run.rounds) + worstClick(times)
+                    + positionCheck(run, scope, count, count) + checkBoxes(run.boxes));
     }
 }
 
@@ -125,7 +150,7 @@ void runAuthorTabs(SizeRun& run)
 {
     if (!wanted("author tab"))
         return;
-    const MoveScope whole{"", rawStatements("FROM ARTICLE", ""), "Article"};
+    const MoveScope whole{"", rawStatements("FROM ARTICLE", ""), "Article", nullptr};
     const int count = run.raw.countAndFirst(whole.statements.count, whole.statements.forward);
     run.floorRaw.countAndFirst(whole.statements.count, whole.statements.forward);
     run.session.clickAndPaint("First");

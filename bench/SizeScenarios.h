@@ -43,6 +43,7 @@ struct MoveScope {
     const char* label;        // "" or " in Tip"
     RawStatements statements; // what the raw sides run
     const char* statusWord;   // "Article" or "Query Match"
+    void (*reopen)(ProgramSession&); // opens the same list afresh, as a user's Clear or query does
 };
 
 // Next from the first row, Last and First in turn, Prior after Last, in `scope`

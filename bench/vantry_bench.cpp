@@ -105,12 +105,14 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
 #ifdef VANTRY_BENCH_PROCESS_START_UP
     runProcessStartUp(run, session.form()->windowTitle());
 #endif
-    runMoves(run, {"", rawStatements("FROM ARTICLE", ""), "Article"});
+    runMoves(run, {"", rawStatements("FROM ARTICLE", ""), "Article", [](ProgramSession& s) { s.clear(); }});
     runAuthorTabs(run);
     if (onlyScenario.isEmpty() || onlyScenario.startsWith(QLatin1String("move")))
         session.query([](QueryDialog* d) { chooseArticleType(d, QStringLiteral("Tip")); });
     if (session.status().startsWith(QLatin1String("Query Match")))
-        runMoves(run, {" in Tip", rawStatements("FROM ARTICLE", TipCondition), "Query Match"});
+        runMoves(run, {" in Tip", rawStatements("FROM ARTICLE", TipCondition), "Query Match", [](ProgramSession& s) {
+                           s.query([](QueryDialog* d) { chooseArticleType(d, QStringLiteral("Tip")); });
+                       }});
     session.clear();
     runQueries(run);
     runResultList(run);

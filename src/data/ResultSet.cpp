@@ -80,6 +80,20 @@ StoredRow StoredRow::fromStatement(const Statement& stmt, int columns)
     return row;
 }
 
+StoredRow StoredRow::picked(const std::vector<int>& columns) const
+{
+    StoredRow row;
+    for (const int c : columns) {
+        Cell cell = cells_[size_t(c)];
+        if (cell.type == Statement::Type::Text || cell.type == Statement::Type::Blob) {
+            cell.offset = int(row.data_.size());
+            row.data_.append(data_.constData() + cells_[size_t(c)].offset, cell.length);
+        }
+        row.cells_.push_back(cell);
+    }
+    return row;
+}
+
 QVariant StoredRow::value(int column) const
 {
     if (column < 0 || column >= int(cells_.size()))
@@ -179,8 +193,8 @@ void ResultSet::stepInto(int index)
             throw;
         }
         StoredRow row = StoredRow::fromStatement(forward_, columns);
-        if (forwardNext_ % BlockSize == 0)
-            anchors_.insert_or_assign(forwardNext_, row);
+        if (seek_ && forwardNext_ % BlockSize == BlockSize - 1)
+            anchors_.insert_or_assign(forwardNext_, seek_->keyOf(row));
         cache_.insert_or_assign(forwardNext_, std::move(row));
         ++forwardNext_;
     }
@@ -193,11 +207,14 @@ void ResultSet::fetchBlock(int start)
         seekTried_ = true;
         seek_ = KeyedSeek::forStatement(*connection_, sql_, columns_);
     }
-    if (!seek_ || !fetchKeyed(start, end))
+    if (!seek_ || !fetchKeyed(start, end)) {
         fetchByPosition(start);
+        if (!seek_)
+            return;
+    }
     for (const int edge : {start, end - 1})
         if (auto it = cache_.find(edge); it != cache_.end())
-            anchors_.insert_or_assign(edge, it->second);
+            anchors_.insert_or_assign(edge, seek_->keyOf(it->second));
     while (int(anchors_.size()) > AnchorLimit) {
         // Keep the anchors around the block: the next jumps are likelier near it.
         auto farthest = anchors_.begin();
@@ -207,25 +224,41 @@ void ResultSet::fetchBlock(int start)
     }
 }
 
-// From the row of known key nearest to the block, on either side, or from an end:
-// the rows skipped are those between, however far the block lies from the first row.
+// The row of known key nearest below `index` (-1 for none), and above (count_ for none).
+std::pair<int, const StoredRow*> ResultSet::anchorBelow(int index) const
+{
+    if (auto it = anchors_.lower_bound(index); it != anchors_.begin())
+        return {std::prev(it)->first, &std::prev(it)->second};
+    return {-1, nullptr};
+}
+
+std::pair<int, const StoredRow*> ResultSet::anchorAbove(int index) const
+{
+    if (auto it = anchors_.lower_bound(index); it != anchors_.end())
+        return {it->first, &it->second};
+    return {count_, nullptr};
+}
+
+// From the row of known key nearest to the block, on either side, or from the end:
+// the rows skipped are only those between. A seek skips a row at about twice the cost
+// of counting it from the first row (its condition is tested on each), so a block far
+// from every row read is still counted from the first row. (A pass over the keys alone,
+// to note every block's first key, costs more at a million rows than that count.)
 bool ResultSet::fetchKeyed(int start, int end)
 {
-    const auto above = anchors_.lower_bound(end);
-    const auto below = anchors_.lower_bound(start);
-    const int skipBelow = below == anchors_.begin() ? start : start - std::prev(below)->first - 1;
-    const int skipAbove = (above == anchors_.end() ? count_ : above->first) - end;
+    const auto [belowAt, below] = anchorBelow(start);
+    const auto [aboveAt, above] = anchorAbove(end);
+    const int fromBelow = 2 * (start - belowAt - 1), fromAbove = (above ? 2 : 1) * (aboveAt - end);
+    if (start <= std::min(fromBelow, fromAbove))
+        return false; // from the first row by position is as near
     Statement block;
-    const bool reversed = skipAbove < skipBelow;
-    if (!reversed) {
-        if (below == anchors_.begin())
-            return false; // from the first row: the same read as by position
-        block = seek_->after(*connection_, std::prev(below)->second, skipBelow, end - start);
-    } else if (above == anchors_.end()) {
-        block = seek_->fromEnd(*connection_, skipAbove, end - start);
-    } else {
-        block = seek_->before(*connection_, above->second, skipAbove, end - start);
-    }
+    const bool reversed = fromAbove < fromBelow || !below;
+    if (!reversed)
+        block = seek_->after(*connection_, *below, start - belowAt - 1, end - start);
+    else if (!above)
+        block = seek_->fromEnd(*connection_, aboveAt - end, end - start);
+    else
+        block = seek_->before(*connection_, *above, aboveAt - end, end - start);
     if (block.isNull())
         return false;
     std::vector<StoredRow> rows;

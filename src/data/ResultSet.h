@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vantry {
@@ -19,6 +20,8 @@ class KeyedSeek;
 class StoredRow {
 public:
     static StoredRow fromStatement(const Statement& stmt, int columns);
+    // A row of the given columns of this one, in that order.
+    StoredRow picked(const std::vector<int>& columns) const;
     QVariant value(int column) const;
     int columnCount() const { return int(cells_.size()); }
     Statement::Type type(int column) const { return cells_[size_t(column)].type; }
@@ -60,6 +63,8 @@ private:
     int blockStartFor(int index) const;
     void fetchBlock(int start);
     bool fetchKeyed(int start, int end);
+    std::pair<int, const StoredRow*> anchorBelow(int index) const;
+    std::pair<int, const StoredRow*> anchorAbove(int index) const;
     void fetchByPosition(int start);
     void trimCache(int around);
     bool sortsWholeResult() const;
@@ -74,7 +79,7 @@ private:
     QStringList columns_;
     std::vector<StoredRow> all_;
     std::map<int, StoredRow> cache_;
-    // Rows at the edges of the blocks read, for a seek from the nearest one.
+    // The sort keys of rows at the edges of the blocks read, for a seek from the nearest one.
     std::map<int, StoredRow> anchors_;
     std::unique_ptr<KeyedSeek> seek_;
     bool seekTried_ = false;

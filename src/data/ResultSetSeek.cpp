@@ -237,14 +237,15 @@ QString KeyedSeek::statement(const QString& condition, bool reversed, int skip, 
                                                                     QString::number(skip));
 }
 
-Statement KeyedSeek::bound(Connection& connection, const QString& sql, const StoredRow& row) const
+StoredRow KeyedSeek::keyOf(const StoredRow& row) const { return row.picked(keyColumns_); }
+
+Statement KeyedSeek::bound(Connection& connection, const QString& sql, const StoredRow& key) const
 {
     Statement seek = connection.prepare(sql);
-    for (size_t k = 0; k < keyColumns_.size(); ++k) {
-        const int column = keyColumns_[k];
-        switch (row.type(column)) {
-        case Statement::Type::Integer: seek.bind(int(k + 1), row.integer(column)); break;
-        case Statement::Type::Text: seek.bindUtf8(int(k + 1), row.bytes(column)); break;
+    for (int k = 0; k < int(keyColumns_.size()); ++k) {
+        switch (key.type(k)) {
+        case Statement::Type::Integer: seek.bind(k + 1, key.integer(k)); break;
+        case Statement::Type::Text: seek.bindUtf8(k + 1, key.bytes(k)); break;
         default: return {};
         }
     }

@@ -24,10 +24,13 @@ public:
     static std::unique_ptr<KeyedSeek> forStatement(Connection& connection, const QString& sql,
                                                    const QStringList& columns);
 
-    // The rows after `bound` in result order, the first `skip` of them left out; null
+    // The sort key of a row of the result: the row a seek starts from.
+    StoredRow keyOf(const StoredRow& row) const;
+
+    // The rows after the row of key `bound` in result order, the first `skip` of them left out; null
     // when a key value of `bound` cannot be bound (NULL, a real or a blob).
     Statement after(Connection& connection, const StoredRow& bound, int skip, int limit) const;
-    // The rows before `bound`, last first. Rows whose first key field is NULL are left
+    // The rows before the row of key `bound`, last first. Rows whose first key field is NULL are left
     // out, so fewer rows than asked mean: read by position instead.
     Statement before(Connection& connection, const StoredRow& bound, int skip, int limit) const;
     // The last rows of the result, last first.
@@ -39,7 +42,7 @@ private:
     QString afterCondition() const;
     QString beforeCondition() const;
     QString statement(const QString& condition, bool reversed, int skip, int limit) const;
-    Statement bound(Connection& connection, const QString& sql, const StoredRow& row) const;
+    Statement bound(Connection& connection, const QString& sql, const StoredRow& key) const;
 
     QString body_;              // the statement without its ORDER BY
     QStringList keyNames_;      // quoted result column names, the primary key last
