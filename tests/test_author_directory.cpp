@@ -50,7 +50,7 @@ private slots:
         AuthorList list;
         LoadAuthorDirectory(list, fixture.path());
         QCOMPARE(AuthorNameOf(list, id), name);
-        QCOMPARE(list.last().text, text);
+        QCOMPARE(list.last().name, name);
         QCOMPARE(list.last().id, qint64(id));
     }
 

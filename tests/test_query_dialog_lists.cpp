@@ -1,6 +1,7 @@
 #include "FakeMessageBoxes.h"
 #include "FixtureCollection.h"
 #include "data/AuthorDirectory.h"
+#include "query/AuthorListModel.h"
 #include "query/QueryDialog.h"
 
 #include <QComboBox>
@@ -66,13 +67,17 @@ private slots:
         const AuthorList authors{makeAuthorEntry(QStringLiteral("Zed Last"), 1), makeAuthorEntry(QStringLiteral("ann early"), 2),
                                  makeAuthorEntry(QStringLiteral("Bob Middle"), 3), makeAuthorEntry(QStringLiteral("bob middle"), 4)};
         QueryDialog dialog(authors, fixture->path());
+        auto* names = dialog.findChild<QComboBox*>(QStringLiteral("AuthorName"));
+        // Made, the dialog holds every author but has not ordered them yet.
+        QCOMPARE(names->count(), 4);
+        QCOMPARE(names->currentIndex(), -1);
+        QVERIFY(!qobject_cast<AuthorListModel*>(names->model())->orderAsked());
         if (ahead)
             dialog.prepareInBackground();
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto* keywords = dialog.findChild<QComboBox*>(QStringLiteral("Keyword"));
         QCOMPARE(itemTexts(keywords), (QStringList{"alpha", "Beta", "Zeta", "Äpfel"}));
-        auto* names = dialog.findChild<QComboBox*>(QStringLiteral("AuthorName"));
         // Names equal but for case keep the directory's order.
         QCOMPARE(itemTexts(names), (QStringList{"ann early", "Bob Middle", "bob middle", "Zed Last"}));
         QCOMPARE(itemIds(names), (QList<qint64>{2, 3, 4, 1}));

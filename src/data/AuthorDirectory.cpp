@@ -3,17 +3,65 @@
 #include "data/TableReader.h"
 #include "platform/Error.h"
 
+#include <algorithm>
+
 namespace vantry {
+
+AuthorList::AuthorList(std::initializer_list<AuthorEntry> entries)
+{
+    for (const AuthorEntry& entry : entries)
+        append(entry);
+}
+
+void AuthorList::append(const AuthorEntry& entry)
+{
+    const QByteArray name = entry.name.toUtf8();
+    append(entry.id, name, entry.bio);
+}
+
+void AuthorList::append(qint64 id, QByteArrayView name, QByteArrayView bio)
+{
+    constexpr qsizetype BlockBytes = 1 << 20;
+    const qsizetype needed = name.size() + bio.size();
+    if (blocks_.isEmpty() || blocks_.last().size() + needed > blocks_.last().capacity()) {
+        blocks_.append(QByteArray());
+        blocks_.last().reserve(std::max(BlockBytes, needed));
+    }
+    QByteArray& block = blocks_.last();
+    places_.append({id, qint32(blocks_.size() - 1), qint32(block.size()), qint32(name.size()), qint32(bio.size())});
+    block.append(name);
+    block.append(bio);
+}
+
+void AuthorList::clear()
+{
+    blocks_.clear();
+    places_.clear();
+}
+
+QByteArrayView AuthorList::bytesAt(const Place& p) const
+{
+    return QByteArrayView(blocks_[p.block]).sliced(p.start, qsizetype(p.nameBytes) + p.bioBytes);
+}
+
+QString AuthorList::nameAt(qsizetype i) const
+{
+    const Place& p = places_[i];
+    return QString::fromUtf8(bytesAt(p).first(p.nameBytes));
+}
+
+QByteArray AuthorList::bioAt(qsizetype i) const
+{
+    const Place& p = places_[i];
+    return bytesAt(p).sliced(p.nameBytes).toByteArray();
+}
 
 QString makeAuthorEntryText(const QString& name, qint64 id)
 {
     return name.leftJustified(64, QLatin1Char(' ')) + QString::number(id);
 }
 
-AuthorEntry makeAuthorEntry(const QString& name, qint64 id, const QByteArray& bio)
-{
-    return {makeAuthorEntryText(name, id), bio, name, id};
-}
+AuthorEntry makeAuthorEntry(const QString& name, qint64 id, const QByteArray& bio) { return {name, bio, id}; }
 
 void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir)
 {
@@ -22,29 +70,35 @@ void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir)
     reader.setTableName(QStringLiteral("AUTHOR.DB"));
     reader.open();
     while (!reader.eof()) {
-        const QByteArray bio = reader.fieldBytes(field::AuthorBio);
-        list.append(makeAuthorEntry(reader.fieldText(field::AuthorName), reader.fieldInt(field::AuthorId), bio));
+        // The views hold until the next move; the list copies their bytes at once.
+        const qint64 id = reader.fieldInt(field::AuthorId);
+        const QByteArrayView name = reader.fieldView(field::AuthorName);
+        list.append(id, name, reader.fieldView(field::AuthorBio));
         reader.next();
     }
     reader.close();
 }
 
-const AuthorEntry& authorEntryOf(const AuthorList& list, qint64 id)
+qsizetype authorPlaceOf(const AuthorList& list, qint64 id)
 {
     if (id < 1 || id > list.size())
         throw Error(kind::ListIndex,
                     QStringLiteral("Author %1 is not in the author directory (it holds authors 1 to %2)")
                         .arg(id)
                         .arg(list.size()));
-    const AuthorEntry& entry = list[qsizetype(id - 1)];
+    const qsizetype place = qsizetype(id - 1);
     // A table with a gap in its ids has another author at this place: an error, not a wrong name.
-    if (entry.id != id)
+    if (list.idAt(place) != id)
         throw Error(kind::ListIndex,
-                    QStringLiteral("Author %1 is not in the author directory (its place holds author %2)").arg(id).arg(entry.id));
-    return entry;
+                    QStringLiteral("Author %1 is not in the author directory (its place holds author %2)")
+                        .arg(id)
+                        .arg(list.idAt(place)));
+    return place;
 }
 
-QString AuthorNameOf(const AuthorList& list, qint64 id) { return authorEntryOf(list, id).name; }
+AuthorEntry authorEntryOf(const AuthorList& list, qint64 id) { return list.at(authorPlaceOf(list, id)); }
+
+QString AuthorNameOf(const AuthorList& list, qint64 id) { return list.nameAt(authorPlaceOf(list, id)); }
 
 QStringList splitBiography(const QByteArray& buffer)
 {

@@ -1,22 +1,61 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace vantry {
 
-// Entry k of the directory belongs to author id k + 1.
-// The name and the id are kept apart: a name of 64 characters or more runs
-// into the id in the entry text, which then gives neither back reliably.
+// One author of the directory, made when asked for.
 struct AuthorEntry {
-    QString text;   // name left-justified to 64 characters, then the id ("%-64s%d"); the sort key
-    QByteArray bio; // "Bio & E-mail address" exactly as stored
     QString name;   // "NAME" whole
+    QByteArray bio; // "Bio & E-mail address" exactly as stored
     qint64 id = 0;  // "AUTHOR ID"
 };
-using AuthorList = QList<AuthorEntry>;
 
+// The author directory: entry k belongs to author id k + 1. Names and biographies
+// stay the table's bytes, in one block, and are decoded only when asked for:
+// start-up reads every author but shows at most three.
+// The name and the id are kept apart: a name of 64 characters or more runs into
+// the id in the entry text, which then gives neither back reliably.
+class AuthorList {
+public:
+    AuthorList() = default;
+    AuthorList(std::initializer_list<AuthorEntry> entries);
+
+    void append(const AuthorEntry& entry);
+    // `name` is UTF-8, as the table holds it.
+    void append(qint64 id, QByteArrayView name, QByteArrayView bio);
+    void clear();
+
+    qsizetype size() const { return places_.size(); }
+    bool isEmpty() const { return places_.isEmpty(); }
+    qint64 idAt(qsizetype i) const { return places_[i].id; }
+    QString nameAt(qsizetype i) const;
+    QByteArray bioAt(qsizetype i) const;
+    AuthorEntry at(qsizetype i) const { return {nameAt(i), bioAt(i), idAt(i)}; }
+    AuthorEntry operator[](qsizetype i) const { return at(i); }
+    AuthorEntry last() const { return at(size() - 1); }
+
+private:
+    struct Place {
+        qint64 id;
+        qint32 block;
+        qint32 start; // of the name in its block; the biography follows it
+        qint32 nameBytes;
+        qint32 bioBytes;
+    };
+    QByteArrayView bytesAt(const Place& p) const;
+
+    // Filled blocks are never moved: a growing single block would copy the whole directory again and again.
+    QList<QByteArray> blocks_;
+    QList<Place> places_;
+};
+
+// The name left-justified to 64 characters, then the id ("%-64s%d"): the author list's sort key.
 QString makeAuthorEntryText(const QString& name, qint64 id);
 AuthorEntry makeAuthorEntry(const QString& name, qint64 id, const QByteArray& bio = {});
 
@@ -24,8 +63,9 @@ AuthorEntry makeAuthorEntry(const QString& name, qint64 id, const QByteArray& bi
 // before a failure stay; the failure is raised.
 void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir);
 
-// The entry of author `id`; raises a list index error outside 1 … size.
-const AuthorEntry& authorEntryOf(const AuthorList& list, qint64 id);
+// The place in `list` of author `id`; raises a list index error outside 1 … size.
+qsizetype authorPlaceOf(const AuthorList& list, qint64 id);
+AuthorEntry authorEntryOf(const AuthorList& list, qint64 id);
 QString AuthorNameOf(const AuthorList& list, qint64 id);
 
 // The biography split into memo lines: one per sentence, stored line or 255 characters.

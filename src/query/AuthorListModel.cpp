@@ -1,5 +1,8 @@
 #include "query/AuthorListModel.h"
 
+#include <QComboBox>
+#include <QSignalBlocker>
+
 #include <algorithm>
 
 namespace vantry {
@@ -10,8 +13,8 @@ std::vector<int> authorListOrder(const AuthorList& authors)
     // texts per comparison, seconds for a directory of 20,000 authors.
     std::vector<QString> keys;
     keys.reserve(size_t(authors.size()));
-    for (const AuthorEntry& entry : authors)
-        keys.push_back(entry.text.toCaseFolded());
+    for (qsizetype i = 0; i < authors.size(); ++i)
+        keys.push_back(makeAuthorEntryText(authors.nameAt(i), authors.idAt(i)).toCaseFolded());
     std::vector<int> order(keys.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
@@ -48,19 +51,34 @@ QVariant AuthorListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= authors_.size())
         return {};
-    const AuthorEntry& entry = authors_[order()[size_t(index.row())]];
+    const qsizetype place = order()[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-    case Qt::ToolTipRole: return entry.name;
-    case Qt::UserRole: return entry.id;
+    case Qt::ToolTipRole: return authors_.nameAt(place);
+    case Qt::UserRole: return authors_.idAt(place);
     default: return {};
     }
 }
 
 Qt::ItemFlags AuthorListModel::flags(const QModelIndex& index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return (offersRows_ ? Qt::ItemIsEnabled : Qt::NoItemFlags) | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void AuthorListModel::setUpBox(QComboBox* box)
+{
+    // A box taking a model makes its first enabled row current, and reading a
+    // row orders the whole directory: on this thread, before the window is drawn.
+    offersRows_ = false;
+    {
+        const QSignalBlocker blocker(box);
+        box->setModel(this);
+        box->setCurrentIndex(-1);
+    }
+    offersRows_ = true;
 }
 
 } // namespace vantry

@@ -3,6 +3,8 @@
 
 #include <QAbstractListModel>
 
+class QComboBox;
+
 #include <future>
 #include <vector>
 
@@ -22,6 +24,10 @@ public:
     ~AuthorListModel() override;
 
     void prepareInBackground();
+    // Whether the order has been asked for (made, being made, or to be made at the next read).
+    bool orderAsked() const { return order_.valid(); }
+    // Makes this the model of `box`, with no row current, without ordering the list.
+    void setUpBox(QComboBox* box);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -32,6 +38,7 @@ private:
 
     AuthorList authors_;
     mutable std::shared_future<std::vector<int>> order_;
+    bool offersRows_ = true;
 };
 
 } // namespace vantry

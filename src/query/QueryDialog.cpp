@@ -120,9 +120,7 @@ void QueryDialog::FormCreate(const AuthorList& authors)
     setOuterHeight(CollapsedHeight);
     // Ordered by the padded entry texts; each item shows the whole name and holds the id as its data.
     authorModel_ = new AuthorListModel(authors, authorBox_);
-    const QSignalBlocker blocker(authorBox_);
-    authorBox_->setModel(authorModel_); // the box deletes the model it made itself
-    authorBox_->setCurrentIndex(-1);
+    authorModel_->setUpBox(authorBox_); // the box deletes the model it made itself
 }
 
 void QueryDialog::setKeywords(const QStringList& keywords)
