@@ -56,7 +56,7 @@ struct Corpus {
 
 // A TEXT.DB and an ARTICLE table in `dir`: ids with gaps, empty bodies, long ones,
 // punctuation; some rows deleted again, the index optimized or left in pieces.
-Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema)
+Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema, int unlistedEvery = 0)
 {
     Dice dice(seed);
     Corpus corpus;
@@ -75,6 +75,8 @@ Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema)
         corpus.ids.last() = 2000000000; // far from the others
     QList<ArticleRow> articles;
     for (qint64 articleId : corpus.ids) {
+        if (unlistedEvery > 0 && articles.size() % unlistedEvery == unlistedEvery - 1 && dice.below(2) == 0)
+            continue; // the index is older than the tables: they no longer list this article
         ArticleRow a;
         a.id = qint32(articleId);
         a.type = QStringLiteral("Article");
@@ -121,14 +123,17 @@ QString randomSearch(Dice& dice)
     }
 }
 
-std::vector<RankedText> engineRanking(Connection& connection, const QString& text)
+// The engine's ranking; `listed`: of the articles ARTICLE lists, as the main window walks them.
+std::vector<RankedText> engineRanking(Connection& connection, const QString& text, bool listed = false)
 {
     std::vector<RankedText> rows;
     const QString expression = searchExpression(text);
     if (expression.isEmpty())
         return rows;
     Statement ranked = connection.prepare(
-        QStringLiteral("SELECT rank, rowid FROM TEXT WHERE TEXT MATCH ?1 ORDER BY rank, rowid"));
+        listed ? QStringLiteral("SELECT TEXT.rank, TEXT.rowid FROM TEXT JOIN ARTICLE ON ARTICLE.\"Article ID\" = TEXT.rowid "
+                                "WHERE TEXT MATCH ?1 ORDER BY TEXT.rank, TEXT.rowid")
+               : QStringLiteral("SELECT rank, rowid FROM TEXT WHERE TEXT MATCH ?1 ORDER BY rank, rowid"));
     ranked.bind(1, expression);
     while (ranked.step(QString()))
         rows.push_back({ranked.real(0), ranked.integer(1)});
@@ -205,6 +210,39 @@ private slots:
             }
             const QString diff = difference(pieces, theirs);
             QVERIFY2(diff.isEmpty(), qPrintable(text + QStringLiteral(" in pages: ") + diff));
+        }
+    }
+
+    // With an index older than the tables, the Find list counts and numbers the
+    // matches as the main window walks them: only articles ARTICLE lists, each once.
+    void anOlderIndexCountsOnlyListedArticles_data()
+    {
+        QTest::addColumn<QString>("schema");
+        QString sizeless = QString::fromLatin1(kTextTableSchema);
+        sizeless.replace(QStringLiteral("tokenize ="), QStringLiteral("columnsize = 0, tokenize ="));
+        QTest::newRow("ranked here") << QString::fromLatin1(kTextTableSchema);
+        QTest::newRow("ranked by the engine") << sizeless;
+    }
+
+    void anOlderIndexCountsOnlyListedArticles()
+    {
+        QFETCH(QString, schema);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        writeCorpus(dir.path(), 5, schema.toUtf8().constData(), 3);
+        const auto connection = Connection::ownFor(dir.path());
+        TextRanker ranker(*connection, 2);
+        for (const QString& text : {QStringLiteral("grid"), QStringLiteral("the a"), QStringLiteral("so*")}) {
+            const std::vector<RankedText> walked = engineRanking(*connection, text, true);
+            QVERIFY(walked.size() < engineRanking(*connection, text).size());
+            QCOMPARE(searchArticleText(ranker, text, 5, 0).total, int(walked.size()));
+            QList<qint32> listed;
+            for (int offset = 0; offset < int(walked.size()) + 7; offset += 7)
+                for (const TextMatch& m : rankedArticleText(ranker, text, offset, 7))
+                    listed.append(m.articleId);
+            QCOMPARE(listed.size(), qsizetype(walked.size()));
+            for (qsizetype i = 0; i < listed.size(); ++i)
+                QCOMPARE(listed[i], qint32(walked[size_t(i)].id));
         }
     }
 

@@ -16,6 +16,9 @@ namespace vantry {
 namespace {
 
 const QString Context = QStringLiteral("Text index");
+// Where the engine ranks: its matches whose articles ARTICLE still lists.
+const char* const ListedMatches =
+    "FROM TEXT JOIN ARTICLE ON ARTICLE.\"Article ID\" = TEXT.rowid WHERE TEXT MATCH ?1";
 // Fewer rows than this a stretch are not worth a thread of their own.
 constexpr qint64 RowsPerStretch = 5000;
 constexpr int MostStretches = 8;
@@ -85,7 +88,8 @@ std::vector<RankedText> TextRanker::page(const QString& userText, int offset, in
     if (r.byEngine) {
         std::vector<RankedText> rows;
         Statement ranked = connection_.prepare(QStringLiteral(
-            "SELECT rank, rowid FROM TEXT WHERE TEXT MATCH ?1 ORDER BY rank, rowid LIMIT ?2 OFFSET ?3"));
+            "SELECT TEXT.rank, TEXT.rowid ") + QLatin1String(ListedMatches)
+            + QStringLiteral(" ORDER BY TEXT.rank, TEXT.rowid LIMIT ?2 OFFSET ?3"));
         ranked.bind(1, searchExpression(userText));
         ranked.bind(2, qint64(limit));
         ranked.bind(3, qint64(offset));
@@ -112,6 +116,7 @@ void TextRanker::prepareStretches()
         unrankable_ = true;
         return;
     }
+    unlisted_ = readUnlistedDocuments(connection_);
     const qint64 rows = qint64(lengths_->ids.size());
     const int stretches = int(std::clamp<qint64>(chosenStretches_ ? rows : rows / RowsPerStretch, 1, wantedStretches_));
     // Equal numbers of documents each; the first and last stretches are open-ended.
@@ -129,7 +134,7 @@ void TextRanker::prepareStretches()
 void TextRanker::rankByEngine(Ranking& r, const QString& expression)
 {
     r.byEngine = true;
-    Statement count = connection_.prepare(QStringLiteral("SELECT count(*) FROM TEXT WHERE TEXT MATCH ?1"));
+    Statement count = connection_.prepare(QStringLiteral("SELECT count(*) ") + QLatin1String(ListedMatches));
     count.bind(1, expression);
     r.total = count.step(Context) ? int(count.integer(0)) : 0;
 }
@@ -218,11 +223,13 @@ TextRanker::Ranking& TextRanker::ranking(const QString& userText)
                 last_ = std::move(r);
                 return *last_;
             }
+            if (!unlisted_.empty() && std::binary_search(unlisted_.begin(), unlisted_.end(), id))
+                continue;
             const double length = lengths_->tokens[size_t(known - ids.begin())];
             r->all.push_back({bm25Rank(&part.hits[row * size_t(part.phrases)], weights, length, averageLength), id});
         }
     }
-    r->total = int(total);
+    r->total = int(r->all.size());
     last_ = std::move(r);
     return *last_;
 }

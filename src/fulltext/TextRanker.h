@@ -26,6 +26,9 @@ struct RankedText {
 // and the phrases' row counts, stretches run on connections of their own in
 // parallel, documents' lengths are read once per ranker, and only the page
 // asked for is sorted. The last search is kept for its further pages.
+// Documents of articles ARTICLE no longer lists (an index older than the
+// tables) weigh in the phrases' weights as in the engine's but are no matches,
+// so that the count and the pages agree with the articles a reader can reach.
 class TextRanker {
 public:
     // `connection` reads the first stretch and must outlive the ranker.
@@ -59,6 +62,7 @@ private:
     std::vector<std::unique_ptr<Connection>> others_;
     std::vector<qint64> bounds_; // first ids of the stretches, then the last id
     std::unique_ptr<DocumentLengths> lengths_;
+    std::vector<qint64> unlisted_; // documents ARTICLE no longer lists: never matches
     bool unrankable_ = false; // this index cannot be ranked here: the engine ranks
     std::unique_ptr<Ranking> last_;
 };
