@@ -77,6 +77,16 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// A person presses a button of a window already active and drawn: what its
+// showing set going (its activation, the window behind it drawn inactive) is
+// done before a timing starts, not counted in the click.
+void settleShownWindow(QWidget* window)
+{
+    for (int tries = 0; tries < 100 && !window->isActiveWindow(); ++tries)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    settle();
+}
+
 double timeStartUp(const QString& dir)
 {
     const auto start = Clock::now();
@@ -147,6 +157,7 @@ double ProgramSession::query(const std::function<void(QueryDialog*)>& fill)
     QueryDialog* dialog = queryDialog_;
     whenVisible(dialog, [&, dialog] {
         fill(dialog);
+        settleShownWindow(dialog);
         QPushButton* ok = child<QPushButton>(dialog, "OKBtn");
         answered = true;
         okPressed = Clock::now();

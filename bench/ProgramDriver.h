@@ -97,5 +97,7 @@ double timeBrowserView(const QString& fileName, qsizetype& shownCharacters);
 
 // Lets posted events (deferred deletes, repaints) run, outside any timing.
 void settle();
+// The same once `window` is the active window (bounded wait).
+void settleShownWindow(QWidget* window);
 
 } // namespace vantry::bench

@@ -3,6 +3,8 @@
 #include "BenchTable.h"
 #include "SizeScenarios.h"
 
+#include "browser/MainWindow.h"
+
 #include <QDir>
 #include <QTimer>
 
@@ -25,6 +27,19 @@ std::string searchCondition()
         + SearchText.toStdString() + "%')";
 }
 
+// The Qt floor of a query: the raw engine's count and first row, shown in the
+// bare widgets and drawn, as the program's click ends with its window drawn.
+Round floorOf(SizeRun& run, const RawStatements& sql, const char* statusWord)
+{
+    return [&run, sql, statusWord] {
+        const auto start = Clock::now();
+        const int count = run.floorRaw.countAndFirst(sql.count, sql.forward);
+        run.floor.showArticle(run.floorRaw, QStringLiteral("%1 1/%2").arg(QString::fromLatin1(statusWord)).arg(count));
+        run.floor.repaint();
+        return millisecondsSince(start);
+    };
+}
+
 } // namespace
 
 void runQueries(SizeRun& run)
@@ -33,12 +48,13 @@ void runQueries(SizeRun& run)
         const char* scenario;
         std::function<void(QueryDialog*)> fill;
         RawStatements sql;
+        bool withFloor;
     };
     const QueryCase cases[] = {
         {"query type Tip", [](QueryDialog* d) { chooseArticleType(d, QStringLiteral("Tip")); },
-         rawStatements("FROM ARTICLE", TipCondition)},
+         rawStatements("FROM ARTICLE", TipCondition), true},
         {"query keyword search", [](QueryDialog* d) { typeKeywordSearch(d, SearchText); },
-         rawStatements("FROM ARTICLE", searchCondition())},
+         rawStatements("FROM ARTICLE", searchCondition()), false},
     };
     for (const QueryCase& c : cases) {
         if (!wanted(c.scenario))
@@ -57,7 +73,8 @@ void runQueries(SizeRun& run)
                 const auto start = Clock::now();
                 baselineCount = run.raw.countAndFirst(c.sql.count, c.sql.forward);
                 return millisecondsSince(start);
-            });
+            },
+            c.withFloor ? floorOf(run, c.sql, "Query Match") : Round());
         QString note = QStringLiteral("%1 rows").arg(baselineCount);
         if (programCount != baselineCount)
             note += QStringLiteral(" COUNTS DIFFER (program %1)").arg(programCount);
@@ -80,6 +97,7 @@ void runQueries(SizeRun& run)
             run.rounds,
             [&] {
                 run.session.query([](QueryDialog* d) { chooseArticleType(d, QStringLiteral("Tip")); });
+                settleShownWindow(run.session.form());
                 const double ms = run.session.clickAndPaint("BtnClear");
                 settle();
                 programCount = countAfterSlash(run.session.status());
@@ -89,7 +107,8 @@ void runQueries(SizeRun& run)
                 const auto start = Clock::now();
                 baselineCount = run.raw.countAndFirst(whole.count, whole.forward);
                 return millisecondsSince(start);
-            });
+            },
+            floorOf(run, whole, "Article"));
         QString note = QStringLiteral("%1 rows, from a Tip result").arg(baselineCount);
         if (programCount != baselineCount)
             note += QStringLiteral(" COUNTS DIFFER (program %1)").arg(programCount);
