@@ -6,6 +6,8 @@
 #include "platform/Error.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTest>
 
 using namespace vantry;
@@ -99,6 +101,23 @@ private slots:
         QCOMPARE(memo.toPlainText(), QStringLiteral("First.\nSecond."));
         fillBiographyBox(&memo, QByteArray());
         QCOMPARE(memo.toPlainText(), QString());
+    }
+
+    // A biography read down to its end: the next one shows from its first line.
+    void memoShowsTheNextTextFromItsStart()
+    {
+        QPlainTextEdit memo;
+        memo.resize(200, 80);
+        memo.show();
+        QByteArray bio;
+        for (int i = 0; i < 60; ++i)
+            bio += "Line " + QByteArray::number(i) + ". ";
+        fillBiographyBox(&memo, bio);
+        memo.verticalScrollBar()->setValue(memo.verticalScrollBar()->maximum());
+        QVERIFY(memo.verticalScrollBar()->value() > 10);
+        fillBiographyBox(&memo, "Other. " + bio);
+        QCOMPARE(memo.verticalScrollBar()->value(), 0);
+        QCOMPARE(memo.cursorForPosition(QPoint(2, 2)).block().text(), QStringLiteral("Other."));
     }
 
     void loadsTheTableInKeyOrder()

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -236,6 +237,10 @@ private slots:
         p.click("BtnClear"); // nothing to clear: the current article stays
         QCOMPARE(p.status(), QStringLiteral("Article 1/6"));
 
+        // Each click tells the keyword grid and the article's listeners of its new result once.
+        QAbstractItemModel* keywords = p.child<QTableView>("DBGrid1")->model();
+        QSignalSpy keywordResets(keywords, &QAbstractItemModel::modelReset);
+        QSignalSpy newResults(p.form()->articleQuery(), &Query::resultChanged);
         answerQueryDialog(p.started.queryDialog, [](QueryDialog* d) {
             chooseType(d, "Tip");
             pressOk(d);
@@ -244,10 +249,17 @@ private slots:
         QVERIFY(p.form()->queryActive());
         QCOMPARE(p.status(), QStringLiteral("Query Match 1/2"));
         QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QStringLiteral("Title 3"));
+        QCOMPARE(keywords->rowCount(), 0);
+        QCOMPARE(keywordResets.count(), 1);
+        QCOMPARE(newResults.count(), 1);
 
         p.click("BtnClear");
         QVERIFY(!p.form()->queryActive());
         QCOMPARE(p.status(), QStringLiteral("Article 1/6"));
+        QCOMPARE(keywords->rowCount(), 3);
+        QCOMPARE(keywords->index(0, 0).data().toString(), QStringLiteral("alpha"));
+        QCOMPARE(keywordResets.count(), 2);
+        QCOMPARE(newResults.count(), 2);
         QVERIFY(!p.started.queryDialog->findChild<QCheckBox*>("CheckArticleType")->isChecked());
         QCOMPARE(p.form()->articleQuery()->sql().size(), 2);
     }
@@ -293,6 +305,7 @@ private slots:
         FakeMessageBoxes boxes;
         CollectionData data = smallCollection();
         data.articles[4].author1 = 99; // the review's author is not in the directory
+        data.keywords.push_back({5, "Lens"});
         Program p(data);
         p.start();
         answerQueryDialog(p.started.queryDialog, [](QueryDialog* d) {
@@ -308,6 +321,8 @@ private slots:
         QVERIFY(!p.form()->articleQuery()->isOpen());
         QCOMPARE(programCursor(), CursorSetting::Default);
         QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QString());
+        // Nor the keywords of the article that could not be shown.
+        QCOMPARE(p.child<QTableView>("DBGrid1")->model()->rowCount(), 0);
 
         // A working statement recovers.
         answerQueryDialog(p.started.queryDialog, [](QueryDialog* d) {

@@ -326,6 +326,18 @@ void TestQueryDialog::sqlButtonGrowsAndLeavesQueryActive()
     dlg->hide();
     showDialog();
     QCOMPARE(dlg->frameGeometry().height(), dpi() * 385 / 96);
+
+    // OK on the enlarged dialog: the box shows the statement handed back.
+    child<QCheckBox>("CheckArticleType")->setChecked(true);
+    QTimer::singleShot(0, this, [this] {
+        QTRY_VERIFY(dlg->isVisible());
+        QTest::mouseClick(child<QPushButton>("OKBtn"), Qt::LeftButton);
+    });
+    QCOMPARE(dlg->exec(), int(QDialog::Accepted));
+    showDialog();
+    QVERIFY(child<QPlainTextEdit>("Memo1")->isVisible());
+    QCOMPARE(child<QPlainTextEdit>("Memo1")->toPlainText().split(QLatin1Char('\n')), dlg->statementLines());
+    QVERIFY(dlg->statementLines().join(QLatin1Char(' ')).contains(QLatin1String("Article Type")));
 }
 
 void TestQueryDialog::okComposesSetsQueryActiveAndCloses()

@@ -98,6 +98,8 @@ private:
     void setStatusText(const QString& text);
     // Opens the article query on row `row` and refreshes; a failure is reported and leaves it closed.
     void openAndRefreshGuarded(int row = 0);
+    // The same with `statement` in place of the open one, the window told of the change once.
+    void openAndRefreshGuarded(const QStringList& statement, int row = 0);
     void setUpFind();
     void setUpCitations();
     void setUpResultList();

@@ -13,14 +13,15 @@
 
 namespace vantry {
 
-void MainWindow::openAndRefreshGuarded(int row)
+void MainWindow::openAndRefreshGuarded(const QStringList& statement, int row)
 {
     try {
-        articleQuery_->open();
+        articleQuery_->openWith(statement);
         if (row > 0)
             articleQuery_->moveToRow(row);
         refresh();
     } catch (const std::exception& e) {
+        keywordQuery_->close();
         showPlain(kindAndMessageOf(e));
         articleQuery_->close();
         showCurrentArticle();
@@ -29,16 +30,15 @@ void MainWindow::openAndRefreshGuarded(int row)
     }
 }
 
+void MainWindow::openAndRefreshGuarded(int row) { openAndRefreshGuarded(articleQuery_->sql(), row); }
+
 void MainWindow::BtnQueryClick()
 {
     if (!queryDialog_ || queryDialog_->exec() != QDialog::Accepted)
         return;
     queryActive_ = queryDialog_->statementNarrows();
-    keywordQuery_->close();
-    articleQuery_->close();
-    articleQuery_->setSql(queryDialog_->statementLines());
     findActive_ = false;
-    openAndRefreshGuarded();
+    openAndRefreshGuarded(queryDialog_->statementLines());
 }
 
 void MainWindow::BtnClearClick()
@@ -47,12 +47,9 @@ void MainWindow::BtnClearClick()
         return;
     if (queryDialog_)
         queryDialog_->clearCriteria();
-    keywordQuery_->close();
-    articleQuery_->close();
-    articleQuery_->setSql(allArticlesStatement());
     queryActive_ = false;
     findActive_ = false;
-    openAndRefreshGuarded();
+    openAndRefreshGuarded(allArticlesStatement());
 }
 
 void MainWindow::BtnViewClick()

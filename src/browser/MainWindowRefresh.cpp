@@ -23,9 +23,7 @@ void MainWindow::placePageNumberLabel()
 
 void MainWindow::showArticleDetails()
 {
-    keywordQuery_->close();
-    keywordQuery_->setSql(articleKeywordsStatement(articleQuery_->fieldInt(QStringLiteral("Article ID"))));
-    keywordQuery_->open();
+    keywordQuery_->openWith(articleKeywordsStatement(articleQuery_->fieldInt(QStringLiteral("Article ID"))));
 
     const QString format = findActive_   ? QStringLiteral("Find Match %1/%2")
                            : queryActive_ ? QStringLiteral("Query Match %1/%2")
@@ -78,7 +76,7 @@ void MainWindow::TabSetAuthorClick()
 
 void fillBiographyBox(QPlainTextEdit* box, const QByteArray& buffer)
 {
-    box->clear();
+    // Replacing the text shows the new one from its start; emptying the box first would lay it out twice.
     box->document()->setPlainText(biographyShownText(buffer));
 }
 

@@ -76,6 +76,12 @@ void Query::open()
     emit currentRowChanged();
 }
 
+void Query::openWith(const QStringList& lines)
+{
+    sql_ = lines;
+    open();
+}
+
 void Query::close()
 {
     if (!result_)

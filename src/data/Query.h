@@ -30,6 +30,9 @@ public:
 
     // Runs the statement and stands on its first row; raises Error on failure.
     void open();
+    // Sets the statement and opens it: listeners hear once of the new result, not
+    // of the close before it; of the close only when the open fails.
+    void openWith(const QStringList& lines);
     // Closing a closed query does nothing.
     void close();
     bool isOpen() const { return result_ != nullptr; }

@@ -191,7 +191,9 @@ void QueryDialog::BtnSQLClick(QObject* sender)
         setOuterHeight(EnlargedHeight);
     const BuiltStatement built = buildQueryStatement(criteria());
     statement_ = built.lines;
-    statementBox_->setPlainText(statement_.join(QLatin1Char('\n')));
+    // Laid out only where it can be read: the collapsed dialog hides the box.
+    if (!statementBox_->isHidden())
+        statementBox_->setPlainText(statement_.join(QLatin1Char('\n')));
     if (sender == okButton_)
         statementNarrows_ = built.narrows;
 }
