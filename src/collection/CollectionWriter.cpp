@@ -1,7 +1,9 @@
 #include "collection/CollectionWriter.h"
+#include "collection/KeywordPostingWriter.h"
 #include "data/DistinctTexts.h"
 #include "data/FieldNames.h"
 #include "data/KeywordListTable.h"
+#include "data/KeywordPostingTable.h"
 #include "data/TableFileWriter.h"
 #include "platform/Error.h"
 
@@ -116,6 +118,8 @@ void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const 
     createIndex(file, "ARTICLE_ISSUE_PAGE", "ARTICLE", {field::Issue, field::PageNumber});
     // A query by type gives its rows in this order without sorting them, and counts them from the index.
     createIndex(file, "ARTICLE_TYPE_ISSUE_PAGE", "ARTICLE", {field::ArticleType, field::Issue, field::PageNumber});
+    // Ties the keyword postings to this file's articles and their order.
+    file.exec("PRAGMA user_version = " + QByteArray::number(articleOrderDigest(articleOrder(rows))));
     file.commit();
 }
 
@@ -139,7 +143,8 @@ void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows, const Pr
     file.commit();
 }
 
-void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const ProgressReport& progress)
+void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const ProgressReport& progress,
+                       const QList<ArticleRow>* articles)
 {
     ensureDir(dir);
     TableFileWriter file(dir, QStringLiteral("KEYWORD"));
@@ -157,6 +162,8 @@ void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const 
     // With the keyword in the index, an article's keywords and a keyword search read the index alone.
     createIndex(file, "KEYWORD_ARTICLE", "KEYWORD", {field::ArticleId, field::Keyword});
     writeKeywordList(file, rows);
+    if (articles)
+        writeKeywordPostings(file, rows, *articles, QDir(dir).filePath(QStringLiteral("ARTICLE.DB")), kBuiltFileVersion);
     file.commit();
     // Should the engine ever count differently, the list would silently go unused: say so instead.
     const QString written = QDir(dir).filePath(QStringLiteral("KEYWORD.DB"));
@@ -175,7 +182,7 @@ void writeCollection(const QString& dir, const CollectionData& data, const Progr
         throw Error(kind::File, QStringLiteral("Cannot create a directory in %1").arg(QDir::toNativeSeparators(dir)));
     writeArticleTable(staging.path(), data.articles, progress);
     writeAuthorTable(staging.path(), data.authors, progress);
-    writeKeywordTable(staging.path(), data.keywords, progress);
+    writeKeywordTable(staging.path(), data.keywords, progress, &data.articles);
     for (const char* name : {"ARTICLE.DB", "AUTHOR.DB", "KEYWORD.DB"}) {
         const QString target = QDir(dir).filePath(QString::fromLatin1(name));
         // rename(2) replaces an existing table in one step.

@@ -41,6 +41,8 @@ struct CollectionData {
 void writeCollection(const QString& dir, const CollectionData& data, const ProgressReport& progress = {});
 void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const ProgressReport& progress = {});
 void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows, const ProgressReport& progress = {});
-void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const ProgressReport& progress = {});
+// With `articles`, the ones already written into `dir`, it adds the keyword postings.
+void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const ProgressReport& progress = {},
+                       const QList<ArticleRow>* articles = nullptr);
 
 } // namespace vantry

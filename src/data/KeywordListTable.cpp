@@ -27,15 +27,6 @@ std::optional<QPair<qint64, qint64>> readStamp(Connection& connection, const QSt
     return values;
 }
 
-std::optional<qint64> lastKeywordRow(Connection& connection, const QString& schema, const QString& context)
-{
-    Statement last =
-        connection.tryPrepare(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1.\"KEYWORD\"").arg(schema).toUtf8());
-    if (last.isNull() || !last.step(context))
-        return std::nullopt;
-    return last.integer(0);
-}
-
 std::optional<QStringList> readList(Connection& connection, const QString& schema, const QString& context)
 {
     Statement list = connection.tryPrepare(QStringLiteral("SELECT \"Keyword\" FROM %1.\"%2\" ORDER BY rowid")
@@ -56,6 +47,15 @@ std::optional<QStringList> readList(Connection& connection, const QString& schem
 }
 
 } // namespace
+
+std::optional<qint64> lastKeywordRow(Connection& connection, const QString& schema, const QString& context)
+{
+    Statement last =
+        connection.tryPrepare(QStringLiteral("SELECT coalesce(max(rowid), 0) FROM %1.\"KEYWORD\"").arg(schema).toUtf8());
+    if (last.isNull() || !last.step(context))
+        return std::nullopt;
+    return last.integer(0);
+}
 
 std::optional<quint32> tableFileVersion(const QString& file)
 {

@@ -21,6 +21,9 @@ inline constexpr char kKeywordListStampTable[] = "KEYWORD_LIST_STAMP";
 // current (a write-ahead log took over its changes once).
 std::optional<quint32> tableFileVersion(const QString& file);
 
+// The last row of the keyword table attached as `schema`; nothing when the engine refuses to tell.
+std::optional<qint64> lastKeywordRow(Connection& connection, const QString& schema, const QString& context);
+
 // The stored list when it is there and matches the keyword table; nothing when
 // it is missing, not a stored table, out of date or not a list of that kind. The
 // keyword table's own faults (no file, not a database) raise Error as a full read does.

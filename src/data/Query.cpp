@@ -1,6 +1,7 @@
 #include "data/Query.h"
 #include "data/Connection.h"
 #include "data/Dialect.h"
+#include "data/KeywordSearchAnswer.h"
 #include "data/ResultSet.h"
 #include "data/FieldValues.h"
 #include "platform/Error.h"
@@ -62,7 +63,11 @@ void Query::open()
         QString sql = translateStatement(sql_).trimmed();
         while (sql.endsWith(QLatin1Char(';')))
             sql.chop(1);
-        result_ = std::make_unique<ResultSet>(connection_, sql);
+        // A keyword statement is answered from the collection's keyword postings when they can be.
+        if (auto known = knownKeywordRows(*connection_, sql_, sql))
+            result_ = std::make_unique<ResultSet>(connection_, sql, std::move(*known));
+        else
+            result_ = std::make_unique<ResultSet>(connection_, sql);
     } catch (...) {
         if (wasOpen) {
             emit resultChanged();

@@ -134,6 +134,21 @@ ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql)
 
 ResultSet::~ResultSet() = default;
 
+ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql, KnownRows rows)
+    : connection_(std::move(connection)), sql_(sql), knownKeys_(std::move(rows.keys))
+{
+    Statement statement = connection_->prepare(sql_);
+    knownRow_ = connection_->prepare(rows.rowSql);
+    for (int c = 0; c < statement.columnCount(); ++c)
+        columns_.append(statement.columnName(c));
+    QStringList knownColumns;
+    for (int c = 0; c < knownRow_.columnCount(); ++c)
+        knownColumns.append(knownRow_.columnName(c));
+    if (knownColumns != columns_)
+        throw Error(kind::Database, QStringLiteral("The rows read by key are not the statement's"));
+    count_ = int(std::min<size_t>(knownKeys_.size(), INT32_MAX));
+}
+
 bool ResultSet::sortsWholeResult() const
 {
     Statement plan = connection_->tryPrepare("EXPLAIN QUERY PLAN " + sql_.toUtf8());
@@ -158,7 +173,9 @@ const StoredRow& ResultSet::row(int index)
         lastIndex_ = index;
         return it->second;
     }
-    if (!forward_.isNull() && index >= forwardNext_ && index - forwardNext_ < BlockSize)
+    if (!knownRow_.isNull())
+        fetchKnownBlock(blockStartFor(index));
+    else if (!forward_.isNull() && index >= forwardNext_ && index - forwardNext_ < BlockSize)
         stepInto(index);
     else
         fetchBlock(blockStartFor(index));
@@ -281,6 +298,19 @@ void ResultSet::fetchByPosition(int start)
     const int columns = int(columns_.size());
     for (int index = start; block.step(QStringLiteral("Reading the result")); ++index)
         cache_.insert_or_assign(index, StoredRow::fromStatement(block, columns));
+}
+
+void ResultSet::fetchKnownBlock(int start)
+{
+    const int columns = int(columns_.size());
+    for (int index = start; index < std::min(count_, start + BlockSize); ++index) {
+        knownRow_.reset();
+        knownRow_.bind(1, knownKeys_[size_t(index)]);
+        if (!knownRow_.step(QStringLiteral("Reading the result")))
+            throw Error(kind::Database, QStringLiteral("The result changed while it was read"));
+        cache_.insert_or_assign(index, StoredRow::fromStatement(knownRow_, columns));
+    }
+    knownRow_.reset();
 }
 
 void ResultSet::trimCache(int around)

@@ -43,6 +43,13 @@ private:
     std::vector<Cell> cells_;
 };
 
+// A statement's rows known ahead by key, in result order: `rowSql` selects the
+// statement's columns of one row, the key bound as ?1.
+struct KnownRows {
+    QString rowSql;
+    std::vector<qint64> keys;
+};
+
 // The rows of one open statement. When the engine must sort the whole result
 // before it can give the first row, every row is kept as the sort gives it;
 // otherwise rows are counted at open and read as they are asked for.
@@ -50,6 +57,8 @@ class ResultSet {
 public:
     ResultSet(std::shared_ptr<Connection> connection, const QString& sql);
     ~ResultSet();
+    // The rows of `sql` as `rows` gives them, each read by its key when asked for.
+    ResultSet(std::shared_ptr<Connection> connection, const QString& sql, KnownRows rows);
     ResultSet(const ResultSet&) = delete;
     ResultSet& operator=(const ResultSet&) = delete;
 
@@ -66,6 +75,7 @@ private:
     std::pair<int, const StoredRow*> anchorBelow(int index) const;
     std::pair<int, const StoredRow*> anchorAbove(int index) const;
     void fetchByPosition(int start);
+    void fetchKnownBlock(int start);
     void trimCache(int around);
     bool sortsWholeResult() const;
 
@@ -76,6 +86,8 @@ private:
     int count_ = 0;
     int lastIndex_ = -1; // the row asked for last, to tell the direction of a move
     bool materialised_ = false;
+    std::vector<qint64> knownKeys_;
+    Statement knownRow_; // not null while the rows are read by key
     QStringList columns_;
     std::vector<StoredRow> all_;
     std::map<int, StoredRow> cache_;

@@ -55,6 +55,11 @@ void Statement::bindPointer(int parameter, void* pointer, const char* type)
     sqlite3_bind_pointer(stmt_, parameter, pointer, type, nullptr);
 }
 
+void Statement::bindBlob(int parameter, QByteArrayView bytes)
+{
+    sqlite3_bind_blob(stmt_, parameter, bytes.data() ? bytes.data() : "", int(bytes.size()), SQLITE_TRANSIENT);
+}
+
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 
 QString Statement::columnName(int column) const { return QString::fromUtf8(sqlite3_column_name(stmt_, column)); }

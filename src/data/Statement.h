@@ -38,6 +38,7 @@ public:
     // A pointer only a function of the engine that knows `type` can read back
     // (the engine's pointer passing); it must outlive the statement's steps.
     void bindPointer(int parameter, void* pointer, const char* type);
+    void bindBlob(int parameter, QByteArrayView bytes);
 
     // Columns of the current row, counted from 0.
     int columnCount() const;
