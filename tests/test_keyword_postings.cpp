@@ -215,6 +215,9 @@ private slots:
         QTest::addColumn<bool>("used");
         const QByteArray none;
         QTest::newRow("sound") << none << none << false << false << true;
+        QTest::newRow("keyword index of the postings missing")
+            << QByteArray("BEGIN; DROP INDEX KEYWORD_POSTING_KEYWORD" + forgedStamp + "; COMMIT") << none << false << false
+            << true;
         QTest::newRow("postings missing") << QByteArray("DROP TABLE KEYWORD_POSTING") << none << false << false << false;
         QTest::newRow("stamp missing") << QByteArray("DROP TABLE KEYWORD_POSTING_STAMP") << none << false << false << false;
         QTest::newRow("stale: keyword row added") << QByteArray("INSERT INTO KEYWORD VALUES (4, 'grid')") << none << false

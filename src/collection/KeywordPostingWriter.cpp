@@ -70,6 +70,8 @@ void writeKeywordPostings(TableFileWriter& file, const QList<KeywordRow>& keywor
             file.insert(insert);
         }
     }
+    // The keywords alone, so that matching them reads neither the postings nor their pages.
+    file.exec(QByteArray("CREATE INDEX ") + kKeywordPostingTable + "_KEYWORD ON " + kKeywordPostingTable + " (\"Keyword\")");
     Statement stamp = file.prepare((QByteArray("INSERT INTO ") + kKeywordPostingStampTable + " VALUES (?, ?, ?, ?, ?)").constData());
     stamp.bind(1, keywordFileVersion);
     stamp.bind(2, qint64(keywords.size())); // the rows were numbered from 1 as they came

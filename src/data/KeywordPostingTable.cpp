@@ -126,12 +126,14 @@ std::optional<std::vector<qint64>> postedArticles(Connection& connection, const 
             return std::nullopt;
 
         // The engine's own LIKE over the distinct keywords: the same matches as over every keyword row.
-        QString sql = QStringLiteral("SELECT \"Articles\" FROM %1.\"%2\" WHERE \"Keyword\" LIKE ?1")
-                          .arg(schema, QLatin1String(kKeywordPostingTable));
+        // The keywords come from the tool's index on them when the engine takes it; the postings after.
+        const QString table = QStringLiteral("%1.\"%2\"").arg(schema, QLatin1String(kKeywordPostingTable));
+        QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE \"Keyword\" LIKE ?1").arg(table);
         if (!escape.isEmpty())
             sql += QStringLiteral(" ESCAPE ?2");
         Statement match = connection.tryPrepare(sql.toUtf8());
-        if (match.isNull())
+        Statement postings = connection.tryPrepare(QStringLiteral("SELECT \"Articles\" FROM %1 WHERE rowid = ?1").arg(table).toUtf8());
+        if (match.isNull() || postings.isNull())
             return std::nullopt;
         match.bind(1, pattern);
         if (!escape.isEmpty())
@@ -140,7 +142,10 @@ std::optional<std::vector<qint64>> postedArticles(Connection& connection, const 
         std::vector<quint32> idAtPlace(size_t((*stamp)[4]), 0);
         std::vector<bool> marked(idAtPlace.size(), false);
         while (match.step(context)) {
-            if (match.type(0) != Statement::Type::Blob || !addPostings(match.bytes(0), idAtPlace, marked))
+            postings.reset();
+            postings.bind(1, match.integer(0));
+            if (!postings.step(context) || postings.type(0) != Statement::Type::Blob
+                || !addPostings(postings.bytes(0), idAtPlace, marked))
                 return std::nullopt;
         }
         std::vector<qint64> ids;
