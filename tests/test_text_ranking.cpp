@@ -90,11 +90,12 @@ Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema, int unl
     file.exec(schema);
     {
         Statement insert = file.prepare("INSERT INTO TEXT(rowid, \"Article ID\", \"Document\", \"Stamp\", \"Body\") "
-                                        "VALUES (?, ?, '', '', ?)");
+                                        "VALUES (?, ?, ?, '', ?)");
         for (qsizetype i = 0; i < corpus.ids.size(); ++i) {
             insert.bind(1, corpus.ids[i]);
             insert.bind(2, corpus.ids[i]);
-            insert.bind(3, corpus.bodies[i]);
+            insert.bind(3, word(dice) + QLatin1Char(' ') + word(dice)); // searched only where the schema indexes it
+            insert.bind(4, corpus.bodies[i]);
             file.insert(insert);
         }
     }
@@ -173,6 +174,11 @@ private slots:
         for (quint64 seed = 1; seed <= 12; ++seed)
             QTest::addRow("index %llu", seed) << seed << plain;
         QTest::addRow("no document sizes") << quint64(99) << sizeless;
+        // Instances in two columns: a row's positions change column in the middle.
+        QString twoColumns = plain;
+        twoColumns.replace(QStringLiteral("\"Document\" UNINDEXED"), QStringLiteral("\"Document\""));
+        for (quint64 seed = 20; seed <= 22; ++seed)
+            QTest::addRow("two indexed columns %llu", seed) << seed << twoColumns;
     }
 
     void ranksAsTheEngineDoes()

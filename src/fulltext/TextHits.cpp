@@ -21,13 +21,35 @@ struct Sink {
     bool refused = false; // the engine's phrases are not the terms
 };
 
+// The instances of `phrase` in the current row. After the first, the rest of
+// the engine's position list is counted in place: one varint an instance, but
+// for a column's marker (the value 1, then the column's number), where the
+// engine's own walk takes over.
 int countInstances(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, int& n)
 {
     Fts5PhraseIter it;
     int column = -1;
     int offset = 0;
-    const int rc = api->xPhraseFirst(fts, phrase, &it, &column, &offset);
+    int rc = api->xPhraseFirst(fts, phrase, &it, &column, &offset);
     n = 0;
+    if (rc != SQLITE_OK || column < 0)
+        return rc;
+    if (it.a && it.b && it.a <= it.b) {
+        int counted = 1;
+        bool start = true;
+        const unsigned char* p = it.a;
+        for (; p < it.b; ++p) {
+            if (start && *p == 0x01)
+                break;
+            start = !(*p & 0x80);
+            counted += start;
+        }
+        if (p == it.b && start) {
+            n = counted;
+            return rc;
+        }
+        rc = api->xPhraseFirst(fts, phrase, &it, &column, &offset);
+    }
     for (; rc == SQLITE_OK && column >= 0; api->xPhraseNext(fts, &it, &column, &offset))
         ++n;
     return rc;
