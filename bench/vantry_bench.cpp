@@ -105,7 +105,11 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
 #ifdef VANTRY_BENCH_PROCESS_START_UP
     runProcessStartUp(run, session.form()->windowTitle());
 #endif
-    runMoves(run, {"", rawStatements("FROM ARTICLE", ""), "Article", [](ProgramSession& s) { s.clear(); }});
+    // Clear on the whole list keeps it open: a query between makes Clear open it afresh.
+    runMoves(run, {"", rawStatements("FROM ARTICLE", ""), "Article", [](ProgramSession& s) {
+                       s.query([](QueryDialog* d) { chooseArticleType(d, QStringLiteral("Tip")); });
+                       s.clear();
+                   }});
     runAuthorTabs(run);
     if (onlyScenario.isEmpty() || onlyScenario.startsWith(QLatin1String("move")))
         session.query([](QueryDialog* d) { chooseArticleType(d, QStringLiteral("Tip")); });

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int BlockSize = 256;
 constexpr int CacheLimit = 4096;
+constexpr int SeekBlockSize = 64;
 constexpr int AnchorLimit = 1024;
 
 // The statement that counts the rows of `sql` with the engine's own count: a final
@@ -178,7 +179,7 @@ const StoredRow& ResultSet::row(int index)
     else if (!forward_.isNull() && index >= forwardNext_ && index - forwardNext_ < BlockSize)
         stepInto(index);
     else
-        fetchBlock(blockStartFor(index));
+        fetchBlock(index);
     lastIndex_ = index;
     trimCache(index);
     auto it = cache_.find(index);
@@ -217,17 +218,28 @@ void ResultSet::stepInto(int index)
     }
 }
 
-void ResultSet::fetchBlock(int start)
+void ResultSet::fetchBlock(int index)
 {
-    const int end = std::min(start + BlockSize, count_);
+    int start = blockStartFor(index);
+    int end = std::min(start + BlockSize, count_);
     if (!seekTried_) {
         seekTried_ = true;
         seek_ = KeyedSeek::forStatement(*connection_, sql_, columns_);
     }
-    if (!seek_ || !fetchKeyed(start, end)) {
+    if (!seek_) {
         fetchByPosition(start);
-        if (!seek_)
-            return;
+        return;
+    }
+    // A seek costs the same wherever it lands, so it reads only the part of the block
+    // on the row's side: in a query's matches each row may lie on a page of its own.
+    const bool towardsEnd = index - start >= end - 1 - index;
+    const int seekStart = towardsEnd ? std::max(start, index + 1 - SeekBlockSize) : index;
+    const int seekEnd = towardsEnd ? index + 1 : std::min(end, index + SeekBlockSize);
+    if (fetchKeyed(seekStart, seekEnd)) {
+        start = seekStart;
+        end = seekEnd;
+    } else {
+        fetchByPosition(start);
     }
     for (const int edge : {start, end - 1})
         if (auto it = cache_.find(edge); it != cache_.end())

@@ -70,7 +70,7 @@ public:
 private:
     void stepInto(int index);
     int blockStartFor(int index) const;
-    void fetchBlock(int start);
+    void fetchBlock(int index);
     bool fetchKeyed(int start, int end);
     std::pair<int, const StoredRow*> anchorBelow(int index) const;
     std::pair<int, const StoredRow*> anchorAbove(int index) const;
