@@ -224,7 +224,7 @@ void ResultSet::fetchBlock(int index)
     int end = std::min(start + BlockSize, count_);
     if (!seekTried_) {
         seekTried_ = true;
-        seek_ = KeyedSeek::forStatement(*connection_, sql_, columns_);
+        seek_ = KeyedSeek::keptFor(connection_, sql_, columns_);
     }
     if (!seek_) {
         fetchByPosition(start);

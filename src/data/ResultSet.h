@@ -93,7 +93,7 @@ private:
     std::map<int, StoredRow> cache_;
     // The sort keys of rows at the edges of the blocks read, for a seek from the nearest one.
     std::map<int, StoredRow> anchors_;
-    std::unique_ptr<KeyedSeek> seek_;
+    std::shared_ptr<const KeyedSeek> seek_;
     bool seekTried_ = false;
 };
 

@@ -4,6 +4,8 @@
 #include "data/SqlTokens.h"
 #include "platform/Error.h"
 
+#include <deque>
+#include <mutex>
 #include <optional>
 
 namespace vantry {
@@ -223,6 +225,30 @@ std::unique_ptr<KeyedSeek> KeyedSeek::forStatement(Connection& connection, const
     } catch (const Error&) {
         return nullptr; // cannot tell: read by position, which is always right
     }
+}
+
+std::shared_ptr<const KeyedSeek> KeyedSeek::keptFor(const std::shared_ptr<Connection>& connection, const QString& sql,
+                                                    const QStringList& columns)
+{
+    struct Kept {
+        std::weak_ptr<Connection> connection; // a connection gone never matches a new one at its address
+        QString sql;
+        std::shared_ptr<const KeyedSeek> seek;
+    };
+    static std::mutex guard;
+    static std::deque<Kept> kept;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        for (const Kept& k : kept)
+            if (k.connection.lock() == connection && k.sql == sql)
+                return k.seek;
+    }
+    std::shared_ptr<const KeyedSeek> seek = forStatement(*connection, sql, columns);
+    const std::lock_guard<std::mutex> lock(guard);
+    kept.push_front({connection, sql, seek});
+    if (kept.size() > 8)
+        kept.pop_back();
+    return seek;
 }
 
 QString KeyedSeek::statement(const QString& condition, bool reversed, int skip, int limit) const

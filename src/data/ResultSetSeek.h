@@ -23,6 +23,10 @@ public:
     // Null when that cannot be shown; the rows are then read by position.
     static std::unique_ptr<KeyedSeek> forStatement(Connection& connection, const QString& sql,
                                                    const QStringList& columns);
+    // The same, kept for the statements opened last on each connection: the list is
+    // opened again and again (Clear, a query run twice), and its tables never change.
+    static std::shared_ptr<const KeyedSeek> keptFor(const std::shared_ptr<Connection>& connection, const QString& sql,
+                                                    const QStringList& columns);
 
     // The sort key of a row of the result: the row a seek starts from.
     StoredRow keyOf(const StoredRow& row) const;
