@@ -36,7 +36,7 @@ int firstShownRow(QTableView* table) { return table->rowAt(0); }
 
 } // namespace
 
-ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rounds)
+ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rounds, PeakTracker& peak)
 {
     ResultListTimes times;
     MainWindow* form = session.form();
@@ -44,6 +44,7 @@ ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rou
     int rows = 30;
 
     // 1. Open: a fresh window each round, up to its first screen painted.
+    peak.start();
     times.open = alternate(rounds,
                            [&] {
                                const auto start = Clock::now();
@@ -61,9 +62,11 @@ ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rou
     window.show();
     window.repaint();
     settle();
+    times.openPeakKb = peak.stop();
     QTableView* table = window.table();
 
     // 2. Page Down from the top, one step at a time, each repainted as a user sees it.
+    peak.start();
     const int steps = std::min(200, count / std::max(1, rows));
     for (int i = 0; i < steps; ++i) {
         const int first = firstShownRow(table);
@@ -75,7 +78,10 @@ ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rou
         times.pageDown.program.push_back(millisecondsSince(start));
     }
 
+    times.pageDownPeakKb = peak.stop();
+
     // 3. The scroll bar's thumb dragged to each tenth of the list, the end last.
+    peak.start();
     QScrollBar* bar = table->verticalScrollBar();
     bool atEnd = count <= rows;
     for (int round = 0; round < std::max(1, rounds / 2); ++round)
@@ -91,7 +97,10 @@ ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rou
             table->viewport()->repaint();
         }
 
-    // 4. Sorting by title: the whole list is ordered by the engine once a click.
+    times.thumbPeakKb = peak.stop();
+
+    // 4. Sorting by title: the whole list is ordered once a click.
+    peak.start();
     QHeaderView* header = table->horizontalHeader();
     const int sortRounds = count >= 1000000 ? 1 : 3;
     for (int i = 0; i < sortRounds; ++i) {
@@ -105,6 +114,7 @@ ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rou
         raw.runToLastRow("SELECT \"Article ID\" FROM ARTICLE ORDER BY \"Title\" COLLATE NOCASE");
         times.sort.baseline.push_back(millisecondsSince(rawStart));
     }
+    times.sortPeakKb = peak.stop();
     const bool sorted = window.model()->sortColumn() == TitleColumn && window.model()->rowCount() == count;
 
     double worstStep = 0;
@@ -133,14 +143,12 @@ void runResultList(SizeRun& run)
 {
     if (!wanted("result list"))
         return;
-    run.peak.start();
-    const ResultListTimes list = timeResultList(run.session, run.raw, run.rounds);
-    const long peak = run.peak.stop();
+    const ResultListTimes list = timeResultList(run.session, run.raw, run.rounds, run.peak);
     const char* name = run.size.name;
-    emitRow("result list open", name, list.open, peak, list.openNote + ", " + list.note + checkBoxes(run.boxes));
-    emitRow("result list Page Down", name, list.pageDown, peak, list.stepNote);
-    emitRow("result list scroll bar", name, list.thumb, peak, list.thumbNote);
-    emitRow("result list sort by title", name, list.sort, peak, QString());
+    emitRow("result list open", name, list.open, list.openPeakKb, list.openNote + ", " + list.note + checkBoxes(run.boxes));
+    emitRow("result list Page Down", name, list.pageDown, list.pageDownPeakKb, list.stepNote);
+    emitRow("result list scroll bar", name, list.thumb, list.thumbPeakKb, list.thumbNote);
+    emitRow("result list sort by title", name, list.sort, list.sortPeakKb, QString());
 }
 
 } // namespace vantry::bench

@@ -5,6 +5,7 @@
 
 namespace vantry::bench {
 
+class PeakTracker;
 class ProgramSession;
 class RawSession;
 struct SizeRun;
@@ -16,10 +17,12 @@ struct ResultListTimes {
     SideBySide pageDown; // one Page Down from the top with its repaint
     SideBySide thumb;    // the scroll bar dragged to a tenth, two tenths, ... the end
     SideBySide sort;     // a click on the Title header up to the first screen painted
+    // Each step's own peak (KB): the sort's must not be charged to the open.
+    long openPeakKb = 0, pageDownPeakKb = 0, thumbPeakKb = 0, sortPeakKb = 0;
     QString note;
     QString openNote, stepNote, thumbNote;
 };
-ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rounds);
+ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rounds, PeakTracker& peak);
 // The scenarios above at one size, one table row each.
 void runResultList(SizeRun& run);
 

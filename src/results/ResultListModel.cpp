@@ -173,7 +173,8 @@ void ResultListModel::sort(int column, Qt::SortOrder order)
         return;
     std::vector<ListEntry> entries;
     if (column >= 0 && articles_->isOpen())
-        entries = readSortedOrder(*Connection::forDirectory(articles_->databaseDir()), articles_->sql(), column, order);
+        entries = readSortedOrder(*Connection::forDirectory(articles_->databaseDir()), articles_->sql(), column, order,
+                                  articles_->rowCount());
     beginResetModel();
     order_ = std::move(entries);
     blocks_.clear();

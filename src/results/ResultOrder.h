@@ -18,13 +18,16 @@ struct ListEntry {
     qint64 articleId = 0;
 };
 
-// The statement (engine SQL) that gives every row of the main window's statement
-// `baseLines` as (position, article id), ordered by `column`; rows that tie keep
-// the main window's order.
-QString sortingStatement(const QStringList& baseLines, int column, Qt::SortOrder order);
+// The statement that gives every row of the main window's statement `baseLines`,
+// in the order the main window reads them, as (article id, sort key, its columns).
+QString sortKeyStatement(const QStringList& baseLines, int column);
 
-// Runs the sorting statement: a few bytes a row, never the rows themselves.
+// Every row of `baseLines` as (position, article id), ordered by `column` as the
+// engine's ORDER BY orders the sort key; rows that tie keep the main window's
+// order. Sorted here from the keys alone, a few bytes a row: the engine's sort
+// held a million rows several times over. `expectedRows` (the list's count) only
+// saves regrowing. Raises Error when the engine fails.
 std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList& baseLines, int column,
-                                       Qt::SortOrder order);
+                                       Qt::SortOrder order, qsizetype expectedRows = 0);
 
 } // namespace vantry
