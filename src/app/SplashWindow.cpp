@@ -146,7 +146,7 @@ SplashWindow::SplashWindow()
     image->setObjectName(QStringLiteral("Image1"));
     image->setGeometry(12, 13, 461, 175);
     image->setAlignment(Qt::AlignCenter);
-    image->setPixmap(QPixmap(QStringLiteral(":/title.png")));
+    image->setPixmap(resourcePicture(QStringLiteral(":/title.png")));
     image->setAccessibleName(QStringLiteral("The Kalmora"));
 
     QFont arial(QStringLiteral("Arial"), 8, QFont::Bold);

@@ -42,7 +42,7 @@ int runProgram(QApplication& app)
 {
     app.setApplicationName(QStringLiteral("Vantry"));
     initResources();
-    app.setWindowIcon(QIcon(QStringLiteral(":/vantry-64.png")));
+    app.setWindowIcon(QIcon(resourcePicture(QStringLiteral(":/vantry-64.png"))));
     StartedProgram started = startProgram(QCoreApplication::applicationDirPath(), app.arguments().mid(1));
     if (started.terminateRequested) {
         // The article query could not be opened: the error was shown, the window never is.
