@@ -213,15 +213,11 @@ DocumentLengths readDocumentLengths(Connection& connection)
 std::vector<qint64> readUnlistedDocuments(Connection& connection)
 {
     std::vector<qint64> ids;
-    try {
-        Statement read = connection.prepare(
-            QStringLiteral("SELECT id FROM %1.TEXT_docsize WHERE id NOT IN (SELECT \"Article ID\" FROM ARTICLE) ORDER BY id")
-                .arg(connection.schemaOf(kTextTable)));
-        while (read.step(Context))
-            ids.push_back(read.integer(0));
-    } catch (const Error&) {
-        ids.clear(); // the page's own join with ARTICLE reports it
-    }
+    Statement read = connection.prepare(
+        QStringLiteral("SELECT id FROM %1.TEXT_docsize WHERE id NOT IN (SELECT \"Article ID\" FROM ARTICLE) ORDER BY id")
+            .arg(connection.schemaOf(kTextTable)));
+    while (read.step(Context))
+        ids.push_back(read.integer(0));
     return ids;
 }
 

@@ -40,7 +40,7 @@ struct DocumentLengths {
 DocumentLengths readDocumentLengths(Connection& connection);
 
 // The ids of the index's documents that ARTICLE no longer lists (an index
-// older than the tables), ascending; none when ARTICLE cannot be read.
+// older than the tables), ascending. Raises Error when ARTICLE cannot be read.
 std::vector<qint64> readUnlistedDocuments(Connection& connection);
 
 } // namespace vantry

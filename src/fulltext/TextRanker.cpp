@@ -62,7 +62,8 @@ struct TextRanker::Ranking {
     bool byEngine = false; // nothing gathered: each page is the engine's own
 };
 
-TextRanker::TextRanker(Connection& connection, int stretches) : connection_(connection), wantedStretches_(stretches), chosenStretches_(stretches > 0)
+TextRanker::TextRanker(Connection& connection, int stretches)
+    : connection_(connection), wantedStretches_(stretches), chosenStretches_(stretches > 0)
 {
     if (wantedStretches_ <= 0)
         wantedStretches_ = std::clamp(QThread::idealThreadCount(), 1, MostStretches);
@@ -110,13 +111,16 @@ void TextRanker::prepareStretches()
 {
     if (lengths_ || unrankable_)
         return;
+    // Kept only once both are read: a search stopped meanwhile leaves them to the next.
+    std::unique_ptr<DocumentLengths> lengths;
     try {
-        lengths_ = std::make_unique<DocumentLengths>(readDocumentLengths(connection_));
+        lengths = std::make_unique<DocumentLengths>(readDocumentLengths(connection_));
     } catch (const Unrankable&) {
         unrankable_ = true;
         return;
     }
     unlisted_ = readUnlistedDocuments(connection_);
+    lengths_ = std::move(lengths);
     const qint64 rows = qint64(lengths_->ids.size());
     const int stretches = int(std::clamp<qint64>(chosenStretches_ ? rows : rows / RowsPerStretch, 1, wantedStretches_));
     // Equal numbers of documents each; the first and last stretches are open-ended.
