@@ -141,7 +141,7 @@ void runMoves(SizeRun& run, const MoveScope& scope)
             },
             [&] { return raw.last(); }, [&] { return floor.last(); });
         emitRow(fresh.c_str(), run.size.name, times, run.peak.stop(),
-                QStringLiteral("%1 rounds, each in a list opened afresh").arg(run.rounds) + worstClick(times)
+                QStringLiteral("%1 rounds, each in a list opened afresh (read: with the opening)").arg(run.rounds) + worstClick(times)
                     + positionCheck(run, scope, count, count) + checkBoxes(run.boxes));
     }
 }
