@@ -40,6 +40,29 @@ Round floorOf(SizeRun& run, const RawStatements& sql, const char* statusWord)
     };
 }
 
+// What the timed click itself read: each round's set-up (the Clear or Query
+// before it) reads pages too, which the table must not count as the click's.
+class ClickBytes {
+public:
+    template <class Click>
+    double measure(Click&& click)
+    {
+        const long long before = bytesRead();
+        const double ms = click();
+        perRound_.push_back(bytesRead() - before);
+        return ms;
+    }
+    void replaceIn(SideBySide& times)
+    {
+        if (!perRound_.empty())
+            perRound_.erase(perRound_.begin()); // the warm-up round's
+        times.programBytes = perRound_;
+    }
+
+private:
+    std::vector<long long> perRound_;
+};
+
 } // namespace
 
 void runQueries(SizeRun& run)
@@ -61,11 +84,12 @@ void runQueries(SizeRun& run)
             continue;
         run.peak.start();
         int programCount = -1, baselineCount = -1;
-        const SideBySide times = alternate(
+        ClickBytes clickBytes;
+        SideBySide times = alternate(
             run.rounds,
             [&] {
                 run.session.clear();
-                const double ms = run.session.query(c.fill);
+                const double ms = clickBytes.measure([&] { return run.session.query(c.fill); });
                 programCount = countAfterSlash(run.session.status());
                 return ms;
             },
@@ -75,6 +99,7 @@ void runQueries(SizeRun& run)
                 return millisecondsSince(start);
             },
             c.withFloor ? floorOf(run, c.sql, "Query Match") : Round());
+        clickBytes.replaceIn(times);
         QString note = QStringLiteral("%1 rows").arg(baselineCount);
         if (programCount != baselineCount)
             note += QStringLiteral(" COUNTS DIFFER (program %1)").arg(programCount);
@@ -93,12 +118,13 @@ void runQueries(SizeRun& run)
         const RawStatements whole = rawStatements("FROM ARTICLE", "");
         run.peak.start();
         int programCount = -1, baselineCount = -1;
-        const SideBySide times = alternate(
+        ClickBytes clickBytes;
+        SideBySide times = alternate(
             run.rounds,
             [&] {
                 run.session.query([](QueryDialog* d) { chooseArticleType(d, QStringLiteral("Tip")); });
                 settleShownWindow(run.session.form());
-                const double ms = run.session.clickAndPaint("BtnClear");
+                const double ms = clickBytes.measure([&] { return run.session.clickAndPaint("BtnClear"); });
                 settle();
                 programCount = countAfterSlash(run.session.status());
                 return ms;
@@ -109,6 +135,7 @@ void runQueries(SizeRun& run)
                 return millisecondsSince(start);
             },
             floorOf(run, whole, "Article"));
+        clickBytes.replaceIn(times);
         QString note = QStringLiteral("%1 rows, from a Tip result").arg(baselineCount);
         if (programCount != baselineCount)
             note += QStringLiteral(" COUNTS DIFFER (program %1)").arg(programCount);
