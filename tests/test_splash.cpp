@@ -126,7 +126,20 @@ void TestSplash::windowHasItsLayoutAndContent()
 
 void TestSplash::startupSplashSetsHourGlassAndIsPainted()
 {
+    // Paint events reaching the splash's picture while start-up shows it.
+    struct PaintCount : QObject {
+        int pictures = 0;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("Image1"))
+                ++pictures;
+            return false;
+        }
+    } paints;
+    qApp->installEventFilter(&paints);
     showStartupSplash();
+    qApp->removeEventFilter(&paints);
+    QVERIFY(paints.pictures >= 1);
     SplashWindow* splash = shownSplash();
     QVERIFY(splash);
     QCOMPARE(programCursor(), CursorSetting::HourGlass);

@@ -199,6 +199,12 @@ void SplashWindow::keyPressEvent(QKeyEvent* event)
 // them takes a click for itself.
 void SplashWindow::mousePressEvent(QMouseEvent*) { FormDeactivate(); }
 
+void SplashWindow::paintEvent(QPaintEvent* event)
+{
+    painted_ = true;
+    QWidget::paintEvent(event);
+}
+
 void SplashWindow::closeEvent(QCloseEvent* event)
 {
     FormClose();
@@ -233,11 +239,14 @@ void showStartupSplash()
     // The window system maps the window asynchronously; wait briefly for it so
     // that the picture is on screen before start-up goes on.
     const QDeadlineTimer deadline(500);
-    while (splash && splash->windowHandle() && !splash->windowHandle()->isExposed() && !deadline.hasExpired()) {
+    auto waiting = [&] { return splash && splash->windowHandle() && !splash->windowHandle()->isExposed(); };
+    while (waiting() && !deadline.hasExpired()) {
         QCoreApplication::processEvents();
-        QThread::msleep(2);
+        if (waiting())
+            QThread::msleep(2);
     }
-    if (splash)
+    // Exposing the window has drawn it; otherwise it is drawn now.
+    if (splash && !splash->hasBeenPainted())
         splash->repaint();
     QCoreApplication::processEvents();
 }

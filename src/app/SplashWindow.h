@@ -22,11 +22,13 @@ public:
 
     void FormDeactivate();
     void FormKeyPress(QChar key);
+    bool hasBeenPainted() const { return painted_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void FormClose();
@@ -34,6 +36,7 @@ private:
 
     // The window that was active when the box was asked for; see focusWindowChanged.
     QPointer<QWindow> focusGivenBack_;
+    bool painted_ = false;
 };
 
 // Start-up: hour-glass cursor, then a splash painted before anything else runs.
