@@ -9,6 +9,7 @@
 #include "fulltext/TextIndex.h"
 #include "fulltext/TextRanker.h"
 #include "fulltext/TextSearch.h"
+#include "platform/Error.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -250,6 +251,31 @@ private slots:
             for (qsizetype i = 0; i < listed.size(); ++i)
                 QCOMPARE(listed[i], qint32(walked[size_t(i)].id));
         }
+    }
+
+    // A newer search stops one under way, also where the engine walks a phrase in one step.
+    void aStopEndsTheSearch_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one word") << QStringLiteral("grid");
+        QTest::newRow("a prefix") << QStringLiteral("so*");
+    }
+
+    void aStopEndsTheSearch()
+    {
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        writeCorpus(dir.path(), 3, kTextTableSchema);
+        const auto connection = Connection::ownFor(dir.path());
+        TextRanker ranker(*connection, 1);
+        QVERIFY(ranker.count(QStringLiteral("sort")) > 0); // lengths read before the stop
+        bool stopped = false;
+        ranker.stopWhen([&stopped] { return stopped; });
+        stopped = true;
+        QVERIFY_THROWS_EXCEPTION(Error, ranker.count(text));
+        stopped = false;
+        QCOMPARE(ranker.count(text), int(engineRanking(*connection, text).size()));
     }
 
     // What the Find window shows comes in the ranking's order, joined with the articles.

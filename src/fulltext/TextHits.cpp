@@ -19,6 +19,7 @@ struct Sink {
     bool started = false;
     bool walk = false;
     bool refused = false; // the engine's phrases are not the terms
+    const std::function<bool()>* stop = nullptr;
 };
 
 // The instances of `phrase` in the current row. After the first, the rest of
@@ -58,7 +59,11 @@ int countInstances(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, in
 // One row of a phrase walked inside the engine.
 int walkedRow(const Fts5ExtensionApi* api, Fts5Context* fts, void* data)
 {
-    auto* hits = static_cast<TextHits*>(data);
+    auto* sink = static_cast<Sink*>(data);
+    TextHits* hits = sink->hits;
+    // The engine looks for a stop only between steps, and this is all one step.
+    if ((hits->ids.size() & 4095) == 0 && sink->stop && *sink->stop && (*sink->stop)())
+        return SQLITE_INTERRUPT;
     hits->ids.push_back(api->xRowid(fts));
     int n = 0;
     const int rc = countInstances(api, fts, 0, n);
@@ -98,7 +103,7 @@ void hitsOfRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
     }
     int rc = SQLITE_OK;
     if (sink->walk) {
-        rc = api->xQueryPhrase(fts, 0, &hits, walkedRow);
+        rc = api->xQueryPhrase(fts, 0, sink, walkedRow);
     } else {
         hits.ids.push_back(api->xRowid(fts));
         for (int phrase = 0; rc == SQLITE_OK && phrase < hits.phrases; ++phrase) {
@@ -149,11 +154,13 @@ void registerHitFunction(Connection& connection)
         throw Unrankable{};
 }
 
-TextHits gatherTextHits(Connection& connection, const QStringList& terms, qint64 first, qint64 last)
+TextHits gatherTextHits(Connection& connection, const QStringList& terms, qint64 first, qint64 last,
+                        const std::function<bool()>& stop)
 {
     TextHits hits;
     hits.phrases = int(terms.size());
     Sink sink{&hits};
+    sink.stop = &stop;
     // Walked inside the engine only over the whole table, which is what it walks.
     sink.walk = hits.phrases == 1 && first == std::numeric_limits<qint64>::min()
                 && last == std::numeric_limits<qint64>::max();

@@ -2,6 +2,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 namespace vantry {
@@ -29,8 +30,10 @@ void registerHitFunction(Connection& connection);
 
 // Every row with ids from `first` to `last` matching all `terms` (see
 // searchTerms), in one pass of the engine. Raises Error when the engine
-// fails or is stopped, Unrankable as above.
-TextHits gatherTextHits(Connection& connection, const QStringList& terms, qint64 first, qint64 last);
+// fails or is stopped (by the connection's stop, or by `stop` within a walk
+// the engine makes in one step), Unrankable as above.
+TextHits gatherTextHits(Connection& connection, const QStringList& terms, qint64 first, qint64 last,
+                        const std::function<bool()>& stop = {});
 
 // The length in tokens of every document of the index, by ascending id.
 struct DocumentLengths {

@@ -172,7 +172,7 @@ TextRanker::Ranking& TextRanker::ranking(const QString& userText)
         try {
             Connection& c = i == 0 ? connection_ : *others_[i - 1];
             const qint64 last = i + 1 == stretches ? std::numeric_limits<qint64>::max() : bounds_[i + 1] - 1;
-            parts[i] = gatherTextHits(c, terms, bounds_[i], last);
+            parts[i] = gatherTextHits(c, terms, bounds_[i], last, stop_);
         } catch (...) {
             failures[i] = std::current_exception();
         }
