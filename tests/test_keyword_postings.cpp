@@ -132,6 +132,21 @@ QString changedCase(const QString& text, QRandomGenerator& random)
     }
 }
 
+// Now and then a type (one no article has among them) and an issue as the number box may hold it.
+void addTypeAndIssue(QueryCriteria& c, QRandomGenerator& random)
+{
+    const QStringList types{"Tip", "Article", "tip", "Ärger"};
+    const QStringList issues{"1", "2", "+3", "004", "-0", "7"};
+    if (random.bounded(3) == 0) {
+        c.type = true;
+        c.typeText = types[random.bounded(types.size())];
+    }
+    if (random.bounded(4) == 0) {
+        c.issue = true;
+        c.issueText = issues[random.bounded(issues.size())];
+    }
+}
+
 QueryCriteria randomCriteria(QRandomGenerator& random)
 {
     QueryCriteria c;
@@ -139,9 +154,11 @@ QueryCriteria randomCriteria(QRandomGenerator& random)
     if (random.bounded(3) == 0) {
         c.keyword = true;
         c.keywordText = changedCase(word, random);
+        addTypeAndIssue(c, random);
         return c;
     }
     c.search = true;
+    addTypeAndIssue(c, random);
     if (random.bounded(2) == 0) {
         const int from = word.isEmpty() ? 0 : random.bounded(word.size());
         c.searchText = changedCase(word.mid(from, random.bounded(4)), random);
@@ -184,14 +201,9 @@ private slots:
         }
     }
 
-    // Statements of other kinds than a lone keyword condition run as they stand.
+    // Statements of other kinds than the dialog's keyword statements without an author run as they stand.
     void otherStatementsRunThemselves()
     {
-        QueryCriteria typeToo;
-        typeToo.search = true;
-        typeToo.searchText = QStringLiteral("grid");
-        typeToo.type = true;
-        typeToo.typeText = QStringLiteral("Tip");
         QueryCriteria author;
         author.keyword = true;
         author.keywordText = QStringLiteral("Grid");
@@ -202,8 +214,12 @@ private slots:
         search.searchText = QStringLiteral("grid");
         QStringList edited = buildQueryStatement(search).lines;
         edited[5] = QStringLiteral("  AND ARTICLE.\"Page Number\" > 1");
-        for (const QStringList& lines : {buildQueryStatement(typeToo).lines, buildQueryStatement(author).lines, edited})
-            QVERIFY2(!keywordConditionOf(lines), qPrintable(lines.join(u' ')));
+        QStringList typeEdited = buildQueryStatement(search).lines;
+        typeEdited.insert(5, QStringLiteral("  AND (ARTICLE.\"Article Type\" > \"Tip\")"));
+        QStringList hugeIssue = buildQueryStatement(search).lines;
+        hugeIssue.insert(5, QStringLiteral("  AND (ARTICLE.\"Issue #\" = 99999999999999999999)"));
+        for (const QStringList& lines : {buildQueryStatement(author).lines, edited, typeEdited, hugeIssue})
+            QVERIFY2(!keywordStatementOf(lines), qPrintable(lines.join(u' ')));
     }
 
     void usedOnlyWhileSound_data()

@@ -11,14 +11,22 @@ namespace vantry {
 class Connection;
 
 // The LIKE condition of a query dialog's keyword statement: a keyword search or
-// a chosen keyword, with no other criterion.
+// a chosen keyword.
 struct KeywordCondition {
     QString pattern;
     QString escape; // empty for none
 };
 
-// The condition when `lines` are exactly the dialog's statement for it; nothing for any other statement.
-std::optional<KeywordCondition> keywordConditionOf(const QStringList& lines);
+// A dialog's keyword statement: the condition, and the type and issue it may also ask for.
+struct KeywordStatement {
+    KeywordCondition like;
+    std::optional<QString> type;
+    std::optional<qint64> issue;
+};
+
+// The statement's criteria when `lines` are exactly the dialog's statement for
+// them, with no author; nothing for any other statement.
+std::optional<KeywordStatement> keywordStatementOf(const QStringList& lines);
 
 // The rows of such a statement answered from the keyword postings, in the order
 // the engine gives them for `sql` (the statement as translated); nothing when
