@@ -4,6 +4,7 @@
 #include "data/SqlTokens.h"
 #include "platform/Error.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace vantry {
@@ -13,6 +14,8 @@ constexpr int BlockSize = 256;
 constexpr int CacheLimit = 4096;
 constexpr int SeekBlockSize = 64;
 constexpr int AnchorLimit = 1024;
+// A jump that would skip more rows than this starts the pass over the keys.
+constexpr int SampleFrom = 16 * BlockSize;
 
 // The statement that counts the rows of `sql` with the engine's own count: a final
 // ORDER BY changes no count, and without it the engine may count a table from its
@@ -133,7 +136,13 @@ ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql)
     }
 }
 
-ResultSet::~ResultSet() = default;
+ResultSet::~ResultSet()
+{
+    if (sampling_.valid()) {
+        stopSampling_->store(true);
+        sampling_.wait();
+    }
+}
 
 ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql, KnownRows rows)
     : connection_(std::move(connection)), sql_(sql), knownKeys_(std::move(rows.keys))
@@ -256,28 +265,38 @@ void ResultSet::fetchBlock(int index)
 // The row of known key nearest below `index` (-1 for none), and above (count_ for none).
 std::pair<int, const StoredRow*> ResultSet::anchorBelow(int index) const
 {
+    std::pair<int, const StoredRow*> best{-1, nullptr};
     if (auto it = anchors_.lower_bound(index); it != anchors_.begin())
-        return {std::prev(it)->first, &std::prev(it)->second};
-    return {-1, nullptr};
+        best = {std::prev(it)->first, &std::prev(it)->second};
+    const int sampled = index > 0 ? std::min(int(sample_.size()) - 1, (index - 1) / BlockSize) : -1;
+    if (sampled >= 0 && sampled * BlockSize > best.first)
+        best = {sampled * BlockSize, &sample_[size_t(sampled)]};
+    return best;
 }
 
 std::pair<int, const StoredRow*> ResultSet::anchorAbove(int index) const
 {
+    std::pair<int, const StoredRow*> best{count_, nullptr};
     if (auto it = anchors_.lower_bound(index); it != anchors_.end())
-        return {it->first, &it->second};
-    return {count_, nullptr};
+        best = {it->first, &it->second};
+    const int sampled = (index + BlockSize - 1) / BlockSize;
+    if (sampled < int(sample_.size()) && sampled * BlockSize < best.first)
+        best = {sampled * BlockSize, &sample_[size_t(sampled)]};
+    return best;
 }
 
 // From the row of known key nearest to the block, on either side, or from the end:
 // the rows skipped are only those between. A seek skips a row at about twice the cost
 // of counting it from the first row (its condition is tested on each), so a block far
-// from every row read is still counted from the first row. (A pass over the keys alone,
-// to note every block's first key, costs more at a million rows than that count.)
+// from every row read is counted from the first row, until the pass over the keys is done.
 bool ResultSet::fetchKeyed(int start, int end)
 {
+    takeSample();
     const auto [belowAt, below] = anchorBelow(start);
     const auto [aboveAt, above] = anchorAbove(end);
     const int fromBelow = 2 * (start - belowAt - 1), fromAbove = (above ? 2 : 1) * (aboveAt - end);
+    if (std::min({start, fromBelow, fromAbove}) > SampleFrom)
+        startSampling();
     if (start <= std::min(fromBelow, fromAbove))
         return false; // from the first row by position is as near
     Statement block;
@@ -300,6 +319,40 @@ bool ResultSet::fetchKeyed(int start, int end)
     for (int k = 0; k < end - start; ++k)
         cache_.insert_or_assign(reversed ? end - 1 - k : start + k, std::move(rows[size_t(k)]));
     return true;
+}
+
+// The pass costs more than one count from the first row (about 220 ms at a million rows),
+// so it runs on its own connection and thread, and the moves go on without it meanwhile.
+void ResultSet::startSampling()
+{
+    if (sampleStarted_)
+        return;
+    sampleStarted_ = true;
+    stopSampling_ = std::make_shared<std::atomic_bool>(false);
+    sampling_ = std::async(std::launch::async, [dir = connection_->directory(), sql = seek_->keysStatement(),
+                                                count = count_, stop = stopSampling_] {
+        std::vector<StoredRow> sample;
+        try {
+            const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
+            connection->stopWhen([stop] { return stop->load(); });
+            Statement keys = connection->prepare(sql);
+            int index = 0;
+            for (; keys.step(QStringLiteral("Reading the result's keys")); ++index)
+                if (index % BlockSize == 0)
+                    sample.push_back(StoredRow::fromStatement(keys, keys.columnCount()));
+            if (index != count) // the file changed under the count: jumps count rows as before
+                sample.clear();
+        } catch (const Error&) {
+            sample.clear(); // stopped, or the engine failed: the moves meet any damage themselves
+        }
+        return sample;
+    });
+}
+
+void ResultSet::takeSample()
+{
+    if (sampling_.valid() && sampling_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        sample_ = sampling_.get();
 }
 
 void ResultSet::fetchByPosition(int start)

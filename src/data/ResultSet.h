@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
+#include <future>
 #include <map>
 #include <memory>
 #include <utility>
@@ -74,6 +76,8 @@ private:
     bool fetchKeyed(int start, int end);
     std::pair<int, const StoredRow*> anchorBelow(int index) const;
     std::pair<int, const StoredRow*> anchorAbove(int index) const;
+    void startSampling();
+    void takeSample();
     void fetchByPosition(int start);
     void fetchKnownBlock(int start);
     void trimCache(int around);
@@ -93,6 +97,12 @@ private:
     std::map<int, StoredRow> cache_;
     // The sort keys of rows at the edges of the blocks read, for a seek from the nearest one.
     std::map<int, StoredRow> anchors_;
+    // The keys of every block's first row, read on a thread of its own once a jump lands
+    // far from every anchor: after that any block lies next to one.
+    std::vector<StoredRow> sample_;
+    std::future<std::vector<StoredRow>> sampling_;
+    std::shared_ptr<std::atomic_bool> stopSampling_;
+    bool sampleStarted_ = false;
     std::shared_ptr<const KeyedSeek> seek_;
     bool seekTried_ = false;
 };

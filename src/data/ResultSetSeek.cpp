@@ -218,7 +218,7 @@ std::unique_ptr<KeyedSeek> KeyedSeek::forStatement(Connection& connection, const
             return nullptr;
         // A seek that sorted would read the whole result for each block.
         for (const QString& statement : {seek->statement({}, true, 0, 1), seek->statement(seek->afterCondition(), false, 0, 1),
-                                         seek->statement(seek->beforeCondition(), true, 0, 1)})
+                                         seek->statement(seek->beforeCondition(), true, 0, 1), seek->keysStatement()})
             if (sortsAll(connection, statement))
                 return nullptr;
         return seek;
@@ -264,6 +264,11 @@ QString KeyedSeek::statement(const QString& condition, bool reversed, int skip, 
 }
 
 StoredRow KeyedSeek::keyOf(const StoredRow& row) const { return row.picked(keyColumns_); }
+
+QString KeyedSeek::keysStatement() const
+{
+    return QStringLiteral("SELECT %1 FROM (%2\n) ORDER BY %1").arg(keyNames_.join(QStringLiteral(", ")), body_);
+}
 
 Statement KeyedSeek::bound(Connection& connection, const QString& sql, const StoredRow& key) const
 {

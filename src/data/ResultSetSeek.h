@@ -30,6 +30,8 @@ public:
 
     // The sort key of a row of the result: the row a seek starts from.
     StoredRow keyOf(const StoredRow& row) const;
+    // The sort keys alone of every row, in result order.
+    QString keysStatement() const;
 
     // The rows after the row of key `bound` in result order, the first `skip` of them left out; null
     // when a key value of `bound` cannot be bound (NULL, a real or a blob).
