@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -64,7 +65,14 @@ void TestQueryDialog::controlsAsLaidOut()
     QCOMPARE(dlg->frameGeometry().height(), dpi() * 210 / 96);
     QVERIFY(dlg->font().bold());
     QCOMPARE(dlg->font().pointSize(), 8);
-    QCOMPARE(dlg->font().family(), QStringLiteral("MS Sans Serif"));
+    // The face the whole list of look-alikes resolves to on this machine.
+    QFont wholeList(QStringLiteral("MS Sans Serif"), 8, QFont::Bold);
+    wholeList.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                           QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                           QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+    wholeList.setStyleHint(QFont::SansSerif);
+    QCOMPARE(QFontInfo(dlg->font()).family(), QFontInfo(wholeList).family());
+    QCOMPARE(QFontInfo(child<QLineEdit>("KeywordSearch")->font()).family(), QFontInfo(wholeList).family());
 
     struct Expected {
         const char* name;

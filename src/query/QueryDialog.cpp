@@ -5,6 +5,7 @@
 #include "query/KeywordList.h"
 #include "query/NumberBox.h"
 #include "query/QueryDialogAccess.h"
+#include "query/QueryDialogFont.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,14 +46,7 @@ QueryDialog::QueryDialog(const AuthorList& authors, const QString& databaseDir, 
     setWindowTitle(QStringLiteral("Query Dialog"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
-    // Where the named font is missing, one of its metric look-alikes keeps the
-    // captions inside their fixed boxes; a wider stand-in would cut them.
-    QFont font(QStringLiteral("MS Sans Serif"), 8, QFont::Bold);
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Nimbus Sans"),
-                      QStringLiteral("Helvetica")});
-    font.setStyleHint(QFont::SansSerif);
-    setFont(font);
+    setFont(queryDialogFont());
     buildControls();
     for (QCheckBox* check : {typeCheck_, issueCheck_, authorCheck_, keywordCheck_, keySearchCheck_})
         check->resize(std::max(check->width(), check->sizeHint().width()), check->height()); // the whole caption
