@@ -77,12 +77,9 @@ void MainWindow::showFindMatch(const QString& text, int rank)
         moveToArticle(rank);
         return;
     }
-    keywordQuery_->close();
-    articleQuery_->close();
-    articleQuery_->setSql(statement);
     queryActive_ = false;
     findActive_ = true;
-    openAndRefreshGuarded(rank);
+    openAndRefreshGuarded(statement, rank);
 }
 
 } // namespace vantry
