@@ -57,14 +57,23 @@ std::optional<qint64> lastKeywordRow(Connection& connection, const QString& sche
     return last.integer(0);
 }
 
-std::optional<quint32> tableFileVersion(const QString& file)
+std::optional<QByteArray> tableFileHeader(const QString& file)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    const QByteArray head = f.read(100);
+    QByteArray head = f.read(100);
     if (head.size() < 100 || !head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
         return std::nullopt;
+    return head;
+}
+
+std::optional<quint32> tableFileVersion(const QString& file)
+{
+    const std::optional<QByteArray> read = tableFileHeader(file);
+    if (!read)
+        return std::nullopt;
+    const QByteArray& head = *read;
     // Both format bytes at 1: rollback journal, where every written change moves the counter.
     if (head[18] != 1 || head[19] != 1)
         return std::nullopt;

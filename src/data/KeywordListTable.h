@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,9 @@ class Connection;
 // and the keyword table's last row at the time.
 inline constexpr char kKeywordListTable[] = "KEYWORD_LIST";
 inline constexpr char kKeywordListStampTable[] = "KEYWORD_LIST_STAMP";
+
+// The first 100 bytes of a table file, when it is one.
+std::optional<QByteArray> tableFileHeader(const QString& file);
 
 // The change counter of a table file in rollback-journal mode, as its header
 // holds it; nothing for a file that is no such database or whose header is not

@@ -5,7 +5,6 @@
 #include "data/TableFileCheck.h"
 #include "platform/Error.h"
 
-#include <QFile>
 #include <QtEndian>
 
 #include <array>
@@ -92,13 +91,10 @@ qint32 articleOrderDigest(const std::vector<qint64>& idsInOrder)
 
 std::optional<qint32> tableFileUserVersion(const QString& file)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    const std::optional<QByteArray> head = tableFileHeader(file);
+    if (!head)
         return std::nullopt;
-    const QByteArray head = f.read(100);
-    if (head.size() < 100 || !head.startsWith(QByteArrayView("SQLite format 3\0", 16)))
-        return std::nullopt;
-    return qFromBigEndian<qint32>(head.constData() + 60);
+    return qFromBigEndian<qint32>(head->constData() + 60);
 }
 
 QByteArray packPostings(const std::vector<Posting>& postings)
