@@ -86,7 +86,8 @@ std::optional<Shape> shapeOf(const QString& sql)
         if (!isWord(sql, *at(i), "ORDER") || !at(i + 1) || !isWord(sql, *at(i + 1), "BY"))
             return std::nullopt;
         orderAt = at(i)->start;
-        for (i += 2;; ++i) {
+        i += 2;
+        for (;;) {
             std::optional<QString> name = at(i) ? nameOf(sql, *at(i)) : std::nullopt;
             if (!name)
                 return std::nullopt;
@@ -105,7 +106,7 @@ std::optional<Shape> shapeOf(const QString& sql)
                 break;
             if (!isSymbol(sql, *at(i + 1), ','))
                 return std::nullopt;
-            ++i;
+            i += 2; // past the comma to the next name
         }
     }
     shape.body = orderAt >= 0 ? sql.left(orderAt) : sql;
