@@ -305,6 +305,31 @@ private slots:
         }
     }
 
+    // A sort stopped from its progress leaves the list as it was: its order, and the
+    // row it stands on.
+    void aStoppedSortLeavesTheList()
+    {
+        FakeMessageBoxes boxes;
+        ResultListProgram p;
+        p.click("Next");
+        QVERIFY(p.openByShortcut());
+        clickHeader(p.table(), IssueColumn);
+        const QStringList before = p.shownTitles();
+        const int row = p.currentRow();
+        auto* model = qobject_cast<ResultListModel*>(p.table()->model());
+        QVERIFY(model);
+        int reports = 0;
+        QVERIFY(!model->sortWithProgress(TitleColumn, Qt::AscendingOrder, [&](qint64, qint64) {
+            ++reports;
+            return false;
+        }));
+        QCOMPARE(reports, 1);
+        QCOMPARE(model->sortColumn(), int(IssueColumn));
+        QCOMPARE(p.shownTitles(), before);
+        QCOMPARE(p.currentRow(), row);
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
     void modelPassesTheModelTester()
     {
         FakeMessageBoxes boxes;

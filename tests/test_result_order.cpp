@@ -171,6 +171,48 @@ private slots:
                 QCOMPARE(e.articleId, ids.value(e.position, -1));
         }
     }
+
+    // The rows read are reported as they go, and an answer of false stops the sort
+    // at that report; a report that lets it go on changes nothing in the order.
+    void reportsProgressAndStops_data()
+    {
+        QTest::addColumn<int>("stopAtReport"); // -1: never
+        QTest::newRow("never stopped") << -1;
+        QTest::newRow("stopped before a row is read") << 0;
+        QTest::newRow("stopped part way") << 2;
+    }
+    void reportsProgressAndStops()
+    {
+        QFETCH(int, stopAtReport);
+        const QStringList base = {"SELECT * FROM ARTICLE", "ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\""};
+        const std::unique_ptr<Connection> connection = Connection::ownFor(dir_.path());
+        const qsizetype total = mainWindowIds(base).size();
+        QList<qint64> reported;
+        const WorkProgress progress = [&](qint64 done, qint64 all) {
+            if (all != total)
+                return true; // reported below as a wrong count
+            reported.append(done);
+            return reported.size() - 1 != stopAtReport;
+        };
+        bool cancelled = false;
+        std::vector<ListEntry> sorted;
+        try {
+            sorted = readSortedOrder(*connection, base, TitleColumn, Qt::AscendingOrder, total, progress);
+        } catch (const WorkCancelled&) {
+            cancelled = true;
+        }
+        QCOMPARE(cancelled, stopAtReport >= 0);
+        QVERIFY(!reported.isEmpty());
+        QCOMPARE(reported.first(), 0);
+        for (qsizetype i = 1; i < reported.size(); ++i)
+            QVERIFY(reported[i] > reported[i - 1] && reported[i] <= total);
+        if (cancelled) {
+            QCOMPARE(reported.size(), stopAtReport + 1);
+        } else {
+            QVERIFY(reported.size() > 2); // a live bar, not one report at the end
+            QCOMPARE(pairs(sorted), pairs(readSortedOrder(*connection, base, TitleColumn, Qt::AscendingOrder, total)));
+        }
+    }
 };
 
 QTEST_MAIN(ResultOrderTest)

@@ -167,20 +167,31 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
 
 void ResultListModel::sort(int column, Qt::SortOrder order)
 {
+    sortWithProgress(column, order, {});
+}
+
+bool ResultListModel::sortWithProgress(int column, Qt::SortOrder order, const WorkProgress& progress)
+{
     if (column >= ListColumnCount)
         column = -1;
     if (column == sortColumn_ && (column < 0 || order == sortOrder_))
-        return;
+        return true;
     std::vector<ListEntry> entries;
-    if (column >= 0 && articles_->isOpen())
-        entries = readSortedOrder(*Connection::forDirectory(articles_->databaseDir()), articles_->sql(), column, order,
-                                  articles_->rowCount());
+    if (column >= 0 && articles_->isOpen()) {
+        try {
+            entries = readSortedOrder(*Connection::forDirectory(articles_->databaseDir()), articles_->sql(), column,
+                                      order, articles_->rowCount(), progress);
+        } catch (const WorkCancelled&) {
+            return false;
+        }
+    }
     beginResetModel();
     order_ = std::move(entries);
     blocks_.clear();
     sortColumn_ = column;
     sortOrder_ = order;
     endResetModel();
+    return true;
 }
 
 int ResultListModel::listPosition(int row) const

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -158,17 +159,39 @@ void ResultListWindow::sortChosen(int column, Qt::SortOrder order)
     }
     if (column == model_->sortColumn() && (column < 0 || order == model_->sortOrder()))
         return;
-    setProgramCursor(CursorSetting::HourGlass);
-    try {
-        model_->sort(column, order);
-    } catch (...) {
-        setProgramCursor(CursorSetting::Default);
+    const auto showModelOrder = [this] {
         const QSignalBlocker headerBlocker(table_->horizontalHeader());
         table_->horizontalHeader()->setSortIndicator(model_->sortColumn(), model_->sortOrder());
         sortBox_->setCurrentIndex(sortBox_->findData(model_->sortColumn()));
+    };
+    // Window-modal, so the main window and this one take no input meanwhile (nor a
+    // close): only Cancel can be pressed. Shown only when the sort takes a while.
+    QProgressDialog progress(QStringLiteral("Sorting the list..."), QStringLiteral("Cancel"), 0,
+                             std::max(1, model_->rowCount()), this);
+    progress.setObjectName(QStringLiteral("ProgressListSort"));
+    progress.setAccessibleName(QStringLiteral("Sorting the list"));
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoReset(false);
+    progress.setValue(0);
+    bool sorted = false;
+    setProgramCursor(CursorSetting::HourGlass);
+    try {
+        sorted = model_->sortWithProgress(column, order, [&progress](qint64 done, qint64) {
+            progress.setValue(int(std::min<qint64>(done, progress.maximum())));
+            return !progress.wasCanceled();
+        });
+    } catch (...) {
+        setProgramCursor(CursorSetting::Default);
+        showModelOrder();
         throw;
     }
     setProgramCursor(CursorSetting::Default);
+    if (!sorted) {
+        showModelOrder();
+        return;
+    }
     showCurrentArticle();
 }
 

@@ -223,15 +223,21 @@ QString sortKeyStatement(const QStringList& baseLines, int column)
 }
 
 std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList& baseLines, int column,
-                                       Qt::SortOrder order, qsizetype expectedRows)
+                                       Qt::SortOrder order, qsizetype expectedRows, const WorkProgress& progress)
 {
+    // Often enough for a live progress bar, seldom enough to cost nothing.
+    constexpr qint64 ReportEvery = 1024;
     Statement statement = connection.prepare(sortKeyStatement(baseLines, column));
     std::vector<qint64> ids;
     const bool noCase = foldsCase(column);
     SortKeys keys(noCase);
     ids.reserve(size_t(std::max<qsizetype>(0, expectedRows)));
     keys.reserve(std::max<qsizetype>(0, expectedRows));
-    while (statement.step(QStringLiteral("Sorting the list"))) {
+    for (qint64 done = 0;; ++done) {
+        if (progress && done % ReportEvery == 0 && !progress(done, expectedRows))
+            throw WorkCancelled{};
+        if (!statement.step(QStringLiteral("Sorting the list")))
+            break;
         ids.push_back(statement.integer(0));
         keys.add(statement, 1);
     }
