@@ -8,10 +8,12 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -43,6 +45,24 @@ QByteArray fileText(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Enough articles that writing them takes well over the progress dialog's wait,
+// on any machine: the dialog comes up within a fraction of the whole.
+CollectionData manyArticles()
+{
+    CollectionData d = smallCollection();
+    const ArticleRow model = d.articles.first();
+    d.articles.clear();
+    for (int id = 1; id <= 60000; ++id) {
+        ArticleRow r = model;
+        r.id = id;
+        r.title = QStringLiteral("Title %1").arg(id);
+        r.issue = 1 + id / 100;
+        d.articles.append(r);
+    }
+    d.keywords.clear();
+    return d;
 }
 
 } // namespace
@@ -121,6 +141,52 @@ private slots:
         QCOMPARE(boxes.pending(), 0);
         QCOMPARE(boxes.count(), 1);
         QVERIFY(programCursor() != CursorSetting::HourGlass); // not left waiting
+    }
+
+    // A long export shows its progress over the window; Esc on it stops the
+    // export, and the earlier file is as it was, with nothing written beside it.
+    void escOnTheProgressLeavesTheEarlierFile()
+    {
+        FakeMessageBoxes boxes;
+        FakeDialogs dialogs;
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("list.ris"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("an earlier file");
+        }
+        Program p(manyArticles());
+        p.start();
+        dialogs.queueSaveFile(path, QStringLiteral("RIS (*.ris)"));
+        QString shownText, shownName;
+        bool pressed = false;
+        // The dialog handles events while it is up; it is found and answered then.
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            auto* progress = p.form()->findChild<QProgressDialog*>(QStringLiteral("ProgressCitationExport"));
+            if (pressed || !progress || !progress->isVisible())
+                return;
+            pressed = true;
+            watch.stop();
+            shownText = progress->labelText();
+            shownName = progress->accessibleName();
+            progress->activateWindow();
+            (void)QTest::qWaitForWindowActive(progress);
+            QTest::keyClick(progress, Qt::Key_Escape);
+        });
+        watch.start(0);
+        chooseFromMenu(p, "ExportCitations");
+        QVERIFY(pressed);
+        QVERIFY2(shownText.startsWith(QStringLiteral("Exporting citations: ")), qPrintable(shownText));
+        QVERIFY2(shownText.endsWith(QStringLiteral(" of 60000 written")), qPrintable(shownText));
+        QCOMPARE(shownName, QStringLiteral("Exporting citations"));
+        QCOMPARE(fileText(path), QByteArray("an earlier file"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("list.ris")});
+        QVERIFY(programCursor() != CursorSetting::HourGlass);
+        QCOMPARE(boxes.count(), 0);
+        auto* progress = p.form()->findChild<QProgressDialog*>(QStringLiteral("ProgressCitationExport"));
+        QVERIFY(!progress || !progress->isVisible());
     }
 
     void f1OnACitationItemShowsItsHelpPage_data()

@@ -1,5 +1,6 @@
 // The main window's citations: Copy citation and Export….
 #include "browser/MainWindow.h"
+#include "browser/CitationExport.h"
 #include "core/Citation.h"
 #include "data/CitedArticleRow.h"
 #include "data/Query.h"
@@ -14,7 +15,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QSaveFile>
+#include <QProgressDialog>
 #include <QScopeGuard>
 
 namespace vantry {
@@ -22,25 +23,6 @@ namespace {
 
 const QString RisFilter = QStringLiteral("RIS (*.ris)");
 const QString BibtexFilter = QStringLiteral("BibTeX (*.bib)");
-
-// Every row's record, a blank line between them; why it failed, or nothing.
-// Record by record, so a list of a million articles is never held whole; all or
-// nothing all the same: a failed write leaves any earlier file as it was.
-QString writeCitations(const QString& path, const Query& query, const AuthorList& authors, CitationFormat format)
-{
-    QSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    const int rows = query.rowCount();
-    for (int row = 0; written && row < rows; ++row) {
-        const QByteArray record = citationRecord(citedArticleAt(query, row, authors), format).toUtf8();
-        written = (row == 0 || file.write("\n", 1) == 1) && file.write(record) == record.size();
-    }
-    if (written && file.commit())
-        return {};
-    const QString why = file.errorString();
-    file.cancelWriting();
-    return why.isEmpty() ? QStringLiteral("the file could not be written") : why;
-}
 
 } // namespace
 
@@ -84,15 +66,39 @@ void MainWindow::exportCitations()
     if (path.isEmpty())
         return;
     const bool bibtex = filter == BibtexFilter || path.endsWith(QLatin1String(".bib"), Qt::CaseInsensitive);
-    QString failure;
+    // Window-modal, so no window of the program takes input meanwhile (nor a
+    // close): only Cancel can be pressed. Shown only when the export takes a while.
+    const auto written = [rows](qint64 done) {
+        return QStringLiteral("Exporting citations: %1 of %2 written").arg(done).arg(rows);
+    };
+    QProgressDialog progress(written(0), QStringLiteral("Cancel"), 0, rows, this);
+    progress.setObjectName(QStringLiteral("ProgressCitationExport"));
+    progress.setAccessibleName(QStringLiteral("Exporting citations"));
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(400);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setValue(0);
+    CitationExportEnd end;
     {
         const CursorSetting before = programCursor();
         setProgramCursor(CursorSetting::HourGlass);
-        const auto restoreCursor = qScopeGuard([before] { setProgramCursor(before); });
-        failure = writeCitations(path, *articleQuery_, authorList_, bibtex ? CitationFormat::Bibtex : CitationFormat::Ris);
+        // Unless the splash closed meanwhile and set its own.
+        const auto restoreCursor = qScopeGuard([before] {
+            if (programCursor() == CursorSetting::HourGlass)
+                setProgramCursor(before);
+        });
+        end = writeCitationFile(path, *articleQuery_, authorList_, bibtex ? CitationFormat::Bibtex : CitationFormat::Ris,
+                                [&](qint64 done, qint64) {
+                                    progress.setLabelText(written(done));
+                                    progress.setValue(int(done));
+                                    return !progress.wasCanceled();
+                                });
     }
-    if (!failure.isEmpty())
-        showErrorBox(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), failure));
+    progress.hide();
+    if (end.outcome == CitationExportEnd::Failed)
+        showErrorBox(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), end.failure));
 }
 
 } // namespace vantry

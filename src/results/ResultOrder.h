@@ -1,9 +1,10 @@
 #pragma once
+#include "core/WorkProgress.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
-#include <functional>
 #include <vector>
 
 namespace vantry {
@@ -19,12 +20,6 @@ struct ListEntry {
     qint64 articleId = 0;
 };
 
-// Told how many rows are read of how many; false stops the work.
-using WorkProgress = std::function<bool(qint64 done, qint64 total)>;
-
-// Raised when a WorkProgress asked to stop.
-struct WorkCancelled {};
-
 // The statement that gives every row of the main window's statement `baseLines`,
 // in the order the main window reads them, as (article id, sort key, its columns).
 QString sortKeyStatement(const QStringList& baseLines, int column);
@@ -33,8 +28,9 @@ QString sortKeyStatement(const QStringList& baseLines, int column);
 // engine's ORDER BY orders the sort key; rows that tie keep the main window's
 // order. Sorted here from the keys alone, a few bytes a row: the engine's sort
 // held a million rows several times over. `expectedRows` (the list's count) only
-// saves regrowing. `progress`, when given, hears of the rows read every so often
-// (first at none read); when it answers false, WorkCancelled is raised. Raises
+// saves regrowing. `progress`, when given, hears every so often of the work done
+// out of twice the rows: the rows read, then the sort's passes over them (first at
+// none, last at all); when it answers false, WorkCancelled is raised. Raises
 // Error when the engine fails.
 std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList& baseLines, int column,
                                        Qt::SortOrder order, qsizetype expectedRows = 0,
