@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <random>
 #include <sqlite3.h>
 
@@ -172,45 +173,62 @@ private slots:
         }
     }
 
-    // The rows read are reported as they go, and an answer of false stops the sort
-    // at that report; a report that lets it go on changes nothing in the order.
+    // The work is reported as it goes, the rows read and then the sort of them in
+    // memory, and an answer of false stops the sort at that report in either; a
+    // report that lets it go on changes nothing in the order.
     void reportsProgressAndStops_data()
     {
         QTest::addColumn<int>("stopAtReport"); // -1: never
-        QTest::newRow("never stopped") << -1;
-        QTest::newRow("stopped before a row is read") << 0;
-        QTest::newRow("stopped part way") << 2;
+        QTest::addColumn<bool>("whileSorting"); // counted from the first report after the rows are read
+        QTest::newRow("never stopped") << -1 << false;
+        QTest::newRow("stopped before a row is read") << 0 << false;
+        QTest::newRow("stopped part way through the reading") << 2 << false;
+        QTest::newRow("stopped as the sort begins") << 0 << true;
+        QTest::newRow("stopped part way through the sort") << 3 << true;
     }
     void reportsProgressAndStops()
     {
         QFETCH(int, stopAtReport);
+        QFETCH(bool, whileSorting);
         const QStringList base = {"SELECT * FROM ARTICLE", "ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\""};
         const std::unique_ptr<Connection> connection = Connection::ownFor(dir_.path());
-        const qsizetype total = mainWindowIds(base).size();
+        const qsizetype rows = mainWindowIds(base).size();
         QList<qint64> reported;
-        const WorkProgress progress = [&](qint64 done, qint64 all) {
-            if (all != total)
-                return true; // reported below as a wrong count
+        qint64 all = -1;
+        bool oneTotal = true;
+        int counted = 0;
+        const WorkProgress progress = [&](qint64 done, qint64 total) {
+            oneTotal = oneTotal && (all < 0 || total == all);
+            all = total;
             reported.append(done);
-            return reported.size() - 1 != stopAtReport;
+            if (whileSorting && done <= rows)
+                return true;
+            return counted++ != stopAtReport;
         };
         bool cancelled = false;
         std::vector<ListEntry> sorted;
         try {
-            sorted = readSortedOrder(*connection, base, TitleColumn, Qt::AscendingOrder, total, progress);
+            sorted = readSortedOrder(*connection, base, TitleColumn, Qt::AscendingOrder, rows, progress);
         } catch (const WorkCancelled&) {
             cancelled = true;
         }
         QCOMPARE(cancelled, stopAtReport >= 0);
+        QVERIFY(oneTotal);
+        QVERIFY(all > rows); // the sort has its share of the bar
         QVERIFY(!reported.isEmpty());
         QCOMPARE(reported.first(), 0);
         for (qsizetype i = 1; i < reported.size(); ++i)
-            QVERIFY(reported[i] > reported[i - 1] && reported[i] <= total);
+            QVERIFY(reported[i] > reported[i - 1] && reported[i] <= all);
+        const qsizetype whileReading = std::count_if(reported.begin(), reported.end(), [&](qint64 d) { return d <= rows; });
         if (cancelled) {
-            QCOMPARE(reported.size(), stopAtReport + 1);
+            QCOMPARE(reported.size() - (whileSorting ? whileReading : 0), stopAtReport + 1);
+            QCOMPARE(reported.last() > rows, whileSorting);
+            QVERIFY(reported.last() < all);
         } else {
-            QVERIFY(reported.size() > 2); // a live bar, not one report at the end
-            QCOMPARE(pairs(sorted), pairs(readSortedOrder(*connection, base, TitleColumn, Qt::AscendingOrder, total)));
+            QVERIFY(whileReading > 2);                 // a live bar while the rows are read
+            QVERIFY(reported.size() - whileReading > 4); // and while they are sorted
+            QCOMPARE(reported.last(), all);
+            QCOMPARE(pairs(sorted), pairs(readSortedOrder(*connection, base, TitleColumn, Qt::AscendingOrder, rows)));
         }
     }
 };

@@ -39,8 +39,8 @@ public:
     // A column below 0 goes back to the main window's order. Raises Error when the
     // engine fails; the order shown is then unchanged.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-    // As sort, telling `progress` of the rows read; false when it stopped the
-    // sort, which leaves the order shown unchanged.
+    // As sort, telling `progress` of the work done (see readSortedOrder); false
+    // when it stopped the sort, which leaves the order shown unchanged.
     bool sortWithProgress(int column, Qt::SortOrder order, const WorkProgress& progress);
 
     int sortColumn() const { return sortColumn_; }

@@ -19,6 +19,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <limits>
 
 namespace vantry {
 
@@ -178,7 +179,9 @@ void ResultListWindow::sortChosen(int column, Qt::SortOrder order)
     bool sorted = false;
     setProgramCursor(CursorSetting::HourGlass);
     try {
-        sorted = model_->sortWithProgress(column, order, [&progress](qint64 done, qint64) {
+        sorted = model_->sortWithProgress(column, order, [&progress](qint64 done, qint64 total) {
+            if (total > 0 && total != progress.maximum())
+                progress.setMaximum(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
             progress.setValue(int(std::min<qint64>(done, progress.maximum())));
             return !progress.wasCanceled();
         });

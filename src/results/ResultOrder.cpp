@@ -212,6 +212,96 @@ private:
     std::vector<quint32> starts_; // data_ stays below the engine's memory bound
 };
 
+// Tells a WorkProgress of the work as one rising count of 2 x the rows: the rows
+// read are the first half, the sort's passes over them the second.
+class SortProgress {
+public:
+    // Often enough for a live progress bar, seldom enough to cost nothing.
+    static constexpr qint64 Every = 1024;
+
+    explicit SortProgress(const WorkProgress& progress) : progress_(progress) {}
+    // Raises WorkCancelled when the answer is no.
+    void report(qint64 done, qint64 total)
+    {
+        if (!progress_ || (reported_ >= 0 && done <= reported_))
+            return;
+        reported_ = done;
+        if (!progress_(done, total))
+            throw WorkCancelled{};
+    }
+
+private:
+    const WorkProgress& progress_;
+    qint64 reported_ = -1;
+};
+
+// Each row with the start of its key beside it: most comparisons end there,
+// without a look into the packed keys.
+struct SortRow {
+    quint32 head;
+    int row;
+};
+
+// Sorts `rows` by `less` (a total order) in short runs, then merges them pass by
+// pass, so that the progress moves and a stop is heard within milliseconds even
+// for a million rows. The merges keep the shorter run aside: at most half the
+// rows more.
+template <typename Less> void sortRows(std::vector<SortRow>& rows, SortProgress& reports, const Less& less)
+{
+    constexpr size_t RunRows = 1024; // 2^10: ten of the steps counted below
+    constexpr qint64 RunLevels = 10;
+    const size_t n = rows.size();
+    qint64 passes = 0;
+    for (size_t width = RunRows; width < n; width *= 2)
+        ++passes;
+    // Each row counts once for each of the runs' levels and once for each pass.
+    const qint64 levels = RunLevels + passes;
+    qint64 steps = 0;
+    qint64 sinceReport = 0;
+    const auto step = [&](qint64 count) {
+        steps += count;
+        sinceReport += count;
+        if (sinceReport >= SortProgress::Every) {
+            sinceReport = 0;
+            reports.report(qint64(n) + steps / levels, 2 * qint64(n));
+        }
+    };
+    for (size_t lo = 0; lo < n; lo += RunRows) {
+        const size_t hi = std::min(n, lo + RunRows);
+        std::sort(rows.begin() + qsizetype(lo), rows.begin() + qsizetype(hi), less);
+        step(qint64(hi - lo) * RunLevels);
+    }
+    std::vector<SortRow> aside;
+    for (size_t width = RunRows; width < n; width *= 2) {
+        for (size_t lo = 0; lo < n; lo += 2 * width) {
+            const size_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
+            qint64 moved = 0;
+            if (mid - lo <= hi - mid) {
+                // From the front, with the left run aside.
+                aside.assign(rows.begin() + qsizetype(lo), rows.begin() + qsizetype(mid));
+                size_t a = 0, b = mid, out = lo;
+                while (a < aside.size()) {
+                    rows[out++] = b < hi && less(rows[b], aside[a]) ? rows[b++] : aside[a++];
+                    if (++moved % SortProgress::Every == 0)
+                        step(SortProgress::Every);
+                }
+            } else {
+                // From the back, with the right run aside.
+                aside.assign(rows.begin() + qsizetype(mid), rows.begin() + qsizetype(hi));
+                size_t a = mid, b = aside.size(), out = hi;
+                while (b > 0) {
+                    rows[--out] = a > lo && less(aside[b - 1], rows[a - 1]) ? rows[--a] : aside[--b];
+                    if (++moved % SortProgress::Every == 0)
+                        step(SortProgress::Every);
+                }
+            }
+            // The rows left where they were count as passed over too.
+            step(qint64(hi - lo) - moved / SortProgress::Every * SortProgress::Every);
+        }
+    }
+    reports.report(2 * qint64(n), 2 * qint64(n));
+}
+
 } // namespace
 
 QString sortKeyStatement(const QStringList& baseLines, int column)
@@ -225,17 +315,16 @@ QString sortKeyStatement(const QStringList& baseLines, int column)
 std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList& baseLines, int column,
                                        Qt::SortOrder order, qsizetype expectedRows, const WorkProgress& progress)
 {
-    // Often enough for a live progress bar, seldom enough to cost nothing.
-    constexpr qint64 ReportEvery = 1024;
     Statement statement = connection.prepare(sortKeyStatement(baseLines, column));
     std::vector<qint64> ids;
     const bool noCase = foldsCase(column);
     SortKeys keys(noCase);
     ids.reserve(size_t(std::max<qsizetype>(0, expectedRows)));
     keys.reserve(std::max<qsizetype>(0, expectedRows));
+    SortProgress reports(progress);
     for (qint64 done = 0;; ++done) {
-        if (progress && done % ReportEvery == 0 && !progress(done, expectedRows))
-            throw WorkCancelled{};
+        if (done % SortProgress::Every == 0)
+            reports.report(done, 2 * std::max<qint64>(expectedRows, done));
         if (!statement.step(QStringLiteral("Sorting the list")))
             break;
         ids.push_back(statement.integer(0));
@@ -244,18 +333,12 @@ std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList
     statement.finalize();
     keys.finish();
 
-    // Each row with the start of its key beside it: most comparisons end there,
-    // without a look into the packed keys.
-    struct Row {
-        quint32 head;
-        int row;
-    };
-    std::vector<Row> rows(size_t(keys.rows()));
+    std::vector<SortRow> rows(size_t(keys.rows()));
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = {keys.head(qsizetype(i)), int(i)};
     const bool descending = order == Qt::DescendingOrder;
     // Rows that tie keep the main window's order, in either direction.
-    std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
+    sortRows(rows, reports, [&](const SortRow& a, const SortRow& b) {
         const int c = a.head != b.head ? (a.head < b.head ? -1 : 1) : keys.compare(a.row, b.row);
         return c != 0 ? (descending ? c > 0 : c < 0) : a.row < b.row;
     });
@@ -263,7 +346,7 @@ std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList
 
     std::vector<ListEntry> entries;
     entries.reserve(rows.size());
-    for (const Row& r : rows)
+    for (const SortRow& r : rows)
         entries.push_back({r.row, ids[size_t(r.row)]});
     return entries;
 }
