@@ -7,6 +7,7 @@
 #include "data/Statements.h"
 #include "data/TableFileWriter.h"
 #include "fulltext/TextIndex.h"
+#include "fulltext/TextTerms.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -70,6 +71,20 @@ QList<TextDocument> articleDocuments(const QString& dir)
         query.next();
     }
     return documents.values();
+}
+
+void writeTextTerms(TableFileWriter& file)
+{
+    file.exec("DROP TABLE IF EXISTS TEXT_TERMS");
+    file.exec("DROP TABLE IF EXISTS TEXT_TERMS_STAMP");
+    file.exec(kTextTermsSchema);
+    file.exec(kTextTermsStampSchema);
+    // The engine's own list of its terms, read once here and not kept in the file.
+    file.exec("CREATE VIRTUAL TABLE temp.TEXT_VOCABULARY USING fts5vocab(main, 'TEXT', 'row')");
+    file.exec("INSERT INTO TEXT_TERMS SELECT term, doc FROM temp.TEXT_VOCABULARY");
+    file.exec("DROP TABLE temp.TEXT_VOCABULARY");
+    file.exec("INSERT INTO TEXT_TERMS_STAMP SELECT block FROM TEXT_data WHERE id = "
+              + QByteArray::number(kTextStructureRecord));
 }
 
 TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexProgress& progress)
@@ -158,6 +173,7 @@ TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexPro
         if (count.step(kTextIndexFileName))
             report.articles = int(count.integer(0));
     }
+    writeTextTerms(file);
     file.commit();
     return report;
 }

@@ -7,6 +7,8 @@
 
 namespace vantry {
 
+class TableFileWriter;
+
 // One article document to read, with the articles that open it.
 struct TextDocument {
     QString name;     // "0007", "T009"
@@ -37,6 +39,10 @@ using TextIndexProgress = std::function<void(int, int, const TextDocument&)>;
 // leaves the directory as it was. An existing readable TEXT.DB is updated: only
 // documents whose name, size or time changed are read again, rows of articles
 // that no longer have a document are dropped. `full` reads everything.
+// Lists the distinct terms of the TEXT table `file` is writing, with the stamp
+// of the index's present state, replacing an older list. Raises Error.
+void writeTextTerms(TableFileWriter& file);
+
 TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexProgress& progress = {});
 
 } // namespace vantry
