@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "fulltext/SearchExpression.h"
 #include "fulltext/TextRanker.h"
+#include "fulltext/TextSnippets.h"
 #include "platform/Error.h"
 
 #include <algorithm>
@@ -15,6 +16,17 @@ const char* const RankedFrom = "FROM TEXT JOIN ARTICLE ON ARTICLE.\"Article ID\"
 const char* const RankedOrder = " ORDER BY TEXT.rank, TEXT.rowid";
 
 const QString Context = QStringLiteral("Text index");
+
+// A prefix is spelt out for its snippets up to this many terms; more, and the
+// engine's own prefix is cheaper than the alternatives.
+constexpr int MaxSpeltPrefix = 64;
+
+Statement snippetStatement(Connection& connection, const QString& call, const QString& rowid, const QString& ids)
+{
+    const QString sql = QStringLiteral("SELECT rowid, %1 FROM TEXT WHERE TEXT MATCH ?1 AND %2rowid IN (%3)")
+                            .arg(call, rowid, ids);
+    return connection.prepare(sql);
+}
 
 } // namespace
 
@@ -61,21 +73,38 @@ QHash<qint32, QString> articleSnippets(Connection& connection, const QString& us
     const QString expression = searchExpression(userText);
     if (expression.isEmpty() || ids.isEmpty())
         return snippets;
-    // A snippet walks the article's whole text: only for the ids asked. The
-    // ids are numbers of our own, written into the list. Each is looked up by
-    // rowid, but for a prefix: the engine would gather the words of the prefix
-    // again for every id, so the matches are walked once instead (+rowid is
-    // no lookup).
+    // A snippet walks the article's whole text: only for the ids asked, which
+    // are numbers of our own, written into the list.
     QStringList list;
     for (qint32 id : ids)
         list.append(QString::number(id));
-    const bool prefix = expression.contains(QLatin1String("\"*"));
-    Statement snippet = connection.prepare(QStringLiteral("SELECT rowid, snippet(TEXT, %1, ?2, ?3, '…', 16) FROM TEXT "
-                                                          "WHERE TEXT MATCH ?1 AND %2rowid IN (%3)")
-                                               .arg(kTextBodyColumn)
-                                               .arg(prefix ? QStringLiteral("+") : QString())
-                                               .arg(list.join(QLatin1Char(','))));
-    snippet.bind(1, expression);
+    const QString idList = list.join(QLatin1Char(','));
+    const QString marks = QStringLiteral("TEXT, %1, ?2, ?3, '…', 16").arg(kTextBodyColumn);
+    Statement snippet;
+    if (expression.contains(QLatin1String("\"*"))) {
+        // The engine would gather every word of a prefix again for each id:
+        // with the prefix spelt out as the index's terms, each id is looked up
+        // by rowid, and our snippet function scores the terms as one phrase.
+        // Without a sound term list the matches are walked once (+rowid is no lookup).
+        const ExpandedSearch spelt = expandPrefixes(connection, searchTerms(userText), MaxSpeltPrefix);
+        if (!spelt.expression.isEmpty()) {
+            const QString call = QStringLiteral("vantry_snippet(%1, ?4)").arg(marks);
+            try {
+                snippet = snippetStatement(connection, call, QString(), idList);
+            } catch (const Error&) {
+                registerSnippetFunction(connection);
+                snippet = snippetStatement(connection, call, QString(), idList);
+            }
+            snippet.bind(1, spelt.expression);
+            snippet.bind(4, spelt.groups);
+        } else {
+            snippet = snippetStatement(connection, QStringLiteral("snippet(%1)").arg(marks), QStringLiteral("+"), idList);
+            snippet.bind(1, expression);
+        }
+    } else {
+        snippet = snippetStatement(connection, QStringLiteral("snippet(%1)").arg(marks), QString(), idList);
+        snippet.bind(1, expression);
+    }
     snippet.bind(2, QString(QChar(kMatchStart)));
     snippet.bind(3, QString(QChar(kMatchEnd)));
     while (snippet.step(Context))
