@@ -15,6 +15,7 @@
 #include "fulltext/SearchExpression.h"
 #include "fulltext/TextRanker.h"
 #include "fulltext/TextSearch.h"
+#include "fulltext/TextTerms.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,22 @@ struct Built {
     qint64 textBytes = 0;
 };
 
+// A collection cached before TEXT.DB listed its terms gets the list, as the
+// text command gives it to an older index.
+void addTermList(const QString& dir)
+{
+    {
+        const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
+        if (termListState(*connection) == TermListState::Sound)
+            return;
+    }
+    const auto start = Clock::now();
+    TableFileWriter file(dir, kTextTable, textIndexFile(dir));
+    writeTextTerms(file);
+    file.commit();
+    std::printf("the cached TEXT.DB got its term list in %.1f s\n", millisecondsSince(start) / 1000.0);
+}
+
 Built buildLarge(const QString& cacheDir, int articles)
 {
     Built built;
@@ -93,6 +110,7 @@ Built buildLarge(const QString& cacheDir, int articles)
         const QList<QByteArray> parts = f.readAll().split(' ');
         built.seconds = parts.value(0).toDouble();
         built.textBytes = parts.value(1).toLongLong();
+        addTermList(built.dir);
         return built;
     }
     QDir(built.dir).removeRecursively();
@@ -137,6 +155,7 @@ Built buildLarge(const QString& cacheDir, int articles)
         }
     }
     file.exec("INSERT INTO TEXT(TEXT) VALUES('optimize')");
+    writeTextTerms(file);
     file.commit();
     std::fprintf(stderr, "\n");
     built.seconds = millisecondsSince(start) / 1000.0;
