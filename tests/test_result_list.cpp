@@ -2,6 +2,7 @@
 // main window, sorted by its headers, and moving the main window to a chosen row.
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
+#include "KeyPassGate.h"
 #include "MenuItemHelp.h"
 #include "ResultListProgram.h"
 #include "browser/MainWindow.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -252,6 +254,44 @@ private slots:
         QTest::keyClick(p.table(), Qt::Key_Return);
         QCOMPARE(p.status(), QStringLiteral("Query Match 2/2"));
         QCOMPARE(p.title(), QStringLiteral("Ärger"));
+    }
+
+    // A large list's keys are read ahead once it is shown, and far moves meanwhile
+    // show the right rows without waiting for them.
+    void readsTheKeysOfALargeListAhead()
+    {
+        FakeMessageBoxes boxes;
+        CollectionData d = listCollection();
+        for (int n = 0; n < 5000; ++n) {
+            ArticleRow r;
+            r.id = 100 + n;
+            r.type = QStringLiteral("Article");
+            r.title = QStringLiteral("Row %1").arg(n, 4, 10, QLatin1Char('0'));
+            r.issue = 10 + n / 100;
+            r.page = n % 100;
+            d.articles.append(r);
+        }
+        const int rows = int(d.articles.size());
+        KeyPassGate gate;
+        ResultListProgram p(d);
+        QCOMPARE(gate.started(), 0); // the main window alone reads no keys ahead
+        QVERIFY(p.openByShortcut());
+        QTRY_COMPARE_WITH_TIMEOUT(gate.started(), 1, 5000);
+        auto titleAt = [&](int row) { return p.table()->model()->index(row, TitleColumn).data().toString(); };
+        QTest::keyClick(p.table(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(p.currentRow(), rows - 1);
+        QCOMPARE(titleAt(rows - 1), QStringLiteral("Row 4999"));
+        QScrollBar* bar = p.table()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        const int top = p.table()->rowAt(0);
+        QVERIFY(top > 6);
+        QCOMPARE(titleAt(top), QStringLiteral("Row %1").arg(top - 6, 4, 10, QLatin1Char('0')));
+        QVERIFY(!gate.heldTooLong());
+        gate.release();
+        QTRY_COMPARE_WITH_TIMEOUT(gate.finishedKeys(), long((rows + 255) / 256), 5000);
+        QTest::keyClick(p.table(), Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(titleAt(p.currentRow()), QStringLiteral("Charlie"));
+        QVERIFY(boxes.shown().isEmpty());
     }
 
     void anEmptyList()

@@ -194,6 +194,12 @@ QVariant Query::valueAt(int row, const QString& name) const
     return result_->row(row).value(column);
 }
 
+void Query::readKeysAhead()
+{
+    if (result_)
+        result_->readKeysAhead();
+}
+
 QVariant Query::fieldValue(const QString& name) const
 {
     if (!result_)

@@ -63,6 +63,8 @@ public:
 
     // A field of any row, for views that show the whole result.
     QVariant valueAt(int row, const QString& name) const;
+    // For views that jump anywhere in the result: readies far rows off this thread.
+    void readKeysAhead();
 
 signals:
     // Once per move, open and close, after the row and both ends are settled.

@@ -4,8 +4,8 @@
 #include "data/SqlTokens.h"
 #include "platform/Error.h"
 
-#include <chrono>
 #include <cstdlib>
+#include <system_error>
 
 namespace vantry {
 namespace {
@@ -136,13 +136,7 @@ ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql)
     }
 }
 
-ResultSet::~ResultSet()
-{
-    if (sampling_.valid()) {
-        stopSampling_->store(true);
-        sampling_.wait();
-    }
-}
+ResultSet::~ResultSet() = default; // the pass over the keys is stopped and awaited
 
 ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql, KnownRows rows)
     : connection_(std::move(connection)), sql_(sql), knownKeys_(std::move(rows.keys))
@@ -231,11 +225,7 @@ void ResultSet::fetchBlock(int index)
 {
     int start = blockStartFor(index);
     int end = std::min(start + BlockSize, count_);
-    if (!seekTried_) {
-        seekTried_ = true;
-        seek_ = KeyedSeek::keptFor(connection_, sql_, columns_);
-    }
-    if (!seek_) {
+    if (!seek()) {
         fetchByPosition(start);
         return;
     }
@@ -321,38 +311,39 @@ bool ResultSet::fetchKeyed(int start, int end)
     return true;
 }
 
-// The pass costs more than one count from the first row (about 220 ms at a million rows),
-// so it runs on its own connection and thread, and the moves go on without it meanwhile.
+const KeyedSeek* ResultSet::seek()
+{
+    if (!seekTried_) {
+        seekTried_ = true;
+        seek_ = KeyedSeek::keptFor(connection_, sql_, columns_);
+    }
+    return seek_.get();
+}
+
+void ResultSet::readKeysAhead()
+{
+    // A smaller result has every block near its first row or an anchor.
+    if (materialised_ || !knownRow_.isNull() || count_ <= SampleFrom || !seek())
+        return;
+    startSampling();
+}
+
 void ResultSet::startSampling()
 {
     if (sampleStarted_)
         return;
     sampleStarted_ = true;
-    stopSampling_ = std::make_shared<std::atomic_bool>(false);
-    sampling_ = std::async(std::launch::async, [dir = connection_->directory(), sql = seek_->keysStatement(),
-                                                count = count_, stop = stopSampling_] {
-        std::vector<StoredRow> sample;
-        try {
-            const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
-            connection->stopWhen([stop] { return stop->load(); });
-            Statement keys = connection->prepare(sql);
-            int index = 0;
-            for (; keys.step(QStringLiteral("Reading the result's keys")); ++index)
-                if (index % BlockSize == 0)
-                    sample.push_back(StoredRow::fromStatement(keys, keys.columnCount()));
-            if (index != count) // the file changed under the count: jumps count rows as before
-                sample.clear();
-        } catch (const Error&) {
-            sample.clear(); // stopped, or the engine failed: the moves meet any damage themselves
-        }
-        return sample;
-    });
+    try {
+        sampling_ = std::make_unique<KeyPass>(connection_->directory(), seek_->keysStatement(), count_, BlockSize);
+    } catch (const std::system_error&) {
+        // No thread to be had: the jumps count rows as before.
+    }
 }
 
 void ResultSet::takeSample()
 {
-    if (sampling_.valid() && sampling_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
-        sample_ = sampling_.get();
+    if (sampling_ && sampling_->takeIfDone(sample_))
+        sampling_.reset();
 }
 
 void ResultSet::fetchByPosition(int start)

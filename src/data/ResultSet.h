@@ -6,8 +6,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <atomic>
-#include <future>
 #include <map>
 #include <memory>
 #include <utility>
@@ -17,6 +15,7 @@ namespace vantry {
 
 class Connection;
 class KeyedSeek;
+class KeyPass;
 
 // One row as the engine gave it, kept in one buffer.
 class StoredRow {
@@ -68,6 +67,10 @@ public:
     const QStringList& columnNames() const { return columns_; }
     // Raises Error when the engine fails while reading.
     const StoredRow& row(int index);
+    // For a view that jumps anywhere in a large result: reads its sort keys ahead,
+    // off this thread, so that a far jump is one short seek. Rows read meanwhile are
+    // read as before. Does nothing where rows are not read by seeking.
+    void readKeysAhead();
 
 private:
     void stepInto(int index);
@@ -76,6 +79,7 @@ private:
     bool fetchKeyed(int start, int end);
     std::pair<int, const StoredRow*> anchorBelow(int index) const;
     std::pair<int, const StoredRow*> anchorAbove(int index) const;
+    const KeyedSeek* seek();
     void startSampling();
     void takeSample();
     void fetchByPosition(int start);
@@ -98,10 +102,9 @@ private:
     // The sort keys of rows at the edges of the blocks read, for a seek from the nearest one.
     std::map<int, StoredRow> anchors_;
     // The keys of every block's first row, read on a thread of its own once a jump lands
-    // far from every anchor: after that any block lies next to one.
+    // far from every anchor (or a view asks for them): after that any block lies next to one.
     std::vector<StoredRow> sample_;
-    std::future<std::vector<StoredRow>> sampling_;
-    std::shared_ptr<std::atomic_bool> stopSampling_;
+    std::unique_ptr<KeyPass> sampling_;
     bool sampleStarted_ = false;
     std::shared_ptr<const KeyedSeek> seek_;
     bool seekTried_ = false;

@@ -321,4 +321,70 @@ Statement KeyedSeek::fromEnd(Connection& connection, int skip, int limit) const
     return connection.prepare(statement({}, true, skip, limit));
 }
 
+namespace {
+std::mutex watchGuard;
+KeyPass::Watch passWatch;
+} // namespace
+
+struct KeyPass::Shared {
+    std::atomic_bool stop{false};
+    std::atomic_bool done{false};
+    std::vector<StoredRow> keys; // the pass's own until done
+};
+
+void KeyPass::setWatch(Watch watch)
+{
+    const std::lock_guard<std::mutex> lock(watchGuard);
+    passWatch = std::move(watch);
+}
+
+// The pass costs more than one count from the first row (about 220 ms at a million
+// rows), so the moves go on without it meanwhile.
+KeyPass::KeyPass(const QString& directory, const QString& keysSql, int count, int every)
+    : shared_(std::make_shared<Shared>())
+{
+    Watch watch;
+    {
+        const std::lock_guard<std::mutex> lock(watchGuard);
+        watch = passWatch;
+    }
+    thread_ = std::thread([shared = shared_, directory, keysSql, count, every, watch = std::move(watch)] {
+        std::vector<StoredRow> keys;
+        try {
+            if (watch.started)
+                watch.started(shared->stop);
+            const std::unique_ptr<Connection> connection = Connection::ownFor(directory);
+            connection->stopWhen([&stop = shared->stop] { return stop.load(); });
+            Statement statement = connection->prepare(keysSql);
+            int index = 0;
+            for (; statement.step(QStringLiteral("Reading the result's keys")); ++index)
+                if (index % every == 0)
+                    keys.push_back(StoredRow::fromStatement(statement, statement.columnCount()));
+            if (index != count || shared->stop.load()) // the file changed under the count, or no longer wanted
+                keys.clear();
+        } catch (const Error&) {
+            keys.clear(); // stopped, or the engine failed: the moves meet any damage themselves
+        }
+        if (watch.finished)
+            watch.finished(keys.size());
+        shared->keys = std::move(keys);
+        shared->done.store(true, std::memory_order_release);
+    });
+}
+
+KeyPass::~KeyPass()
+{
+    shared_->stop.store(true);
+    thread_.join();
+}
+
+bool KeyPass::takeIfDone(std::vector<StoredRow>& keys)
+{
+    if (!shared_->done.load(std::memory_order_acquire))
+        return false;
+    keys = std::move(shared_->keys);
+    shared_->keys.clear();
+    return true;
+}
+
 } // namespace vantry

@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace vantry {
@@ -53,6 +56,34 @@ private:
     QString body_;              // the statement without its ORDER BY
     QStringList keyNames_;      // quoted result column names, the primary key last
     std::vector<int> keyColumns_; // their places in the result
+};
+
+// One pass over a result's sort keys alone, on a thread and a connection of its own,
+// keeping the key of every `every`-th row: once it is done, any block of the result
+// lies next to a known key. Its keys are dropped when it is stopped, on an engine
+// error, or when it counts other than `count` rows. Stopped and awaited when destroyed.
+class KeyPass {
+public:
+    KeyPass(const QString& directory, const QString& keysSql, int count, int every);
+    ~KeyPass();
+    KeyPass(const KeyPass&) = delete;
+    KeyPass& operator=(const KeyPass&) = delete;
+
+    // Moves the keys into `keys` once the pass is over, without waiting; false while it runs.
+    bool takeIfDone(std::vector<StoredRow>& keys);
+
+    // Lets tests hold a pass back and see it end: `started` runs on the pass's thread
+    // before its first key, with its stop flag; `finished` with the number of keys kept.
+    struct Watch {
+        std::function<void(const std::atomic_bool& stopped)> started;
+        std::function<void(size_t keys)> finished;
+    };
+    static void setWatch(Watch watch);
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    std::thread thread_;
 };
 
 } // namespace vantry

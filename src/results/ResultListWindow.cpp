@@ -126,7 +126,9 @@ ResultListWindow::ResultListWindow(Query* articles, const AuthorList& authors, Q
             table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
         sortBox_->setCurrentIndex(sortBox_->findData(model_->sortColumn()));
         showCount();
+        keysWanted_ = true;
     });
+    table_->viewport()->installEventFilter(this);
     showCount();
     showCurrentArticle();
     table_->setFocus();
@@ -203,6 +205,23 @@ void ResultListWindow::chooseCurrent()
     const int position = model_->listPosition(table_->currentIndex().row());
     if (position >= 0)
         emit articleChosen(position);
+}
+
+// The scroll bar reaches any row of the main window's list in one drag: once the first
+// screen is shown, the list's keys are read ahead so that a far jump is one short seek.
+bool ResultListWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (keysWanted_ && event->type() == QEvent::Paint && watched == table_->viewport()) {
+        keysWanted_ = false;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (model_->sortColumn() < 0)
+                    articles_->readKeysAhead();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ResultListWindow::keyPressEvent(QKeyEvent* event)

@@ -32,6 +32,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void chooseCurrent();
@@ -45,6 +46,7 @@ private:
     QTableView* table_ = nullptr;
     QPushButton* goButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
+    bool keysWanted_ = true; // read the list's keys ahead after its next paint
 };
 
 } // namespace vantry
