@@ -108,6 +108,7 @@ bool met(const Row& r, const Target& t)
 
 struct Peak {
     long kb = 0, benchShareKb = 0;
+    long programStepsKb = 0; // a result list run: its steps' highest peak, the raw side's sort left out
 };
 
 QList<Row> runChild(const QString& child, const QString& cacheDir, std::map<QString, Peak>& peaks)
@@ -134,7 +135,7 @@ QList<Row> runChild(const QString& child, const QString& cacheDir, std::map<QStr
             rows.append({f[1], f[2], f[3].toDouble(), f[4].toDouble(), f[5].toDouble(), f[6].toDouble(),
                          f[7].toDouble(), f[8].toDouble(), f[9].toLong(), f[10]});
         else if (f.value(0) == QLatin1String("PEAK") && f.size() >= 3)
-            peaks[f[1]] = {f[2].toLong(), f.value(4).toLong()};
+            peaks[f[1]] = {f[2].toLong(), f.value(4).toLong(), f.value(5).toLong()};
     }
     return rows;
 }
@@ -174,6 +175,7 @@ int runParent(const QString& cacheDir, const QStringList& only)
             std::fprintf(stderr, "%s\n", qPrintable(made.last()));
         }
         children.append(QString::fromLatin1(size.name));
+        children.append(QString::fromLatin1(size.name) + QStringLiteral(" list"));
     }
     if (all || only.isEmpty() || only.contains(QStringLiteral("files"))) {
         sourceFiles(cacheDir);
@@ -219,12 +221,20 @@ int runParent(const QString& cacheDir, const QStringList& only)
         }
     }
     for (const auto& [child, peak] : peaks) {
-        const bool huge = child == QLatin1String("huge");
-        const long kb = peak.kb - peak.benchShareKb;
-        std::printf("peak memory of the %s run: %.1f MB the whole child process, of which %.1f MB the raw and floor"
-                    " sides' (authors read twice, bare window): the program's about %.1f MB%s\n",
-                    qPrintable(child), peak.kb / 1024.0, peak.benchShareKb / 1024.0, kb / 1024.0,
-                    huge ? (kb < 200 * 1024 ? " (target < 200 MB) ok" : " (target < 200 MB) MISS") : "");
+        const bool list = child.endsWith(QLatin1String(" list"));
+        const bool huge = child.startsWith(QLatin1String("huge"));
+        const long kb = (list ? peak.programStepsKb : peak.kb) - peak.benchShareKb;
+        const char* verdict = !huge ? "" : kb < 200 * 1024 ? " (target < 200 MB) ok" : " (target < 200 MB) MISS";
+        if (list)
+            std::printf("peak memory of the %s run (the program's window and one raw connection alone): %.1f MB the"
+                        " whole child process with the raw side's own sort; the program's steps at most %.1f MB, of"
+                        " which %.1f MB the raw connection's: the program's about %.1f MB%s\n",
+                        qPrintable(child), peak.kb / 1024.0, peak.programStepsKb / 1024.0,
+                        peak.benchShareKb / 1024.0, kb / 1024.0, verdict);
+        else
+            std::printf("peak memory of the %s run: %.1f MB the whole child process, of which %.1f MB the raw and floor"
+                        " sides' (authors read twice, bare window): the program's about %.1f MB%s\n",
+                        qPrintable(child), peak.kb / 1024.0, peak.benchShareKb / 1024.0, kb / 1024.0, verdict);
     }
     for (const QString& line : made)
         std::printf("%s\n", qPrintable(line));
@@ -233,7 +243,8 @@ int runParent(const QString& cacheDir, const QStringList& only)
     std::printf(
         "FAULT: the program's result or state was not the expected one (see the note); its time means nothing.\n"
         "Medians; read = rchar per round (mean) of the program's side and of the floor's (else the raw side's).\n"
-        "peak MB: VmHWM during the scenario (peak reset before it; per process for start-up process).\n"
+        "peak MB: VmHWM during the scenario (peak reset before it; per process for start-up process;\n"
+        "  the result list rows in a child of their own, the sort's without the raw side's sort).\n"
         "raw: the engine's C API doing the same data work (queries: the engine's count and the first row with its details).\n"
         "Qt floor: that data work plus plain Qt widgets of the same kinds showing it (start-up process: a minimal Qt program).\n"
         "move, author tab, Clear, query: the click up to the window repainted; query from OK pressed.\n"

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace vantry::bench {
@@ -99,22 +101,23 @@ ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rou
 
     times.thumbPeakKb = peak.stop();
 
-    // 4. Sorting by title: the whole list is ordered once a click.
-    peak.start();
+    // 4. Sorting by title: the whole list is ordered once a click. The peak is the
+    // program's sort alone: the raw side's own sort comes after it.
     QHeaderView* header = table->horizontalHeader();
     const int sortRounds = count >= 1000000 ? 1 : 3;
     for (int i = 0; i < sortRounds; ++i) {
         header->setSortIndicator(-1, Qt::AscendingOrder);
         settle();
+        peak.start();
         const auto start = Clock::now();
         header->setSortIndicator(TitleColumn, Qt::AscendingOrder);
         table->viewport()->repaint();
         times.sort.program.push_back(millisecondsSince(start));
+        times.sortPeakKb = std::max(times.sortPeakKb, peak.stop());
         const auto rawStart = Clock::now();
         raw.runToLastRow("SELECT \"Article ID\" FROM ARTICLE ORDER BY \"Title\" COLLATE NOCASE");
         times.sort.baseline.push_back(millisecondsSince(rawStart));
     }
-    times.sortPeakKb = peak.stop();
     const bool sorted = window.model()->sortColumn() == TitleColumn && window.model()->rowCount() == count;
 
     double worstStep = 0;
@@ -139,16 +142,33 @@ ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rou
     return times;
 }
 
-void runResultList(SizeRun& run)
+int runResultListChild(const QString& dir, const CollectionSize& size)
 {
-    if (!wanted("result list"))
-        return;
-    const ResultListTimes list = timeResultList(run.session, run.raw, run.rounds, run.peak);
-    const char* name = run.size.name;
-    emitRow("result list open", name, list.open, list.openPeakKb, list.openNote + ", " + list.note + checkBoxes(run.boxes));
-    emitRow("result list Page Down", name, list.pageDown, list.pageDownPeakKb, list.stepNote);
-    emitRow("result list scroll bar", name, list.thumb, list.thumbPeakKb, list.thumbNote);
-    emitRow("result list sort by title", name, list.sort, list.sortPeakKb, QString());
+    const int rounds = size.articles >= 100000 ? 5 : size.articles >= 10000 ? 7 : 11;
+    RecordingBoxes boxes;
+    ScriptedDialogs dialogs;
+    ProgramSession session(dir);
+    settle();
+    const long withProgram = residentKb();
+    RawSession raw(dir); // no authors: it reads screens of rows and sorts ids
+    settle();
+    const long rawShareKb = residentKb() - withProgram;
+    PeakTracker peak; // from here: the program's session is open, with the raw connection
+    long programPeakKb = 0;
+    if (wanted("result list")) {
+        const ResultListTimes list = timeResultList(session, raw, rounds, peak);
+        const char* name = size.name;
+        emitRow("result list open", name, list.open, list.openPeakKb, list.openNote + ", " + list.note + checkBoxes(boxes));
+        emitRow("result list Page Down", name, list.pageDown, list.pageDownPeakKb, list.stepNote);
+        emitRow("result list scroll bar", name, list.thumb, list.thumbPeakKb, list.thumbNote);
+        emitRow("result list sort by title", name, list.sort, list.sortPeakKb, QString());
+        programPeakKb = std::max({list.openPeakKb, list.pageDownPeakKb, list.thumbPeakKb, list.sortPeakKb});
+    }
+    peak.stop(); // the raw side's last sort too
+    // The whole child, the raw connection's share at its opening, and the program side's highest step.
+    std::printf("PEAK\t%s list\t%ld\t%llu\t%ld\t%ld\n", size.name, peak.overall(),
+                static_cast<unsigned long long>(raw.sink()), rawShareKb, programPeakKb);
+    return 0;
 }
 
 } // namespace vantry::bench

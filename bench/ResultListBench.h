@@ -8,7 +8,7 @@ namespace vantry::bench {
 class PeakTracker;
 class ProgramSession;
 class RawSession;
-struct SizeRun;
+struct CollectionSize;
 
 // The result list over the session's current list (all articles), each side by
 // side with the raw engine reading the same screen of rows.
@@ -23,7 +23,9 @@ struct ResultListTimes {
     QString openNote, stepNote, thumbNote;
 };
 ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rounds, PeakTracker& peak);
-// The scenarios above at one size, one table row each.
-void runResultList(SizeRun& run);
+// The scenarios above at one size, one table row each, in a child process of their
+// own: only the program's window and a raw connection reading the same rows are open,
+// so the peaks are the program's. Prints the child's PEAK line as well.
+int runResultListChild(const QString& dir, const CollectionSize& size);
 
 } // namespace vantry::bench

@@ -119,7 +119,6 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
                        }});
     session.clear();
     runQueries(run);
-    runResultList(run);
 
     const EnginePeaks engine = enginePeaks();
     std::fprintf(stderr, "engine peaks of the %s run: %lld steps in one statement (bound %lld), %.1f MB engine memory"
@@ -248,9 +247,12 @@ int main(int argc, char** argv)
             const QString which = args[childAt + 1];
             if (which == QLatin1String("files"))
                 return runFilesChild(cacheDir);
-            for (const CollectionSize& size : Sizes)
+            for (const CollectionSize& size : Sizes) {
                 if (which == QLatin1String(size.name))
                     return runSizeChild(cacheDir, size);
+                if (which == QLatin1String(size.name) + QLatin1String(" list"))
+                    return runResultListChild(collectionDir(cacheDir, size), size);
+            }
             std::fprintf(stderr, "unknown run %s\n", qPrintable(which));
             return 2;
         }
