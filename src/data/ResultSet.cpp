@@ -229,11 +229,14 @@ void ResultSet::fetchBlock(int index)
         fetchByPosition(start);
         return;
     }
-    // A seek costs the same wherever it lands, so it reads only the part of the block
-    // on the row's side: in a query's matches each row may lie on a page of its own.
-    const bool towardsEnd = index - start >= end - 1 - index;
-    const int seekStart = towardsEnd ? std::max(start, index + 1 - SeekBlockSize) : index;
-    const int seekEnd = towardsEnd ? index + 1 : std::min(end, index + SeekBlockSize);
+    // A seek costs the same wherever it lands, so it reads only the part of the block the
+    // next moves want (in a query's matches each row may lie on a page of its own): the
+    // rows before the row when moving back, else the rows from it on, and at the end of
+    // the result its last rows whole, which a view then shows from the top down.
+    const bool backwards = index < lastIndex_;
+    const int seekStart =
+        backwards ? std::max(start, index + 1 - SeekBlockSize) : std::max(start, std::min(index, end - SeekBlockSize));
+    const int seekEnd = backwards ? index + 1 : std::min(end, seekStart + SeekBlockSize);
     if (fetchKeyed(seekStart, seekEnd)) {
         start = seekStart;
         end = seekEnd;
