@@ -64,6 +64,7 @@ ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rou
     window.show();
     window.repaint();
     settle();
+    settle(); // what the first paint posted: a person's first key comes later still
     times.openPeakKb = peak.stop();
     QTableView* table = window.table();
 

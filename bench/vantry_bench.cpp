@@ -125,6 +125,7 @@ int runSizeChild(const QString& cacheDir, const CollectionSize& size)
                          " with the raw baseline's (bound %lld MB)\n",
                  size.name, engine.statementSteps, limits::StatementSteps, engine.heapBytes / 1048576.0,
                  limits::EngineHardHeapBytes / 1048576);
+    peak.stop(); // the last scenario's, or the whole child's when none ran
     std::printf("PEAK\t%s\t%ld\t%llu\t%ld\n", size.name, peak.overall(),
                 static_cast<unsigned long long>(sink + raw.sink() + floorRaw.sink()), benchShareKb);
     return 0;
