@@ -74,7 +74,7 @@ void MainWindow::exportCitations()
     QProgressDialog progress(written(0), QStringLiteral("Cancel"), 0, rows, this);
     progress.setObjectName(QStringLiteral("ProgressCitationExport"));
     progress.setAccessibleName(QStringLiteral("Exporting citations"));
-    progress.setWindowTitle(windowTitle());
+    progress.setWindowTitle(QStringLiteral("Export")); // the main window's title is cut short on it
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(400);
     progress.setAutoReset(false);
