@@ -10,6 +10,7 @@
 #include "fulltext/SearchExpression.h"
 #include "fulltext/TextIndex.h"
 #include "fulltext/TextSearch.h"
+#include "fulltext/TextSnippetWindow.h"
 #include "fulltext/TextSnippets.h"
 
 #include <QTemporaryDir>
@@ -135,6 +136,34 @@ QHash<qint64, QString> snippetsOf(Connection& connection, const QString& call, c
     return snippets;
 }
 
+// The engine's snippets of every row matching `terms`.
+QHash<qint32, QString> engineSnippets(Connection& connection, const QStringList& terms)
+{
+    QHash<qint32, QString> snippets;
+    Statement read = connection.prepare(
+        QStringLiteral("SELECT rowid, snippet(TEXT, %1, '[', ']', '…', 16) FROM TEXT WHERE TEXT MATCH ?1").arg(kTextBodyColumn));
+    read.bind(1, terms.join(QLatin1Char(' ')));
+    while (read.step(QString()))
+        snippets.insert(qint32(read.integer(0)), read.text(1));
+    return snippets;
+}
+
+void compareTokenized(Connection& connection, const QString& text, const QList<qint32>& ids)
+{
+    const QStringList terms = searchTerms(text);
+    if (terms.isEmpty())
+        return;
+    QHash<qint32, QString> ours;
+    QVERIFY(tokenizedSnippets(connection, terms, ids, {"[", "]", "…", 16}, ours));
+    const QHash<qint32, QString> engine = engineSnippets(connection, terms);
+    QCOMPARE(QSet<qint32>(ours.keyBegin(), ours.keyEnd()), QSet<qint32>(engine.keyBegin(), engine.keyEnd()));
+    for (auto it = engine.cbegin(); it != engine.cend(); ++it)
+        QVERIFY2(ours.value(it.key()) == it.value(), qPrintable(QStringLiteral("%1 in row %2:\n engine %3\n ours   %4")
+                                                                    .arg(text)
+                                                                    .arg(it.key())
+                                                                    .arg(it.value(), ours.value(it.key()))));
+}
+
 } // namespace
 
 class TestTextSnippets : public QObject {
@@ -212,6 +241,53 @@ private slots:
                                         .arg(it.value(), ours.value(it.key()))));
         }
         QVERIFY(spelt > 10);
+    }
+
+    void snippetsFromTheTextAreTheEngines_data()
+    {
+        QTest::addColumn<quint64>("seed");
+        for (quint64 seed = 1; seed <= 10; ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("index %1").arg(seed))) << seed + 300;
+    }
+
+    void snippetsFromTheTextAreTheEngines()
+    {
+        QFETCH(quint64, seed);
+        QTemporaryDir dir;
+        writeIndex(dir.path(), seed, kTextTableSchema);
+        const std::unique_ptr<Connection> connection = Connection::ownFor(dir.path());
+        QList<qint32> ids;
+        for (qint32 id = 0; id <= 70; ++id) // every row, and some that are none
+            ids.append(id);
+        Dice dice(seed);
+        for (int round = 0; round < 40 && !QTest::currentTestFailed(); ++round)
+            compareTokenized(*connection, randomSearch(dice), ids);
+    }
+
+    void snippetsOfLongWordsAreTheEngines()
+    {
+        // The engine keeps 32,768 bytes of a token, in the text and in a search.
+        const QString longWord = QString(33000, QLatin1Char('a')) + QStringLiteral("b");
+        QTemporaryDir dir;
+        {
+            TableFileWriter file(dir.path(), kTextTable);
+            file.exec(kTextTableSchema);
+            Statement insert = file.prepare("INSERT INTO TEXT(rowid, \"Body\") VALUES (?, ?)");
+            const QStringList bodies = {QStringLiteral("a short one: ") + longWord + QStringLiteral(" and after"),
+                                        QStringLiteral("aa ") + QString(32768, QLatin1Char('a')) + QStringLiteral("c aaa"),
+                                        QString(40000, QChar(0xE9)) + QStringLiteral(" é")};
+            for (int i = 0; i < bodies.size(); ++i) {
+                insert.bind(1, qint64(i + 1));
+                insert.bind(2, bodies[i]);
+                file.insert(insert);
+            }
+            file.commit();
+        }
+        const std::unique_ptr<Connection> connection = Connection::ownFor(dir.path());
+        for (const QString& text : {longWord, longWord.left(32768), longWord.left(40) + QLatin1Char('*'), QStringLiteral("a*"),
+                                    QStringLiteral("\"short one\" a*"), longWord.left(32770) + QLatin1Char('*'),
+                                    QStringLiteral("e*"), QString(16385, QChar(0xE9)) + QLatin1Char('*')})
+            compareTokenized(*connection, text, {1, 2, 3});
     }
 
     void findSnippetsDoNotDependOnTheTermList()

@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "fulltext/SearchExpression.h"
 #include "fulltext/TextRanker.h"
+#include "fulltext/TextSnippetWindow.h"
 #include "fulltext/TextSnippets.h"
 #include "platform/Error.h"
 
@@ -16,10 +17,6 @@ const char* const RankedFrom = "FROM TEXT JOIN ARTICLE ON ARTICLE.\"Article ID\"
 const char* const RankedOrder = " ORDER BY TEXT.rank, TEXT.rowid";
 
 const QString Context = QStringLiteral("Text index");
-
-// A prefix is spelt out for its snippets up to this many terms; more, and the
-// engine's own prefix is cheaper than the alternatives.
-constexpr int MaxSpeltPrefix = 64;
 
 Statement snippetStatement(Connection& connection, const QString& call, const QString& rowid, const QString& ids)
 {
@@ -83,28 +80,22 @@ QHash<qint32, QString> articleSnippets(Connection& connection, const QString& us
     Statement snippet;
     if (expression.contains(QLatin1String("\"*"))) {
         // The engine would gather every word of a prefix again for each id:
-        // with the prefix spelt out as the index's terms, each id is looked up
-        // by rowid, and our snippet function scores the terms as one phrase.
-        // Without a sound term list the matches are walked once (+rowid is no lookup).
-        const ExpandedSearch spelt = expandPrefixes(connection, searchTerms(userText), MaxSpeltPrefix);
-        if (!spelt.expression.isEmpty()) {
-            const QString call = QStringLiteral("vantry_snippet(%1, ?4)").arg(marks);
-            try {
-                snippet = snippetStatement(connection, call, QString(), idList);
-            } catch (const Error&) {
-                registerSnippetFunction(connection);
-                snippet = snippetStatement(connection, call, QString(), idList);
-            }
-            snippet.bind(1, spelt.expression);
-            snippet.bind(4, spelt.groups);
-        } else {
-            snippet = snippetStatement(connection, QStringLiteral("snippet(%1)").arg(marks), QStringLiteral("+"), idList);
-            snippet.bind(1, expression);
+        // the snippets are made here from the articles' text instead, as the
+        // engine makes them. Where that cannot be, the matches are walked
+        // once (+rowid is no lookup).
+        const SnippetMarks ours{QString(QChar(kMatchStart)).toStdString(), QString(QChar(kMatchEnd)).toStdString(),
+                                "…", 16};
+        if (tokenizedSnippets(connection, searchTerms(userText), ids, ours, snippets)) {
+            for (QString& text : snippets)
+                text = text.simplified();
+            return snippets;
         }
+        snippets.clear();
+        snippet = snippetStatement(connection, QStringLiteral("snippet(%1)").arg(marks), QStringLiteral("+"), idList);
     } else {
         snippet = snippetStatement(connection, QStringLiteral("snippet(%1)").arg(marks), QString(), idList);
-        snippet.bind(1, expression);
     }
+    snippet.bind(1, expression);
     snippet.bind(2, QString(QChar(kMatchStart)));
     snippet.bind(3, QString(QChar(kMatchEnd)));
     while (snippet.step(Context))

@@ -1,11 +1,14 @@
 #include "fulltext/TextSnippets.h"
 #include "data/Connection.h"
 #include "fulltext/TextIndex.h"
+#include "fulltext/TextSnippetWindow.h"
 #include "fulltext/TextTerms.h"
+#include "fulltext/TextTokenizer.h"
 #include "platform/Error.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,145 +17,10 @@ namespace {
 
 const QString Context = QStringLiteral("Text index");
 
-// The query's instances in the current row, read once: phrase, column, offset.
-struct Instance {
-    int phrase, column, offset;
-};
-
-struct Row {
-    const Fts5ExtensionApi* api;
-    Fts5Context* fts;
-    std::vector<Instance> instances;
-    std::vector<int> sizes;  // tokens per phrase
-    std::vector<int> groups; // group per phrase
-};
-
-// Instances overlapping each other in one column, taken as one: [start, end].
-struct Coalesced {
-    const Row* row = nullptr;
-    int column = 0;
-    size_t next = 0;
-    int start = -1, end = -1;
-
-    void advance()
-    {
-        start = end = -1;
-        for (; next < row->instances.size(); ++next) {
-            const Instance& in = row->instances[next];
-            if (in.column != column)
-                continue;
-            const int last = in.offset - 1 + row->sizes[size_t(in.phrase)];
-            if (start < 0) {
-                start = in.offset;
-                end = last;
-            } else if (in.offset <= end) {
-                end = std::max(end, last);
-            } else {
-                break;
-            }
-        }
-    }
-};
-
-// The tokens that begin a sentence: the first, and each after a '.' or ':' and blanks.
-struct SentenceFinder {
-    const char* text = nullptr;
-    int position = 0;
-    std::vector<int> firsts;
-};
-
-int findSentences(void* context, int flags, const char*, int, int start, int)
+int collectToken(void* context, int flags, const char*, int, int start, int end)
 {
-    auto* finder = static_cast<SentenceFinder*>(context);
-    if (flags & FTS5_TOKEN_COLOCATED)
-        return SQLITE_OK;
-    if (finder->position == 0) {
-        finder->firsts.push_back(0);
-    } else {
-        int i = start - 1;
-        char c = 0;
-        for (; i >= 0; --i) {
-            c = finder->text[i];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-                break;
-        }
-        if (i != start - 1 && (c == '.' || c == ':'))
-            finder->firsts.push_back(finder->position);
-    }
-    ++finder->position;
-    return SQLITE_OK;
-}
-
-// A window of `tokens` from `from`: 1000 for the first instance of each group,
-// 1 for each further one; and where to start it so that its instances sit in the middle.
-int windowScore(const Row& row, int columnSize, int column, int from, int tokens, int* adjusted)
-{
-    std::vector<bool> seen(row.sizes.size(), false);
-    const qint64 end = qint64(from) + tokens;
-    int score = 0, first = -1, last = 0;
-    for (const Instance& in : row.instances) {
-        if (in.column != column || in.offset < from || in.offset >= end)
-            continue;
-        const auto group = size_t(row.groups[size_t(in.phrase)]);
-        score += seen[group] ? 1 : 1000;
-        seen[group] = true;
-        if (first < 0)
-            first = in.offset;
-        last = in.offset + row.sizes[size_t(in.phrase)];
-    }
-    if (adjusted) {
-        qint64 start = first - (tokens - (last - first)) / 2;
-        if (start + tokens > columnSize)
-            start = columnSize - tokens;
-        *adjusted = int(std::max<qint64>(start, 0));
-    }
-    return score;
-}
-
-// Copies the window's text, the coalesced instances in marks.
-struct Highlighter {
-    int rangeStart = 0, rangeEnd = 0;
-    std::string open, close;
-    const char* text = nullptr;
-    Coalesced iter;
-    int position = 0;
-    int copied = 0;
-    std::string out;
-
-    void copyTo(int offset)
-    {
-        out.append(text + copied, size_t(offset - copied));
-        copied = offset;
-    }
-};
-
-int highlightToken(void* context, int flags, const char*, int, int start, int end)
-{
-    auto* h = static_cast<Highlighter*>(context);
-    if (flags & FTS5_TOKEN_COLOCATED)
-        return SQLITE_OK;
-    const int position = h->position++;
-    const bool ranged = h->rangeEnd > 0;
-    if (ranged && (position < h->rangeStart || position > h->rangeEnd))
-        return SQLITE_OK;
-    if (ranged && h->rangeStart && position == h->rangeStart)
-        h->copied = start;
-    if (position == h->iter.start) {
-        h->copyTo(start);
-        h->out += h->open;
-    }
-    if (position == h->iter.end) {
-        if (h->rangeEnd && h->iter.start < h->rangeStart)
-            h->out += h->open;
-        h->copyTo(end);
-        h->out += h->close;
-        h->iter.advance();
-    }
-    if (ranged && position == h->rangeEnd) {
-        h->copyTo(end);
-        if (position >= h->iter.start && position < h->iter.end)
-            h->out += h->close;
-    }
+    if (!(flags & FTS5_TOKEN_COLOCATED))
+        static_cast<SnippetColumn*>(context)->tokens.emplace_back(start, end);
     return SQLITE_OK;
 }
 
@@ -162,88 +30,29 @@ std::string text(sqlite3_value* value)
     return t ? std::string(t) : std::string();
 }
 
-// The engine's snippet(), the instances of a group scoring as those of one phrase.
-int snippetOf(Row& row, sqlite3_value** values, std::string& result)
+// The row's columns the snippet may come from, as the engine tokenizes them.
+int readColumns(const Fts5ExtensionApi* api, Fts5Context* fts, int wanted, std::vector<SnippetColumn>& columns)
 {
-    const Fts5ExtensionApi* api = row.api;
-    Fts5Context* fts = row.fts;
-    const int wanted = sqlite3_value_int(values[0]);
-    const std::string ellipsis = text(values[3]);
-    const int tokens = sqlite3_value_int(values[4]);
-    Highlighter h;
-    h.open = text(values[1]);
-    h.close = text(values[2]);
-
-    int bestColumn = wanted >= 0 ? wanted : 0;
-    int bestStart = 0, bestScore = 0, columnSize = 0;
-    int rc = SQLITE_OK;
-    const int columns = api->xColumnCount(fts);
-    for (int column = 0; column < columns; ++column) {
+    const int count = api->xColumnCount(fts);
+    for (int column = 0; column < count; ++column) {
         if (wanted >= 0 && wanted != column)
             continue;
-        SentenceFinder finder;
+        SnippetColumn c;
+        c.column = column;
+        const char* text = nullptr;
         int bytes = 0;
-        if ((rc = api->xColumnText(fts, column, &finder.text, &bytes)) != SQLITE_OK)
+        int rc = api->xColumnText(fts, column, &text, &bytes);
+        if (rc == SQLITE_OK && !text)
+            continue; // no text, no snippet
+        c.text = QByteArrayView(text, bytes);
+        if (rc == SQLITE_OK)
+            rc = api->xTokenize(fts, text, bytes, &c, collectToken);
+        if (rc == SQLITE_OK)
+            rc = api->xColumnSize(fts, column, &c.size);
+        if (rc != SQLITE_OK)
             return rc;
-        if ((rc = api->xTokenize(fts, finder.text, bytes, &finder, findSentences)) != SQLITE_OK)
-            return rc;
-        int size = 0;
-        if ((rc = api->xColumnSize(fts, column, &size)) != SQLITE_OK)
-            return rc;
-        for (const Instance& in : row.instances) {
-            if (in.column != column)
-                continue;
-            if (in.offset > size)
-                return SQLITE_CORRUPT_VTAB;
-            int adjusted = 0;
-            int score = windowScore(row, size, column, in.offset, tokens, &adjusted);
-            if (score > bestScore) {
-                bestScore = score;
-                bestColumn = column;
-                bestStart = adjusted;
-                columnSize = size;
-            }
-            // Or from the start of its sentence, a little better where it fits.
-            if (!finder.firsts.empty() && size > tokens) {
-                size_t s = 0;
-                while (s + 1 < finder.firsts.size() && finder.firsts[s + 1] <= in.offset)
-                    ++s;
-                if (finder.firsts[s] < in.offset) {
-                    score = windowScore(row, size, column, finder.firsts[s], tokens, nullptr);
-                    score += finder.firsts[s] == 0 ? 120 : 100;
-                    if (score > bestScore) {
-                        bestScore = score;
-                        bestColumn = column;
-                        bestStart = finder.firsts[s];
-                        columnSize = size;
-                    }
-                }
-            }
-        }
+        columns.push_back(std::move(c));
     }
-    int bytes = 0;
-    if ((rc = api->xColumnText(fts, bestColumn, &h.text, &bytes)) != SQLITE_OK)
-        return rc;
-    if (columnSize == 0 && (rc = api->xColumnSize(fts, bestColumn, &columnSize)) != SQLITE_OK)
-        return rc;
-    if (!h.text)
-        return SQLITE_OK;
-    h.iter.row = &row;
-    h.iter.column = bestColumn;
-    h.iter.advance();
-    h.rangeStart = bestStart;
-    h.rangeEnd = bestStart + tokens - 1;
-    if (bestStart > 0)
-        h.out += ellipsis;
-    while (h.iter.start >= 0 && h.iter.start < bestStart)
-        h.iter.advance();
-    if ((rc = api->xTokenize(fts, h.text, bytes, &h, highlightToken)) != SQLITE_OK)
-        return rc;
-    if (h.rangeEnd >= columnSize - 1)
-        h.copyTo(bytes);
-    else
-        h.out += ellipsis;
-    result = std::move(h.out);
     return SQLITE_OK;
 }
 
@@ -254,27 +63,32 @@ void snippetFunction(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_cont
         sqlite3_result_error(context, "vantry_snippet: wrong number of arguments", -1);
         return;
     }
-    Row row{api, fts, {}, {}, {}};
+    SnippetSearch search;
     const int phrases = api->xPhraseCount(fts);
     for (int p = 0; p < phrases; ++p)
-        row.sizes.push_back(api->xPhraseSize(fts, p));
+        search.sizes.push_back(api->xPhraseSize(fts, p));
     // Each phrase its own group, unless told otherwise for every one of them.
     const QList<QByteArray> groups = QByteArray(reinterpret_cast<const char*>(sqlite3_value_text(values[5]))).split(' ');
     for (int p = 0; p < phrases; ++p) {
         bool ok = groups.size() == phrases;
         const int group = ok ? groups[p].toInt(&ok) : p;
-        row.groups.push_back(ok && group >= 0 && group < phrases ? group : p);
+        search.groups.push_back(ok && group >= 0 && group < phrases ? group : p);
     }
     int instances = 0;
     int rc = api->xInstCount(fts, &instances);
     for (int i = 0; rc == SQLITE_OK && i < instances; ++i) {
-        Instance in{};
+        SnippetInstance in{};
         rc = api->xInst(fts, i, &in.phrase, &in.column, &in.offset);
-        row.instances.push_back(in);
+        search.instances.push_back(in);
     }
-    std::string result;
+    const int wanted = sqlite3_value_int(values[0]);
+    const SnippetMarks marks{text(values[1]), text(values[2]), text(values[3]), sqlite3_value_int(values[4])};
+    std::vector<SnippetColumn> columns;
     if (rc == SQLITE_OK)
-        rc = snippetOf(row, values, result);
+        rc = readColumns(api, fts, wanted, columns);
+    std::string result;
+    if (rc == SQLITE_OK && !snippetWindow(search, columns, wanted, marks, result))
+        rc = SQLITE_CORRUPT_VTAB;
     if (rc == SQLITE_OK)
         sqlite3_result_text(context, result.c_str(), int(result.size()), SQLITE_TRANSIENT);
     else
@@ -296,7 +110,80 @@ QString ftsString(const QString& text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+struct Phrase {
+    std::vector<IndexTokenizer::Token> tokens;
+    bool prefix = false;
+
+    bool at(const std::vector<IndexTokenizer::Token>& document, size_t position) const
+    {
+        if (position + tokens.size() > document.size())
+            return false;
+        for (size_t j = 0; j < tokens.size(); ++j) {
+            const QByteArray& word = document[position + j].text;
+            const bool last = j + 1 == tokens.size();
+            if (!(last && prefix ? word.startsWith(tokens[j].text) : word == tokens[j].text))
+                return false;
+        }
+        return true;
+    }
+};
+
 } // namespace
+
+bool tokenizedSnippets(Connection& connection, const QStringList& terms, const QList<qint32>& ids,
+                       const SnippetMarks& marks, QHash<qint32, QString>& snippets)
+{
+    const std::unique_ptr<IndexTokenizer> tokenizer = IndexTokenizer::open(connection);
+    if (!tokenizer)
+        return false;
+    std::vector<Phrase> phrases;
+    SnippetSearch search;
+    for (const QString& term : terms) {
+        Phrase phrase;
+        phrase.prefix = term.endsWith(QLatin1Char('*'));
+        if (!tokenizer->tokenize(unquoted(term).toUtf8(), true, phrase.prefix, phrase.tokens) || phrase.tokens.empty())
+            return false;
+        search.sizes.push_back(int(phrase.tokens.size()));
+        search.groups.push_back(int(phrases.size()));
+        phrases.push_back(std::move(phrase));
+    }
+    if (ids.isEmpty())
+        return true;
+    // The ids are numbers of our own, written into the list.
+    QStringList list;
+    for (qint32 id : ids)
+        list.append(QString::number(id));
+    Statement read = connection.prepare(
+        QStringLiteral("SELECT rowid, \"Body\" FROM TEXT WHERE rowid IN (%1)").arg(list.join(QLatin1Char(','))));
+    std::vector<IndexTokenizer::Token> document;
+    while (read.step(Context)) {
+        SnippetColumn body;
+        body.column = kTextBodyColumn;
+        body.text = read.bytes(1);
+        if (!tokenizer->tokenize(body.text, false, false, document))
+            return false;
+        // Instances in the engine's order: by offset, then phrase.
+        search.instances.clear();
+        std::vector<bool> found(phrases.size(), false);
+        for (size_t position = 0; position < document.size(); ++position)
+            for (size_t p = 0; p < phrases.size(); ++p)
+                if (phrases[p].at(document, position)) {
+                    search.instances.push_back({int(p), kTextBodyColumn, int(position)});
+                    found[p] = true;
+                }
+        if (std::find(found.cbegin(), found.cend(), false) != found.cend())
+            continue; // not a match
+        body.size = int(document.size());
+        body.tokens.clear();
+        for (const IndexTokenizer::Token& token : document)
+            body.tokens.emplace_back(token.start, token.end);
+        std::string out;
+        if (!snippetWindow(search, {body}, kTextBodyColumn, marks, out))
+            return false;
+        snippets.insert(qint32(read.integer(0)), QString::fromUtf8(out));
+    }
+    return true;
+}
 
 void registerSnippetFunction(Connection& connection)
 {

@@ -1,4 +1,6 @@
 #pragma once
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -25,5 +27,16 @@ struct ExpandedSearch {
 // cannot be spelt out: no sound list, no terms, more than `limit` of them, or
 // a prefix of several tokens.
 ExpandedSearch expandPrefixes(Connection& connection, const QStringList& terms, int limit);
+
+struct SnippetMarks;
+
+// The snippets of the articles `ids` for the search `terms` (see searchTerms)
+// exactly as the engine's snippet() gives them on the index's text column,
+// made here from each article's text and the index's own tokenizer: the index
+// is not searched, so a prefix costs no more than a word. Articles that do
+// not match get none. False when the tokenizer is not the index's own or a
+// term holds no token. Raises Error when the text cannot be read.
+bool tokenizedSnippets(Connection& connection, const QStringList& terms, const QList<qint32>& ids,
+                       const SnippetMarks& marks, QHash<qint32, QString>& snippets);
 
 } // namespace vantry

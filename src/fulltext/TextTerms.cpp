@@ -1,6 +1,7 @@
 #include "fulltext/TextTerms.h"
 #include "data/Connection.h"
 #include "fulltext/TextIndex.h"
+#include "fulltext/TextTokenizer.h"
 #include "platform/Error.h"
 
 #include <sqlite3.h>
@@ -32,13 +33,6 @@ Schemas readSchemas(Connection& connection, const QString& schema)
     return found;
 }
 
-int collectToken(void* context, int flags, const char* token, int bytes, int, int)
-{
-    if (!(flags & FTS5_TOKEN_COLOCATED))
-        static_cast<QStringList*>(context)->append(QString::fromUtf8(token, bytes));
-    return SQLITE_OK;
-}
-
 TermListState stateIn(Connection& connection, const QString& schema)
 {
     const Schemas schemas = readSchemas(connection, schema);
@@ -62,38 +56,14 @@ TermListState stateIn(Connection& connection, const QString& schema)
 
 std::optional<QStringList> indexTokens(Connection& connection, const QString& text)
 {
-    try {
-        const QString schema = connection.schemaOf(kTextTable);
-        if (readSchemas(connection, schema).text != QLatin1String(kTextTableSchema))
-            return std::nullopt;
-        fts5_api* api = nullptr;
-        {
-            Statement get = connection.prepare(QStringLiteral("SELECT fts5(?1)"));
-            get.bindPointer(1, &api, "fts5_api_ptr");
-            get.step(Context);
-        }
-        if (!api)
-            return std::nullopt;
-        void* userData = nullptr;
-        fts5_tokenizer tokenizer{};
-        if (api->xFindTokenizer(api, "unicode61", &userData, &tokenizer) != SQLITE_OK || !tokenizer.xCreate)
-            return std::nullopt;
-        // The arguments of the table's tokenize option.
-        const char* arguments[] = {"remove_diacritics", "2"};
-        Fts5Tokenizer* instance = nullptr;
-        if (tokenizer.xCreate(userData, arguments, 2, &instance) != SQLITE_OK || !instance)
-            return std::nullopt;
-        QStringList tokens;
-        const QByteArray utf8 = text.toUtf8();
-        const int rc = tokenizer.xTokenize(instance, &tokens, FTS5_TOKENIZE_QUERY | FTS5_TOKENIZE_PREFIX,
-                                           utf8.constData(), int(utf8.size()), collectToken);
-        tokenizer.xDelete(instance);
-        if (rc != SQLITE_OK)
-            return std::nullopt;
-        return tokens;
-    } catch (const std::exception&) {
+    const std::unique_ptr<IndexTokenizer> tokenizer = IndexTokenizer::open(connection);
+    std::vector<IndexTokenizer::Token> tokens;
+    if (!tokenizer || !tokenizer->tokenize(text.toUtf8(), true, true, tokens))
         return std::nullopt;
-    }
+    QStringList folded;
+    for (const IndexTokenizer::Token& token : tokens)
+        folded.append(QString::fromUtf8(token.text));
+    return folded;
 }
 
 TermListState termListState(Connection& connection)
