@@ -1,4 +1,5 @@
 #include "collection/CollectionWriter.h"
+#include "collection/ArticleCountWriter.h"
 #include "collection/KeywordPostingWriter.h"
 #include "data/DistinctTexts.h"
 #include "data/FieldNames.h"
@@ -69,6 +70,15 @@ QStringList keywordList(const QList<KeywordRow>& rows)
 // A fresh file's one transaction leaves the engine's change counter at 1.
 constexpr qint64 kBuiltFileVersion = 1;
 
+// Should the engine ever count differently, what was stamped would silently go unused: say so instead.
+void requireBuiltVersion(const QString& written, const QString& what)
+{
+    if (tableFileVersion(written) != std::optional<quint32>(kBuiltFileVersion))
+        throw Error(kind::File, QStringLiteral("%1: %2 was written, but the file's change counter is not the one stored"
+                                               " with it")
+                                    .arg(QDir::toNativeSeparators(written), what));
+}
+
 void writeKeywordList(TableFileWriter& file, const QList<KeywordRow>& rows)
 {
     file.exec(QByteArray("CREATE TABLE ") + kKeywordListTable + " (\"Keyword\" TEXT)");
@@ -120,7 +130,9 @@ void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const 
     createIndex(file, "ARTICLE_TYPE_ISSUE_PAGE", "ARTICLE", {field::ArticleType, field::Issue, field::PageNumber});
     // Ties the keyword postings to this file's articles and their order.
     file.exec("PRAGMA user_version = " + QByteArray::number(articleOrderDigest(articleOrder(rows))));
+    writeArticleCounts(file, kBuiltFileVersion);
     file.commit();
+    requireBuiltVersion(QDir(dir).filePath(QStringLiteral("ARTICLE.DB")), QStringLiteral("the article counts"));
 }
 
 void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows, const ProgressReport& progress)
@@ -165,12 +177,7 @@ void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const 
     if (articles)
         writeKeywordPostings(file, rows, *articles, QDir(dir).filePath(QStringLiteral("ARTICLE.DB")), kBuiltFileVersion);
     file.commit();
-    // Should the engine ever count differently, the list would silently go unused: say so instead.
-    const QString written = QDir(dir).filePath(QStringLiteral("KEYWORD.DB"));
-    if (tableFileVersion(written) != std::optional<quint32>(kBuiltFileVersion))
-        throw Error(kind::File, QStringLiteral("%1: the keyword list was written, but the file's change counter is not"
-                                               " the one stored with it")
-                                    .arg(QDir::toNativeSeparators(written)));
+    requireBuiltVersion(QDir(dir).filePath(QStringLiteral("KEYWORD.DB")), QStringLiteral("the keyword list"));
 }
 
 void writeCollection(const QString& dir, const CollectionData& data, const ProgressReport& progress)

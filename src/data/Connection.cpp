@@ -222,6 +222,19 @@ void Connection::detach(const QString& schema)
     sqlite3_exec(db_, detach.constData(), nullptr, nullptr, nullptr);
 }
 
+std::optional<int> Connection::keptCount(const QString& sql) const
+{
+    if (keptSql_.isNull() || keptSql_ != sql)
+        return std::nullopt;
+    return keptCount_;
+}
+
+void Connection::keepCount(const QString& sql, int count)
+{
+    keptSql_ = sql;
+    keptCount_ = count;
+}
+
 void Connection::stopWhen(std::function<bool()> stop) { bounds_->stopWhen(std::move(stop)); }
 
 } // namespace vantry

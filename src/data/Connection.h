@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include <memory>
 
@@ -42,6 +43,11 @@ public:
     // Prepares the text as it stands; a null statement when the engine refuses it.
     Statement tryPrepare(const QByteArray& sql);
 
+    // The count of the statement kept last, for as long as the connection lives: each
+    // table file is attached once and immutable, so no statement's count can change.
+    std::optional<int> keptCount(const QString& sql) const;
+    void keepCount(const QString& sql, int count);
+
     // Stops a running statement as soon as `stop` gives true (checked between steps).
     void stopWhen(std::function<bool()> stop);
 
@@ -56,6 +62,8 @@ private:
     bool shared_ = true;
     QString qtConnectionName_;
     sqlite3* db_ = nullptr;
+    QString keptSql_;
+    int keptCount_ = 0;
     QHash<QString, QString> attached_; // upper-case table name -> schema name
     std::unique_ptr<EngineBounds> bounds_; // every statement's bounds
 };

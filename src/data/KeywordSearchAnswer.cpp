@@ -19,15 +19,6 @@ namespace {
 constexpr int kShortestStatement = 7;
 constexpr int kLikeLine = 4;
 
-QStringList quotedValues(const QString& line)
-{
-    QStringList quoted;
-    for (const sql::Token& token : sql::tokenize(line))
-        if (token.kind == sql::TokenKind::DoubleQuoted && token.terminated)
-            quoted.append(sql::unquoted(line, token));
-    return quoted;
-}
-
 QString withoutEscapes(const QString& pattern, QChar escape)
 {
     QString text;
@@ -96,7 +87,7 @@ std::optional<KeywordStatement> keywordStatementOf(const QStringList& lines)
     if (lines.size() < kShortestStatement || lines.size() > kShortestStatement + 2)
         return std::nullopt;
     // The field name, the pattern and perhaps the escape sign, read as the dialect reads them.
-    const QStringList quoted = quotedValues(lines[kLikeLine]);
+    const QStringList quoted = sql::doubleQuotedValues(lines[kLikeLine]);
     if (quoted.size() < 2 || quoted.size() > 3)
         return std::nullopt;
     KeywordStatement statement{{quoted[1], quoted.size() == 3 ? quoted[2] : QString()}, {}, {}};
@@ -106,7 +97,7 @@ std::optional<KeywordStatement> keywordStatementOf(const QStringList& lines)
     for (qsizetype at = kLikeLine + 1; at < lines.size() - 2; ++at) {
         const QString& line = lines[at];
         static const QRegularExpression issue(QStringLiteral(R"(^  AND \(ARTICLE\."Issue #" = ([+-]?[0-9]+)\)$)"));
-        const QStringList values = quotedValues(line);
+        const QStringList values = sql::doubleQuotedValues(line);
         if (const QRegularExpressionMatch m = issue.match(line); m.hasMatch()) {
             bool ok = false;
             statement.issue = m.captured(1).toLongLong(&ok);

@@ -1,4 +1,5 @@
 #include "data/Query.h"
+#include "data/ArticleCountTable.h"
 #include "data/Connection.h"
 #include "data/Dialect.h"
 #include "data/KeywordSearchAnswer.h"
@@ -23,6 +24,22 @@ std::int32_t toInt32(const QVariant& value)
         return std::numeric_limits<std::int32_t>::min();
     return std::int32_t(n);
 }
+
+namespace {
+
+// The count of `lines` known without counting its rows: the whole list's as kept
+// from its last open on this connection, or any type and issue's from the stored counts.
+std::optional<int> countKnownAhead(Connection& connection, const QStringList& lines, const QString& sql, bool wholeList)
+{
+    if (wholeList)
+        if (const auto kept = connection.keptCount(sql))
+            return kept;
+    if (const auto stored = storedArticleCount(connection, lines))
+        return int(std::min<qint64>(*stored, std::numeric_limits<int>::max()));
+    return std::nullopt;
+}
+
+} // namespace
 
 Query::Query(QObject* parent) : QObject(parent) {}
 
@@ -64,10 +81,15 @@ void Query::open()
         while (sql.endsWith(QLatin1Char(';')))
             sql.chop(1);
         // A keyword statement is answered from the collection's keyword postings when they can be.
-        if (auto known = knownKeywordRows(*connection_, sql_, sql))
+        if (auto known = knownKeywordRows(*connection_, sql_, sql)) {
             result_ = std::make_unique<ResultSet>(connection_, sql, std::move(*known));
-        else
-            result_ = std::make_unique<ResultSet>(connection_, sql);
+        } else {
+            const auto conditions = typeAndIssueConditions(sql_);
+            const bool wholeList = conditions && conditions->isEmpty();
+            result_ = std::make_unique<ResultSet>(connection_, sql, countKnownAhead(*connection_, sql_, sql, wholeList));
+            if (wholeList)
+                connection_->keepCount(sql, result_->rowCount());
+        }
     } catch (...) {
         if (wasOpen) {
             emit resultChanged();

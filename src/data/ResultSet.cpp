@@ -113,7 +113,7 @@ QVariant StoredRow::value(int column) const
     return {};
 }
 
-ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql)
+ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql, std::optional<int> knownCount)
     : connection_(std::move(connection)), sql_(sql)
 {
     Statement forward = connection_->prepare(sql_);
@@ -127,6 +127,9 @@ ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql)
         while (forward.step(QStringLiteral("Reading the result")))
             all_.push_back(StoredRow::fromStatement(forward, columns));
         count_ = int(all_.size());
+    } else if (knownCount) {
+        count_ = *knownCount;
+        forward_ = std::move(forward);
     } else {
         Statement counter = connection_->prepare(countingStatement(sql_));
         if (!counter.step(QStringLiteral("Counting the result")))

@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -56,7 +57,8 @@ struct KnownRows {
 // otherwise rows are counted at open and read as they are asked for.
 class ResultSet {
 public:
-    ResultSet(std::shared_ptr<Connection> connection, const QString& sql);
+    // With `knownCount`, the rows are not counted at open: the count is taken as given.
+    ResultSet(std::shared_ptr<Connection> connection, const QString& sql, std::optional<int> knownCount = std::nullopt);
     ~ResultSet();
     // The rows of `sql` as `rows` gives them, each read by its key when asked for.
     ResultSet(std::shared_ptr<Connection> connection, const QString& sql, KnownRows rows);
