@@ -44,7 +44,8 @@ bool stampHolds(Connection& connection, const QString& schema, const QString& co
 
 std::optional<QStringList> typeAndIssueConditions(const QStringList& lines)
 {
-    if (lines == allArticlesStatement() || lines == allArticlesStatementOneLine())
+    static const QStringList whole = allArticlesStatement(), wholeInOneLine = allArticlesStatementOneLine();
+    if (lines == whole || lines == wholeInOneLine)
         return QStringList();
     if (lines.size() < kHeadLines + kTailLines || lines.size() > kHeadLines + kTailLines + 2)
         return std::nullopt;
