@@ -247,6 +247,8 @@ int runParent(const QString& cacheDir, const QStringList& only)
         "  the result list rows in a child of their own, the sort's without the raw side's sort).\n"
         "raw: the engine's C API doing the same data work (queries: the engine's count and the first row with its details).\n"
         "Qt floor: that data work plus plain Qt widgets of the same kinds showing it (start-up process: a minimal Qt program).\n"
+        "start-up floors: the same job as the program's start-up (hour-glass, splash drawn first, the dialog with its\n"
+        "  author list); the bare window alone is in the note.\n"
         "move, author tab, Clear, query: the click up to the window repainted; query from OK pressed.\n"
         "first Query click: a fresh window, then the click until the dialog is shown with its keyword list.\n"
         "copy: the Copy click (200 files, durable) vs cp + sync. viewer: View click until the viewer is shown and painted.\n");

@@ -1,6 +1,6 @@
 // Start-up as a person meets it: from starting the program's process until its
 // main window is mapped and drawn on a virtual X screen, paired round by round
-// with the minimal Qt program doing the same first screen.
+// with the minimal Qt program doing the same job (and the bare window alone).
 #include "BenchTable.h"
 #include "SizeScenarios.h"
 #include "WindowWatch.h"
@@ -51,13 +51,20 @@ void runProcessStartUp(SizeRun& run, const QString& title)
         std::fprintf(stderr, "bench: no start-up process scenario (no Xvfb, or the programs are missing)\n");
         return;
     }
+    // Three sides, the order rotating every round: the program, the minimal
+    // program doing the same job (the row's floor), the bare minimal one (the note).
+    enum Side { Program, SameJob, Bare };
     SideBySide times;
+    std::vector<double> bare, mapped, minimalMapped;
+    std::vector<long long> bareBytes;
     long peakKb = 0, minimalPeakKb = 0;
-    std::vector<double> mapped, minimalMapped;
     QString problems;
-    auto one = [&](bool ofProgram, bool counted) {
-        const ProcessStartUp r = ofProgram ? timeProcessStartUp(screen.display(), program, {}, title)
-                                           : timeProcessStartUp(screen.display(), minimal, {run.dir, title}, title);
+    auto one = [&](Side side, bool counted) {
+        const ProcessStartUp r = side == Program ? timeProcessStartUp(screen.display(), program, {}, title)
+                                 : side == SameJob
+                                     ? timeProcessStartUp(screen.display(), minimal, {run.dir, title}, title)
+                                     : timeProcessStartUp(screen.display(), minimal,
+                                                          {QStringLiteral("--bare"), run.dir, title}, title);
         if (!r.ok) {
             std::fprintf(stderr, "bench: %s\n", qPrintable(r.error));
             problems = QStringLiteral(" FAILED: ") + r.error;
@@ -65,24 +72,29 @@ void runProcessStartUp(SizeRun& run, const QString& title)
         }
         if (!counted)
             return;
-        (ofProgram ? times.program : times.floor).push_back(r.ms);
-        (ofProgram ? times.programBytes : times.floorBytes).push_back(r.bytesRead);
-        (ofProgram ? mapped : minimalMapped).push_back(r.mappedMs);
-        long& peak = ofProgram ? peakKb : minimalPeakKb;
+        (side == Program ? times.program : side == SameJob ? times.floor : bare).push_back(r.ms);
+        (side == Program ? times.programBytes : side == SameJob ? times.floorBytes : bareBytes).push_back(r.bytesRead);
+        if (side == Bare)
+            return;
+        (side == Program ? mapped : minimalMapped).push_back(r.mappedMs);
+        long& peak = side == Program ? peakKb : minimalPeakKb;
         peak = std::max(peak, r.peakKb);
     };
-    one(true, false);
-    one(false, false);
-    for (int round = 0; round < run.rounds; ++round) {
-        one(round % 2 == 0, true);
-        one(round % 2 != 0, true);
-    }
+    for (Side side : {Program, SameJob, Bare})
+        one(side, false);
+    for (int round = 0; round < run.rounds; ++round)
+        for (int k = 0; k < 3; ++k)
+            one(Side((k + round) % 3), true);
     emitRow("start-up process", run.size.name, times, peakKb,
-            QStringLiteral("%1 rounds; mapped at %2 / %3 ms; minimal program's peak %4 MB")
+            QStringLiteral("%1 rounds; floor: the same job (splash, hour-glass, dialog); mapped at %2 / %3 ms;"
+                           " minimal program's peak %4 MB; bare minimal: %5 ms, ratio %6, read %7 KB")
                 .arg(run.rounds)
                 .arg(median(mapped), 0, 'f', 1)
                 .arg(median(minimalMapped), 0, 'f', 1)
                 .arg(minimalPeakKb / 1024.0, 0, 'f', 1)
+                .arg(median(bare), 0, 'f', 1)
+                .arg(median(times.program) / median(bare), 0, 'f', 2)
+                .arg(mean(bareBytes) / 1024.0, 0, 'f', 1)
                 + problems);
 }
 

@@ -52,6 +52,7 @@ public:
     std::int64_t currentArticleId() const { return currentId_; }
     const Shown& shown() const { return shown_; }
     const Author& author(std::int64_t id);
+    const std::vector<Author>& authors() const { return authors_; }
     // Bytes read, so that no work can be optimised away.
     std::uint64_t sink() const { return sink_; }
 

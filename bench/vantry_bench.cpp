@@ -1,6 +1,7 @@
 // The program's own code against the raw engine and cp, side by side in one run.
 // Without arguments: makes (or reuses) the synthetic collections, runs one child
 // process per collection size and one for the file scenarios, and prints the table.
+#include "BareStartUp.h"
 #include "BareWindow.h"
 #include "BenchCollection.h"
 #include "BenchTable.h"
@@ -10,6 +11,7 @@
 #include "ResultListBench.h"
 #include "SizeScenarios.h"
 
+#include "app/Resources.h"
 #include "browser/MainWindow.h"
 #include "data/EngineLimits.h"
 #include "data/Limits.h"
@@ -50,36 +52,53 @@ namespace {
 std::uint64_t sink = 0;
 
 // Start-up in this process: the program's up to its window painted, the raw
-// engine's reads, and the bare window showing what they read. Run before any
-// other window is open on the collection: the program shares its connection.
+// engine's reads, the same job in plain Qt (hour-glass, splash drawn first, the
+// window, the dialog with its author list) and, for the note, the bare window
+// alone. Run before any other window is open on the collection: the program
+// shares its connection.
 void runStartUp(const QString& dir, const CollectionSize& size, int rounds, PeakTracker& peak, RecordingBoxes& boxes)
 {
     if (!wanted("start-up"))
         return;
     peak.start();
-    const SideBySide times = alternate(
-        rounds, [&] { return timeStartUp(dir); },
-        [&] {
-            const auto start = Clock::now();
-            sink += rawStartUp(dir);
-            return millisecondsSince(start);
-        },
-        [&] {
-            const auto start = Clock::now();
-            RawSession raw(dir);
-            raw.loadAuthors();
-            raw.openAllArticles();
-            auto* window = new BareWindow(QStringLiteral("Vantry"));
-            window->showArticle(raw, QStringLiteral("Article 1/%1").arg(raw.articleCount()));
-            window->show();
-            window->repaint();
-            const double ms = millisecondsSince(start);
-            delete window;
-            settle();
-            return ms;
-        });
+    initResources(); // the floor's splash shows the program's picture
+    auto floorRound = [&](bool sameJob) {
+        const auto start = Clock::now();
+        auto started = sameJob ? bareStartUp(dir, QStringLiteral("Vantry")) : bareWindowOnly(dir, QStringLiteral("Vantry"));
+        started->window->show();
+        started->window->repaint();
+        const double ms = millisecondsSince(start);
+        started.reset();
+        settle();
+        return ms;
+    };
+    const std::vector<Round> sides{[&] { return timeStartUp(dir); },
+                                   [&] {
+                                       const auto start = Clock::now();
+                                       sink += rawStartUp(dir);
+                                       return millisecondsSince(start);
+                                   },
+                                   [&] { return floorRound(true); }, [&] { return floorRound(false); }};
+    SideBySide times;
+    std::vector<double> bare;
+    std::vector<long long> bareBytes;
+    std::vector<double>* timesOf[] = {&times.program, &times.baseline, &times.floor, &bare};
+    std::vector<long long>* bytesOf[] = {&times.programBytes, &times.baselineBytes, &times.floorBytes, &bareBytes};
+    for (const Round& side : sides)
+        side(); // warm-up
+    for (int round = 0; round < rounds; ++round)
+        for (size_t k = 0; k < sides.size(); ++k) {
+            const size_t side = (k + size_t(round)) % sides.size();
+            const long long before = bytesRead();
+            timesOf[side]->push_back(sides[side]());
+            bytesOf[side]->push_back(bytesRead() - before);
+        }
     emitRow("start-up (in process)", size.name, times, peak.stop(),
-            QStringLiteral("%1 rounds").arg(rounds) + checkBoxes(boxes));
+            QStringLiteral("%1 rounds; floor: the same job (splash, hour-glass, dialog); bare minimal: %2 ms, ratio %3")
+                    .arg(rounds)
+                    .arg(median(bare), 0, 'f', 2)
+                    .arg(median(times.program) / median(bare), 0, 'f', 2)
+                + checkBoxes(boxes));
 }
 
 int runSizeChild(const QString& cacheDir, const CollectionSize& size)
