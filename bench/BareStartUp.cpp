@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -18,6 +19,7 @@
 #include <QStringListModel>
 #include <QTimer>
 #include <QWindow>
+
 
 namespace vantry::bench {
 namespace {
@@ -54,17 +56,19 @@ QLabel* line(QWidget* parent, const QString& text, const QRect& geometry, const 
     return label;
 }
 
-// Shown, and waited for until the window system has exposed it (which draws
-// it), for at most half a second.
-void showAndDraw(QWidget* widget)
+// Shown, waited for until the window system has exposed it (for at most half
+// a second), and drawn.
+void showAndDraw(BareSplash* splash)
 {
-    widget->show();
+    splash->show();
     QTimer limit;
     limit.setSingleShot(true);
     limit.start(500);
-    while (widget->windowHandle() && !widget->windowHandle()->isExposed() && limit.isActive())
+    while (splash->windowHandle() && !splash->windowHandle()->isExposed() && limit.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
+    if (!splash->painted())
+        splash->repaint();
 }
 
 } // namespace
@@ -85,18 +89,33 @@ BareSplash::BareSplash()
     teal.setColor(QPalette::Window, QColor(0, 128, 128));
     panel->setPalette(teal);
     panel->setAutoFillBackground(true);
+    panel->installEventFilter(this);
     auto* picture = new QLabel(panel);
     picture->setGeometry(12, 13, 461, 175);
     picture->setAlignment(Qt::AlignCenter);
     QImageReader reader(QStringLiteral(":/title.png"), "png");
     picture->setPixmap(QPixmap::fromImage(reader.read()));
     line(panel, QStringLiteral("The Kalmora Article Index Database"), {12, 178, 461, 16}, Qt::darkRed);
-    line(panel, QStringLiteral("First line of the address"), {12, 205, 462, 20}, Qt::yellow);
-    line(panel, QStringLiteral("Second line of the address"), {12, 221, 462, 20}, Qt::yellow);
-    line(panel, QStringLiteral("Fax and e-mail"), {12, 237, 462, 20}, Qt::yellow);
-    line(panel, QStringLiteral("Credits"), {12, 260, 462, 19}, Qt::red);
+    // The program's own lines, in the order the file gives them.
+    QFile file(QStringLiteral(":/splash.txt"));
+    QStringList texts;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        for (const QString& text : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            if (!text.startsWith(QLatin1Char('#')) && text.contains(QLatin1Char('=')))
+                texts << text.section(QLatin1Char('='), 1).trimmed();
+    const int tops[] = {205, 221, 237, 260};
+    for (int i = 0; i < 4; ++i)
+        line(panel, texts.value(i), {12, tops[i], 462, i < 3 ? 20 : 19}, i < 3 ? Qt::yellow : Qt::red);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+}
+
+// The panel covers the whole window, so its drawing is the window's.
+bool BareSplash::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint)
+        painted_ = true;
+    return QWidget::eventFilter(watched, event);
 }
 
 BareQueryDialog::BareQueryDialog(RawSession& raw, QWidget* parent) : QDialog(parent)

@@ -17,6 +17,13 @@ class BareWindow;
 class BareSplash final : public QWidget {
 public:
     BareSplash();
+    bool painted() const { return painted_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool painted_ = false;
 };
 
 class BareQueryDialog final : public QDialog {
