@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -37,6 +38,8 @@ private slots:
 
     void controlsAsLaidOut();
     void authorsSortedWithFullEntries();
+    void listsSizedFromTheBoxAlone_data();
+    void listsSizedFromTheBoxAlone();
 
     void pickingAListItemTicksItsBox();
     void tickFromCodeRunsClickHandlerOnlyOnChange();
@@ -124,6 +127,30 @@ void TestQueryDialog::controlsAsLaidOut()
 
     showDialog();
     QCOMPARE(QApplication::focusWidget(), child<QPushButton>("OKBtn"));
+}
+
+void TestQueryDialog::listsSizedFromTheBoxAlone_data()
+{
+    QTest::addColumn<bool>("preparedFirst");
+    QTest::newRow("shown at once") << false;
+    QTest::newRow("prepared after the first paint, then shown") << true;
+}
+
+// A list sized over its items would measure every author or keyword: with a
+// million articles that stalls the dialog. The 100-character author shows it.
+void TestQueryDialog::listsSizedFromTheBoxAlone()
+{
+    QFETCH(bool, preparedFirst);
+    if (preparedFirst)
+        dlg->prepareInBackground();
+    showDialog();
+    const QString longName = QString(99, QLatin1Char('N')) + QLatin1Char('7');
+    for (const char* name : {"ArticleType", "AuthorName", "Keyword"}) {
+        auto* list = child<QComboBox>(name);
+        QVERIFY2(list->sizeHint().width() < list->fontMetrics().horizontalAdvance(longName), name);
+        auto* view = qobject_cast<QListView*>(list->view());
+        QVERIFY2(view && view->uniformItemSizes(), name);
+    }
 }
 
 void TestQueryDialog::authorsSortedWithFullEntries()

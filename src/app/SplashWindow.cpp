@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,7 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QScreen>
-#include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 namespace vantry {
@@ -237,14 +236,13 @@ void showStartupSplash()
     // Handling events may close the splash already (a focus change).
     QPointer<SplashWindow> splash = showFreshSplash();
     // The window system maps the window asynchronously; wait briefly for it so
-    // that the picture is on screen before start-up goes on.
-    const QDeadlineTimer deadline(500);
-    auto waiting = [&] { return splash && splash->windowHandle() && !splash->windowHandle()->isExposed(); };
-    while (waiting() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
-        if (waiting())
-            QThread::msleep(2);
-    }
+    // that the picture is on screen before start-up goes on. The limit's timer
+    // wakes the wait should the window never be exposed.
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(500);
+    while (splash && splash->windowHandle() && !splash->windowHandle()->isExposed() && limit.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // Exposing the window has drawn it; otherwise it is drawn now.
     if (splash && !splash->hasBeenPainted())
         splash->repaint();

@@ -142,6 +142,7 @@ void QueryDialog::FormShow()
 
 void QueryDialog::prepareInBackground()
 {
+    finishLists();
     authorModel_->prepareInBackground();
     if (!keywordsAhead_ && keywordList_->count() == 0)
         keywordsAhead_ = std::make_unique<KeywordListAhead>(databaseDir_);
@@ -149,6 +150,7 @@ void QueryDialog::prepareInBackground()
 
 void QueryDialog::showEvent(QShowEvent* event)
 {
+    finishLists();
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;

@@ -65,6 +65,7 @@ protected:
 private:
     static QString sqlCaption();
     void buildControls();
+    void finishLists();
     void connectHandlers();
     void setOuterHeight(int heightAt96Dpi);
     int screenDpi() const;
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<KeywordListAhead> keywordsAhead_;
     QStringList statement_;
     bool statementNarrows_ = false;
+    bool listsFinished_ = false;
     int heightAt96Dpi_ = 0;
 };
 

@@ -70,10 +70,7 @@ Box* makeList(QWidget* parent, const char* name, QRect geometry)
     list->setObjectName(QString::fromLatin1(name));
     list->setGeometry(geometry);
     list->setEditable(false);
-    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setMaxVisibleItems(16);
-    if (auto* view = qobject_cast<QListView*>(list->view()))
-        view->setUniformItemSizes(true);
     return list;
 }
 
@@ -87,6 +84,22 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 }
 
 } // namespace
+
+// Each setting makes the list's popup, which start-up does not need: they are
+// made once the window is drawn, or when the dialog is first shown. Without a
+// layout nothing asks a list for its size before then.
+void QueryDialog::finishLists()
+{
+    if (listsFinished_)
+        return;
+    listsFinished_ = true;
+    for (QComboBox* list : {typeList_, authorBox_, keywordList_}) {
+        // Sized from the box alone: sizing over every author or keyword would stall.
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        if (auto* view = qobject_cast<QListView*>(list->view()))
+            view->setUniformItemSizes(true);
+    }
+}
 
 void QueryDialog::buildControls()
 {
