@@ -2,8 +2,8 @@
 // (generated straight into TEXT.DB, no PDFs), the first ranked page of several
 // searches, TEXT.DB's size against the text's; and the whole pipeline from real
 // PDFs on a small collection, in pages per second.
-//   vantry-bench-text [large|small] [searches]   (large by default, cached below the user's cache directory;
-//   `searches`: the search rows alone)
+//   vantry-bench-text [large|small] [stretches=N] [searches]   (large by default, cached below the user's cache directory;
+//   `searches`: the search rows alone; `stretches=N` before it: the ranker's stretches, 1 for one thread)
 #include "Measure.h"
 
 #include "collection/CollectionWriter.h"
@@ -165,7 +165,7 @@ Built buildLarge(const QString& cacheDir, int articles)
     return built;
 }
 
-void searchRows(const Built& built, int articles)
+void searchRows(const Built& built, int articles, int stretches)
 {
     const QStringList words = vocabulary();
     const std::unique_ptr<Connection> connection = Connection::ownFor(built.dir);
@@ -178,13 +178,14 @@ void searchRows(const Built& built, int articles)
         {"common word", words[3]},
         {"two words", words[40] + QLatin1Char(' ') + words[500]},
         {"phrase", QLatin1Char('"') + words[0] + QLatin1Char(' ') + words[1] + QLatin1Char('"')},
+        {"its words", words[0] + QLatin1Char(' ') + words[1]}, // the phrase's words anywhere in the text
         {"prefix", words[200].left(3) + QLatin1Char('*')},
     };
     // The first page as the Find window asks for it, through a ranker as its
     // worker keeps one (the last search's ranking dropped before each round),
     // the ranking alone, the snippets; and the engine's own rank function for
     // the same page, with whether both pages agree (ids in order, ranks).
-    TextRanker ranker(*connection);
+    TextRanker ranker(*connection, stretches);
     auto start = Clock::now();
     countArticleText(ranker, words[5]);
     std::printf("the ranker's first search (document lengths read, connections opened): %.1f ms\n\n",
@@ -339,10 +340,14 @@ int main(int argc, char* argv[])
     const bool small = argc > 1 && qstrcmp(argv[1], "small") == 0;
     const bool searchesOnly = argc > 1 && qstrcmp(argv[argc - 1], "searches") == 0;
     const int articles = small ? 1000 : 100000;
+    int stretches = 0; // as the program chooses
+    for (int i = 1; i < argc; ++i)
+        if (qstrncmp(argv[i], "stretches=", 10) == 0)
+            stretches = std::max(0, atoi(argv[i] + 10));
     if (!searchesOnly)
         pdfThroughput();
     const Built built = buildLarge(defaultCacheDir(), articles);
-    searchRows(built, articles);
+    searchRows(built, articles, stretches);
     if (!searchesOnly)
         typingRows(built);
     return 0;

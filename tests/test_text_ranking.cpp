@@ -52,6 +52,7 @@ QString word(Dice& dice)
 
 struct Corpus {
     QStringList bodies;
+    QStringList documents; // indexed only where the schema says so
     QList<qint64> ids;
 };
 
@@ -95,7 +96,8 @@ Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema, int unl
         for (qsizetype i = 0; i < corpus.ids.size(); ++i) {
             insert.bind(1, corpus.ids[i]);
             insert.bind(2, corpus.ids[i]);
-            insert.bind(3, word(dice) + QLatin1Char(' ') + word(dice)); // searched only where the schema indexes it
+            corpus.documents.append(word(dice) + QLatin1Char(' ') + word(dice));
+            insert.bind(3, corpus.documents.last());
             insert.bind(4, corpus.bodies[i]);
             file.insert(insert);
         }
@@ -113,7 +115,9 @@ QString randomSearch(Dice& dice)
     const QString w1 = word(dice);
     const QString w2 = word(dice);
     const QString w3 = word(dice);
-    switch (dice.below(8)) {
+    const QString w4 = word(dice);
+    const auto phrase = [](const QStringList& words) { return QLatin1Char('"') + words.join(QLatin1Char(' ')) + QLatin1Char('"'); };
+    switch (dice.below(16)) {
     case 0: return w1;
     case 1: return w1 + QLatin1Char(' ') + w2;
     case 2: return w1 + QLatin1Char(' ') + w2 + QLatin1Char(' ') + w3;
@@ -121,7 +125,15 @@ QString randomSearch(Dice& dice)
     case 4: return w1.left(1 + dice.below(3)) + QLatin1Char('*');
     case 5: return QLatin1Char('"') + w1 + QLatin1Char(' ') + w2.left(2) + QStringLiteral("\"* ") + w3;
     case 6: return w1 + QLatin1Char(' ') + w1; // the same phrase twice
-    default: return w1.toUpper() + QStringLiteral(" \"") + w2 + QLatin1Char(' ') + w3; // a phrase not closed
+    case 7: return w1.toUpper() + QStringLiteral(" \"") + w2 + QLatin1Char(' ') + w3; // a phrase not closed
+    case 8: return phrase({w1, w1}); // overlapping instances: "a a" is twice in "a a a"
+    case 9: return phrase({w1, w2, w1});
+    case 10: return phrase({w1, w2, w3});
+    case 11: return phrase({w1, w2, w3, w4});
+    case 12: return phrase({w1, w2}) + QLatin1Char(' ') + w3;
+    case 13: return phrase({w1, w2}) + QLatin1Char(' ') + phrase({w3.toUpper(), w4});
+    case 14: return w1 + QLatin1Char('-') + w2 + (dice.below(2) ? QLatin1Char('-') + w3 : QString()) + QLatin1Char(' ') + w4;
+    default: return phrase({w1, QStringLiteral("nothingatall")}) + QLatin1Char(' ') + w2;
     }
 }
 
@@ -180,6 +192,11 @@ private slots:
         twoColumns.replace(QStringLiteral("\"Document\" UNINDEXED"), QStringLiteral("\"Document\""));
         for (quint64 seed = 20; seed <= 22; ++seed)
             QTest::addRow("two indexed columns %llu", seed) << seed << twoColumns;
+        // A tokenizer that keeps accents: a phrase must be split as this index splits it.
+        QString ascii = plain;
+        ascii.replace(QStringLiteral("'unicode61 remove_diacritics 2'"), QStringLiteral("'ascii'"));
+        for (quint64 seed = 30; seed <= 31; ++seed)
+            QTest::addRow("another tokenizer %llu", seed) << seed << ascii;
     }
 
     void ranksAsTheEngineDoes()
@@ -188,7 +205,7 @@ private slots:
         QFETCH(QString, schema);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        writeCorpus(dir.path(), seed, schema.toUtf8().constData());
+        const Corpus corpus = writeCorpus(dir.path(), seed, schema.toUtf8().constData());
         const auto connection = Connection::ownFor(dir.path());
         TextRanker one(*connection, 1);
         TextRanker several(*connection, 1 + int(seed % 5) + 1);
@@ -198,8 +215,16 @@ private slots:
                                 QStringLiteral("(grid) AND"), QStringLiteral("\"\" grid"), QStringLiteral("*"),
                                 QStringLiteral("g*"), QStringLiteral("cafe café"), QStringLiteral("nothingatall"),
                                 QStringLiteral("grid") + QChar(0) + QStringLiteral("sort")};
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 45; ++i)
             searches.append(randomSearch(dice));
+        // Phrases from one column into the next, where both are indexed: never a match.
+        for (int i = 0; i < 3; ++i) {
+            const qsizetype row = dice.below(int(corpus.bodies.size()));
+            const QString body = corpus.bodies[row].section(QLatin1Char(' '), 0, 1);
+            searches.append(QLatin1Char('"') + corpus.documents[row] + QLatin1Char(' ') + body + QLatin1Char('"'));
+            searches.append(QLatin1Char('"') + corpus.documents[row].section(QLatin1Char(' '), 1) + QLatin1Char(' ')
+                            + body.section(QLatin1Char(' '), 0, 0) + QLatin1Char('"'));
+        }
         for (const QString& text : searches) {
             const std::vector<RankedText> theirs = engineRanking(*connection, text);
             for (TextRanker* ranker : {&one, &several}) {

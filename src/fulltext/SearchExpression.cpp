@@ -13,15 +13,14 @@ bool hasWordCharacter(const QString& text)
     return false;
 }
 
-// An FTS5 string: in double quotes, an inner double quote doubled.
+} // namespace
+
 QString ftsString(const QString& text)
 {
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
-
-} // namespace
 
 QStringList searchTerms(const QString& userText)
 {

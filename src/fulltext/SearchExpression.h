@@ -15,4 +15,7 @@ QString searchExpression(const QString& userText);
 // they are the expression.
 QStringList searchTerms(const QString& userText);
 
+// An FTS5 string: in double quotes, an inner double quote doubled.
+QString ftsString(const QString& text);
+
 } // namespace vantry

@@ -1,5 +1,7 @@
 #include "fulltext/TextHits.h"
 #include "data/Connection.h"
+#include "fulltext/PhraseInstances.h"
+#include "fulltext/PhraseTerms.h"
 #include "fulltext/TextIndex.h"
 #include "platform/Error.h"
 
@@ -12,14 +14,16 @@ namespace {
 
 const QString Context = QStringLiteral("Text index");
 constexpr const char* SinkType = "vantry-text-hits";
-constexpr const char* ApiType = "fts5_api_ptr";
 
 struct Sink {
     TextHits* hits = nullptr;
+    const std::vector<HitTerm>* terms = nullptr;
+    int enginePhrases = 0;
     bool started = false;
     bool walk = false;
     bool refused = false; // the engine's phrases are not the terms
     const std::function<bool()>* stop = nullptr;
+    PhraseScratch scratch;
 };
 
 // The instances of `phrase` in the current row. After the first, the rest of
@@ -56,6 +60,22 @@ int countInstances(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, in
     return rc;
 }
 
+// Whether the engine sees the phrases the terms were split into.
+bool enginePhrasesAsSplit(const Fts5ExtensionApi* api, Fts5Context* fts, const Sink& sink)
+{
+    if (api->xPhraseCount(fts) != sink.enginePhrases)
+        return false;
+    int phrase = 0;
+    for (const HitTerm& term : *sink.terms) {
+        if (term.split())
+            for (int t = 0; t < term.enginePhrases(); ++t)
+                if (api->xPhraseSize(fts, phrase + t) != 1)
+                    return false;
+        phrase += term.enginePhrases();
+    }
+    return true;
+}
+
 // One row of a phrase walked inside the engine.
 int walkedRow(const Fts5ExtensionApi* api, Fts5Context* fts, void* data)
 {
@@ -86,7 +106,7 @@ void hitsOfRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
     TextHits& hits = *sink->hits;
     if (!sink->started) {
         sink->started = true;
-        if (api->xPhraseCount(fts) != hits.phrases) {
+        if (!enginePhrasesAsSplit(api, fts, *sink)) {
             sink->refused = true;
             sqlite3_result_error(context, "vantry_hits: unexpected phrases", -1);
             return;
@@ -105,12 +125,25 @@ void hitsOfRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
     if (sink->walk) {
         rc = api->xQueryPhrase(fts, 0, sink, walkedRow);
     } else {
-        hits.ids.push_back(api->xRowid(fts));
-        for (int phrase = 0; rc == SQLITE_OK && phrase < hits.phrases; ++phrase) {
+        // A row holding a split phrase's tokens but never in a row is no match.
+        const size_t mark = hits.hits.size();
+        bool match = true;
+        int phrase = 0;
+        for (auto term = sink->terms->begin(); match && rc == SQLITE_OK && term != sink->terms->end(); ++term) {
             int n = 0;
-            rc = countInstances(api, fts, phrase, n);
+            if (term->split()) {
+                rc = countPhraseInstances(api, fts, phrase, *term, sink->scratch, n);
+                match = n > 0;
+            } else {
+                rc = countInstances(api, fts, phrase, n);
+            }
             hits.hits.push_back(n);
+            phrase += term->enginePhrases();
         }
+        if (match)
+            hits.ids.push_back(api->xRowid(fts));
+        else
+            hits.hits.resize(mark);
     }
     if (rc != SQLITE_OK)
         sqlite3_result_error_code(context, rc);
@@ -144,28 +177,27 @@ qint64 rowsHolding(Connection& connection, const QString& term, qint64 first, qi
 
 void registerHitFunction(Connection& connection)
 {
-    connection.attachTable(kTextTable);
-    fts5_api* api = nullptr;
-    Statement get = connection.prepare(QStringLiteral("SELECT fts5(?1)"));
-    get.bindPointer(1, &api, ApiType);
-    get.step(Context);
-    if (!api || api->iVersion < 2
-        || api->xCreateFunction(api, "vantry_hits", nullptr, hitsOfRow, nullptr) != SQLITE_OK)
+    fts5_api* api = textEngineApi(connection);
+    if (!api || api->xCreateFunction(api, "vantry_hits", nullptr, hitsOfRow, nullptr) != SQLITE_OK)
         throw Unrankable{};
 }
 
-TextHits gatherTextHits(Connection& connection, const QStringList& terms, qint64 first, qint64 last,
+TextHits gatherTextHits(Connection& connection, const std::vector<HitTerm>& terms, qint64 first, qint64 last,
                         const std::function<bool()>& stop)
 {
     TextHits hits;
     hits.phrases = int(terms.size());
-    Sink sink{&hits};
+    Sink sink;
+    sink.hits = &hits;
+    sink.terms = &terms;
+    for (const HitTerm& term : terms)
+        sink.enginePhrases += term.enginePhrases();
     sink.stop = &stop;
     // Walked inside the engine only over the whole table, which is what it walks.
-    sink.walk = hits.phrases == 1 && first == std::numeric_limits<qint64>::min()
+    sink.walk = hits.phrases == 1 && !terms[0].split() && first == std::numeric_limits<qint64>::min()
                 && last == std::numeric_limits<qint64>::max();
     Statement gather = hitStatement(connection, sink.walk);
-    gather.bind(1, terms.join(QLatin1Char(' ')));
+    gather.bind(1, hitExpression(terms));
     gather.bindPointer(2, &sink, SinkType);
     gather.bind(3, first);
     gather.bind(4, last);
@@ -180,10 +212,14 @@ TextHits gatherTextHits(Connection& connection, const QStringList& terms, qint64
     if (hits.hits.size() != hits.ids.size() * size_t(hits.phrases))
         throw Unrankable{};
     hits.holding.assign(size_t(hits.phrases), qint64(hits.ids.size()));
-    // A phrase's weight counts the rows holding it, here or not among the matches.
+    // A phrase's weight counts the rows holding it, here or not among the matches;
+    // those of a split one are counted as its matches are.
     if (hits.phrases > 1)
-        for (int phrase = 0; phrase < hits.phrases; ++phrase)
-            hits.holding[size_t(phrase)] = rowsHolding(connection, terms[phrase], first, last);
+        for (int phrase = 0; phrase < hits.phrases; ++phrase) {
+            const HitTerm& term = terms[size_t(phrase)];
+            hits.holding[size_t(phrase)] = term.split() ? qint64(gatherTextHits(connection, {term}, first, last, stop).ids.size())
+                                                        : rowsHolding(connection, term.term, first, last);
+        }
     return hits;
 }
 

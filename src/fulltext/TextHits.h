@@ -8,6 +8,7 @@
 namespace vantry {
 
 class Connection;
+struct HitTerm;
 
 // What one pass over a stretch of the index's rows gathers for ranking: each
 // matching row's id and the instances of each phrase in it, the number of rows
@@ -29,10 +30,10 @@ struct Unrankable {};
 void registerHitFunction(Connection& connection);
 
 // Every row with ids from `first` to `last` matching all `terms` (see
-// searchTerms), in one pass of the engine. Raises Error when the engine
+// hitTerms), in one pass of the engine. Raises Error when the engine
 // fails or is stopped (by the connection's stop, or by `stop` within a walk
 // the engine makes in one step), Unrankable as above.
-TextHits gatherTextHits(Connection& connection, const QStringList& terms, qint64 first, qint64 last,
+TextHits gatherTextHits(Connection& connection, const std::vector<HitTerm>& terms, qint64 first, qint64 last,
                         const std::function<bool()>& stop = {});
 
 // The length in tokens of every document of the index, by ascending id.

@@ -1,5 +1,6 @@
 #include "fulltext/TextRanker.h"
 #include "data/Connection.h"
+#include "fulltext/PhraseTerms.h"
 #include "fulltext/SearchExpression.h"
 #include "fulltext/TextHits.h"
 #include "platform/Error.h"
@@ -162,6 +163,8 @@ TextRanker::Ranking& TextRanker::ranking(const QString& userText)
         return *last_;
     }
 
+    // Phrases of several words are given to the engine as their words, and matched here.
+    const std::vector<HitTerm> hitTerms = vantry::hitTerms(connection_, terms);
     // A prefix's words are gathered again by every stretch, whatever its rows:
     // it is searched in one.
     const bool prefix = std::any_of(terms.begin(), terms.end(), [](const QString& t) { return t.endsWith(QLatin1Char('*')); });
@@ -172,7 +175,7 @@ TextRanker::Ranking& TextRanker::ranking(const QString& userText)
         try {
             Connection& c = i == 0 ? connection_ : *others_[i - 1];
             const qint64 last = i + 1 == stretches ? std::numeric_limits<qint64>::max() : bounds_[i + 1] - 1;
-            parts[i] = gatherTextHits(c, terms, bounds_[i], last, stop_);
+            parts[i] = gatherTextHits(c, hitTerms, bounds_[i], last, stop_);
         } catch (...) {
             failures[i] = std::current_exception();
         }
