@@ -1,6 +1,8 @@
 #include "fulltext/PhraseInstances.h"
 #include "fulltext/PhraseTerms.h"
 
+#include <algorithm>
+
 namespace vantry {
 namespace {
 
@@ -71,7 +73,8 @@ int startStream(const Fts5ExtensionApi* api, Fts5Context* fts, int phrase, Posit
     return rc;
 }
 
-// The same count from positions read by the engine's own walk, for a list the streams found odd.
+// The same count from positions read by the engine's own walk: for a list the
+// streams find odd, or positions in several columns.
 int countByEngineWalk(const Fts5ExtensionApi* api, Fts5Context* fts, int firstPhrase, const HitTerm& term,
                       PhraseScratch& scratch, int& n)
 {
@@ -108,40 +111,78 @@ int countByEngineWalk(const Fts5ExtensionApi* api, Fts5Context* fts, int firstPh
     return SQLITE_OK;
 }
 
+// Offsets past this are left to the engine's walk rather than given a bitmap.
+constexpr qint64 MostBitmapOffset = qint64(1) << 20;
+
+// The offsets of a list in one column as bits.
+bool fillBits(PositionStream s, qint64 column, std::vector<quint64>& bits, size_t& used)
+{
+    for (; s.at != PositionStream::Done; advance(s)) {
+        if (s.column != column || s.offset >= MostBitmapOffset)
+            return false;
+        const size_t word = size_t(s.offset) >> 6;
+        if (word >= bits.size())
+            bits.resize(std::max(word + 1, bits.size() * 2));
+        bits[word] |= quint64(1) << (s.offset & 63);
+        used = std::max(used, word + 1);
+    }
+    return !s.odd;
+}
+
+// The count where all the row's positions of the phrase's tokens are in one
+// column, the usual case: the later places' tokens as bitmaps of offsets, then
+// each start tested against them, without a branch per position to mispredict.
+// False where the row is left to the engine's walk; true also when the engine fails (`rc`).
+bool countByBitmaps(const Fts5ExtensionApi* api, Fts5Context* fts, int firstPhrase, const HitTerm& term,
+                    PhraseScratch& scratch, int& n, int& rc)
+{
+    n = 0;
+    const size_t tokens = size_t(term.tokens.size());
+    scratch.bits.resize(tokens);
+    scratch.used.assign(tokens, 0);
+    scratch.streams.resize(tokens);
+    for (size_t t = 0; t < tokens; ++t)
+        if ((rc = startStream(api, fts, firstPhrase + int(t), scratch.streams[t])) != SQLITE_OK)
+            return true;
+    PositionStream driver = scratch.streams[size_t(term.sequence[0])];
+    const qint64 column = driver.column;
+    bool filled = !driver.odd;
+    scratch.later.assign(tokens, 0);
+    for (size_t j = 1; j < term.sequence.size(); ++j)
+        scratch.later[size_t(term.sequence[j])] = 1;
+    for (size_t t = 0; filled && t < tokens; ++t)
+        if (scratch.later[t])
+            filled = fillBits(scratch.streams[t], column, scratch.bits[t], scratch.used[t]);
+    for (; filled && driver.at != PositionStream::Done; advance(driver)) {
+        if (driver.column != column) {
+            filled = false;
+            break;
+        }
+        quint64 whole = 1;
+        for (size_t j = 1; j < term.sequence.size(); ++j) {
+            const std::vector<quint64>& bits = scratch.bits[size_t(term.sequence[j])];
+            const size_t offset = size_t(driver.offset) + j;
+            const size_t word = offset >> 6;
+            whole &= word < bits.size() ? bits[word] >> (offset & 63) : 0;
+        }
+        n += int(whole & 1);
+    }
+    if (filled && driver.odd)
+        filled = false;
+    for (size_t t = 0; t < tokens; ++t)
+        std::fill(scratch.bits[t].begin(), scratch.bits[t].begin() + qsizetype(scratch.used[t]), 0);
+    return filled;
+}
+
 } // namespace
 
 int countPhraseInstances(const Fts5ExtensionApi* api, Fts5Context* fts, int firstPhrase, const HitTerm& term,
                          PhraseScratch& scratch, int& n)
 {
-    n = 0;
-    // One stream per place in the phrase, read in place and in step: a repeated token has one per place.
-    const size_t length = term.sequence.size();
-    scratch.streams.resize(length);
-    for (size_t j = 0; j < length; ++j) {
-        const int rc = startStream(api, fts, firstPhrase + term.sequence[j], scratch.streams[j]);
-        if (rc != SQLITE_OK)
-            return rc;
-    }
-    PositionStream* streams = scratch.streams.data();
-    PositionStream& first = streams[0];
-    bool exhausted = false; // some place's token has no later position: no later start can be whole
-    while (!exhausted && first.at != PositionStream::Done) {
-        bool whole = true;
-        for (size_t j = 1; whole && j < length; ++j) {
-            PositionStream& s = streams[j];
-            const qint64 wanted = first.at + qint64(j);
-            while (s.at < wanted)
-                advance(s);
-            exhausted = s.at == PositionStream::Done;
-            whole = s.at == wanted;
-        }
-        n += whole;
-        advance(first);
-    }
-    for (size_t j = 0; j < length; ++j)
-        if (streams[j].odd)
-            return countByEngineWalk(api, fts, firstPhrase, term, scratch, n);
-    return SQLITE_OK;
+    int rc = SQLITE_OK;
+    if (countByBitmaps(api, fts, firstPhrase, term, scratch, n, rc))
+        return rc;
+    return countByEngineWalk(api, fts, firstPhrase, term, scratch, n);
 }
 
 } // namespace vantry

@@ -27,6 +27,9 @@ struct PhraseScratch {
     std::vector<PositionStream> streams;
     std::vector<std::vector<qint64>> positions;
     std::vector<size_t> cursors;
+    std::vector<std::vector<quint64>> bits; // per token: its offsets in the row, a bit each
+    std::vector<size_t> used;               // per token: the words of `bits` set in this row
+    std::vector<char> later;                // per token: whether it stands at a place after the first
 };
 
 // The instances of a split phrase (see HitTerm) in the engine's current row,
