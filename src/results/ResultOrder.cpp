@@ -256,14 +256,16 @@ template <typename Less> void sortRows(std::vector<SortRow>& rows, SortProgress&
         ++passes;
     // Each row counts once for each of the runs' levels and once for each pass.
     const qint64 levels = RunLevels + passes;
+    // About a thousand reports, as many as the reading makes of a million rows.
+    const qint64 reportEvery = std::max<qint64>(1, qint64(n) / 1024);
     qint64 steps = 0;
-    qint64 sinceReport = 0;
+    qint64 reportedAt = qint64(n);
     const auto step = [&](qint64 count) {
         steps += count;
-        sinceReport += count;
-        if (sinceReport >= SortProgress::Every) {
-            sinceReport = 0;
-            reports.report(qint64(n) + steps / levels, 2 * qint64(n));
+        const qint64 done = qint64(n) + steps / levels;
+        if (done - reportedAt >= reportEvery) {
+            reportedAt = done;
+            reports.report(done, 2 * qint64(n));
         }
     };
     for (size_t lo = 0; lo < n; lo += RunRows) {
