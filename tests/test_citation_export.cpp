@@ -14,7 +14,7 @@ using namespace vantry;
 
 namespace {
 
-constexpr int Articles = 300;
+constexpr int Articles = 1500;
 
 QByteArray fileText(const QString& path)
 {

@@ -9,9 +9,9 @@ namespace vantry {
 CitationExportEnd writeCitationFile(const QString& path, const Query& query, const AuthorList& authors,
                                   CitationFormat format, const WorkProgress& progress)
 {
-    // Often enough for a live bar at about 40,000 records a second, seldom enough
-    // that the dialog's event handling costs nothing beside the writing.
-    constexpr int ReportEvery = 64;
+    // About a hundred times a second at the usual 40,000 records a second: a live
+    // bar and a prompt Cancel, while the dialog's repainting costs little.
+    constexpr int ReportEvery = 512;
     QSaveFile file(path);
     bool written = file.open(QIODevice::WriteOnly);
     const int rows = query.rowCount();
