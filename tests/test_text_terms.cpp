@@ -3,6 +3,7 @@
 // equal to those the engine's own prefix search finds, and any list that is
 // missing, stale, forged or damaged reported as unknown.
 #include "TextCollection.h"
+#include "collection/CollectionCheck.h"
 #include "collection/CollectionWriter.h"
 #include "collection/TextIndexBuild.h"
 #include "data/Connection.h"
@@ -307,6 +308,32 @@ private slots:
         QCOMPARE(termsOf(QStringLiteral("Zü")), QStringList({"zurich"}));
         writeTextIndex(dir.path(), true);
         QCOMPARE(termsOf(QStringLiteral("s")), QStringList({"sockets"}));
+    }
+
+    void checkWarnsOfAListThatIsNotCurrent()
+    {
+        QTemporaryDir dir;
+        writeTextCollection(dir.path(), {{1, "Article", "One", 1, {"Gridlock in Zürich"}}});
+        writeTextIndex(dir.path(), false);
+        auto notes = [&] {
+            const CheckFindings findings = checkCollection(dir.path());
+            QStringList texts;
+            for (const CheckFinding& f : findings)
+                if (f.kind == FindingKind::TextTerms)
+                    texts.append(f.text);
+            if (errorCount(findings) != 0)
+                texts.append(QStringLiteral("(errors)"));
+            return texts;
+        };
+        QCOMPARE(notes(), QStringList());
+        changeIndex(dir.path(), "UPDATE TEXT_TERMS_STAMP SET \"Structure\" = x'00'");
+        QCOMPARE(notes().size(), 1);
+        QVERIFY2(notes().first().contains(QLatin1String("does not belong")), qPrintable(notes().first()));
+        changeIndex(dir.path(), "DROP TABLE TEXT_TERMS; DROP TABLE TEXT_TERMS_STAMP");
+        QCOMPARE(notes().size(), 1);
+        QVERIFY2(notes().first().contains(QLatin1String("no list")), qPrintable(notes().first()));
+        writeTextIndex(dir.path(), false);
+        QCOMPARE(notes(), QStringList());
     }
 };
 

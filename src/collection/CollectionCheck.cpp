@@ -38,6 +38,9 @@ const KindInfo Kinds[] = {
      "Warning: settings paths outside the collection (a copy or a disc mounted elsewhere does not find them)", true},
     {FindingKind::LeftoverDirectory, "leftover-directory",
      "Warning: a leftover installation directory (the program removes it at start-up; a disc image leaves it out)", true},
+    {FindingKind::TextTerms, "text-terms",
+     "Warning: TEXT.DB without a current list of its terms (Find is slower on prefixes until `vantry-collection text` runs)",
+     true},
 };
 
 const KindInfo& infoOf(FindingKind kind)

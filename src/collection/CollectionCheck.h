@@ -27,6 +27,7 @@ enum class FindingKind {
     // Warnings: the collection works here, but not everywhere it may go.
     OutsidePlace,           // a settings path to a place outside the collection
     LeftoverDirectory,      // a leftover installation directory in the collection
+    TextTerms,              // a TEXT.DB without a current list of its terms (prefixes take the slower way)
 };
 
 struct CheckFinding {

@@ -1,6 +1,7 @@
 #include "collection/TextIndexCheck.h"
 #include "data/Connection.h"
 #include "fulltext/TextIndex.h"
+#include "fulltext/TextTerms.h"
 #include "collection/TextIndexBuild.h"
 #include "platform/Error.h"
 
@@ -66,6 +67,30 @@ QStringList textIndexProblems(const QString& dir)
                             .arg(strays)
                             .arg(strays > 1 ? QStringLiteral("s") : QString()));
     return problems;
+}
+
+QString textTermsNote(const QString& dir)
+{
+    const QString file = textIndexFile(dir);
+    if (file.isEmpty())
+        return {};
+    const QString where = QStringLiteral("%1 (%2)").arg(kTextIndexFileName, QDir::toNativeSeparators(file));
+    try {
+        const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
+        Statement probe = connection->prepare(QStringLiteral("SELECT rowid FROM TEXT LIMIT 1"));
+        probe.step(where);
+        switch (termListState(*connection)) {
+        case TermListState::Sound: return {};
+        case TermListState::Missing:
+            return QStringLiteral("%1 has no list of its terms (an older vantry-collection wrote it)").arg(where);
+        case TermListState::Stale:
+            return QStringLiteral("%1 has a list of terms that does not belong to its index (changed after it, or damaged)")
+                .arg(where);
+        }
+    } catch (const std::exception&) {
+        // An unreadable TEXT.DB is a finding of its own.
+    }
+    return {};
 }
 
 } // namespace vantry

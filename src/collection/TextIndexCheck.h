@@ -9,4 +9,8 @@ namespace vantry {
 // Nothing when there is no TEXT.DB. Raises Error when the tables cannot be read.
 QStringList textIndexProblems(const QString& dir);
 
+// Why the TEXT.DB of `dir` lacks a list of its terms that belongs to its
+// present state, or the empty text when it has one, or there is no readable TEXT.DB.
+QString textTermsNote(const QString& dir);
+
 } // namespace vantry
