@@ -49,8 +49,9 @@ def _matches(value, wanted):
     return value == wanted
 
 
-def descendants(root):
-    """Every accessible below root, depth first, in the order of the window."""
+def descendants(root, inside=None):
+    """Every accessible below root, depth first, in the order of the window;
+    with inside, only below the accessibles for which inside(acc) is true."""
     stack = [root]
     while stack:
         acc = stack.pop()
@@ -58,7 +59,8 @@ def descendants(root):
             continue
         yield acc
         try:
-            stack.extend(reversed([acc.getChildAtIndex(i) for i in range(acc.childCount)]))
+            if inside is None or inside(acc):
+                stack.extend(reversed([acc.getChildAtIndex(i) for i in range(acc.childCount)]))
         except Exception:  # noqa: BLE001 - gone while walking: its children are gone too
             continue
 

@@ -51,17 +51,7 @@ def large_collection():
 def outside_tables(root):
     """The accessibles below root, not looking into a table: one of many rows has
     millions of cells on the bus."""
-    stack = [root]
-    while stack:
-        acc = stack.pop()
-        if acc is None:
-            continue
-        yield acc
-        try:
-            if acc.getRoleName() != "table":
-                stack.extend(acc.getChildAtIndex(i) for i in range(acc.childCount))
-        except Exception:  # noqa: BLE001 - gone while walking: its children are gone too
-            continue
+    return desktop.descendants(root, inside=lambda acc: acc.getRoleName() != "table")
 
 
 def find_outside_tables(root, role, name):
