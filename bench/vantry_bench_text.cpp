@@ -180,6 +180,7 @@ void searchRows(const Built& built, int articles, int stretches)
         {"phrase", QLatin1Char('"') + words[0] + QLatin1Char(' ') + words[1] + QLatin1Char('"')},
         {"its words", words[0] + QLatin1Char(' ') + words[1]}, // the phrase's words anywhere in the text
         {"prefix", words[200].left(3) + QLatin1Char('*')},
+        {"narrow prefix", words[200].left(5) + QLatin1Char('*')}, // few terms: spelt out as they are
     };
     // The first page as the Find window asks for it, through a ranker as its
     // worker keeps one (the last search's ranking dropped before each round),

@@ -3,6 +3,7 @@
 // the counts, the order and the BM25 values equal what the engine's
 // "ORDER BY rank, rowid" gives, in one stretch and in several.
 #include "collection/CollectionWriter.h"
+#include "collection/TextIndexBuild.h"
 #include "data/Connection.h"
 #include "data/TableFileWriter.h"
 #include "fulltext/SearchExpression.h"
@@ -56,9 +57,14 @@ struct Corpus {
     QList<qint64> ids;
 };
 
+// Whether TEXT.DB lists its terms for prefixes, and whether the list is still the index's.
+enum class TermList { Absent, Listed, Stale };
+
 // A TEXT.DB and an ARTICLE table in `dir`: ids with gaps, empty bodies, long ones,
 // punctuation; some rows deleted again, the index optimized or left in pieces.
-Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema, int unlistedEvery = 0)
+// With a term list, also words sharing a prefix with a hundred others.
+Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema, int unlistedEvery = 0,
+                   TermList terms = TermList::Absent)
 {
     Dice dice(seed);
     Corpus corpus;
@@ -69,6 +75,10 @@ Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema, int unl
         QStringList body;
         for (int w = 0; w < length; ++w)
             body.append(word(dice) + (dice.below(9) == 0 ? QStringLiteral(", ") : QString()));
+        if (terms != TermList::Absent && dice.below(3) == 0)
+            body.append(QStringLiteral("zz%1").arg(dice.below(120)));
+        for (int z = 0; terms != TermList::Absent && r == 0 && z < 120; ++z)
+            body.append(QStringLiteral("zz%1").arg(z));
         corpus.bodies.append(body.join(QLatin1Char(' ')));
         corpus.ids.append(id);
         id += 1 + (dice.below(4) == 0 ? dice.below(1000) : 0);
@@ -102,10 +112,14 @@ Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema, int unl
             file.insert(insert);
         }
     }
-    for (int d = dice.below(4); d > 0; --d)
+    if (terms == TermList::Stale)
+        writeTextTerms(file);
+    for (int d = dice.below(4) + (terms == TermList::Stale); d > 0; --d)
         file.exec("DELETE FROM TEXT WHERE rowid = " + QByteArray::number(corpus.ids[dice.below(int(corpus.ids.size()))]));
     if (dice.below(2) == 0)
         file.exec("INSERT INTO TEXT(TEXT) VALUES('optimize')");
+    if (terms == TermList::Listed)
+        writeTextTerms(file);
     file.commit();
     return corpus;
 }
@@ -180,32 +194,40 @@ private slots:
     {
         QTest::addColumn<quint64>("seed");
         QTest::addColumn<QString>("schema");
+        QTest::addColumn<TermList>("terms");
         const QString plain = QString::fromLatin1(kTextTableSchema);
         // Without document sizes only the engine can rank: the answers must be the same.
         QString sizeless = plain;
         sizeless.replace(QStringLiteral("tokenize ="), QStringLiteral("columnsize = 0, tokenize ="));
         for (quint64 seed = 1; seed <= 12; ++seed)
-            QTest::addRow("index %llu", seed) << seed << plain;
-        QTest::addRow("no document sizes") << quint64(99) << sizeless;
+            QTest::addRow("index %llu", seed) << seed << plain << TermList::Absent;
+        QTest::addRow("no document sizes") << quint64(99) << sizeless << TermList::Absent;
         // Instances in two columns: a row's positions change column in the middle.
         QString twoColumns = plain;
         twoColumns.replace(QStringLiteral("\"Document\" UNINDEXED"), QStringLiteral("\"Document\""));
         for (quint64 seed = 20; seed <= 22; ++seed)
-            QTest::addRow("two indexed columns %llu", seed) << seed << twoColumns;
+            QTest::addRow("two indexed columns %llu", seed) << seed << twoColumns << TermList::Absent;
         // A tokenizer that keeps accents: a phrase must be split as this index splits it.
         QString ascii = plain;
         ascii.replace(QStringLiteral("'unicode61 remove_diacritics 2'"), QStringLiteral("'ascii'"));
         for (quint64 seed = 30; seed <= 31; ++seed)
-            QTest::addRow("another tokenizer %llu", seed) << seed << ascii;
+            QTest::addRow("another tokenizer %llu", seed) << seed << ascii << TermList::Absent;
+        // Prefixes spelt out as the terms the index lists, where the list is still the index's.
+        for (quint64 seed = 40; seed <= 45; ++seed)
+            QTest::addRow("terms listed %llu", seed) << seed << plain << TermList::Listed;
+        for (quint64 seed = 46; seed <= 47; ++seed)
+            QTest::addRow("terms listed before a change %llu", seed) << seed << plain << TermList::Stale;
+        QTest::addRow("terms listed, no document sizes") << quint64(48) << sizeless << TermList::Listed;
     }
 
     void ranksAsTheEngineDoes()
     {
         QFETCH(quint64, seed);
         QFETCH(QString, schema);
+        QFETCH(TermList, terms);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const Corpus corpus = writeCorpus(dir.path(), seed, schema.toUtf8().constData());
+        const Corpus corpus = writeCorpus(dir.path(), seed, schema.toUtf8().constData(), 0, terms);
         const auto connection = Connection::ownFor(dir.path());
         TextRanker one(*connection, 1);
         TextRanker several(*connection, 1 + int(seed % 5) + 1);
@@ -214,7 +236,11 @@ private slots:
                                 QStringLiteral("-grid"), QStringLiteral("Body:grid"), QStringLiteral("^grid"),
                                 QStringLiteral("(grid) AND"), QStringLiteral("\"\" grid"), QStringLiteral("*"),
                                 QStringLiteral("g*"), QStringLiteral("cafe café"), QStringLiteral("nothingatall"),
-                                QStringLiteral("grid") + QChar(0) + QStringLiteral("sort")};
+                                QStringLiteral("grid") + QChar(0) + QStringLiteral("sort"),
+                                // prefixes of one term, of a dozen, of more than a search spells out, of none
+                                QStringLiteral("zz11*"), QStringLiteral("zz1*"), QStringLiteral("zz*"),
+                                QStringLiteral("zzz*"), QStringLiteral("zz5* grid"), QStringLiteral("so* \"the a\" zz*"),
+                                QStringLiteral("g* so*"), QStringLiteral("\"grid so\"*"), QStringLiteral("caf* ZÜ*")};
         for (int i = 0; i < 45; ++i)
             searches.append(randomSearch(dice));
         // Phrases from one column into the next, where both are indexed: never a match.

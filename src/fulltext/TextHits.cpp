@@ -67,7 +67,7 @@ bool enginePhrasesAsSplit(const Fts5ExtensionApi* api, Fts5Context* fts, const S
         return false;
     int phrase = 0;
     for (const HitTerm& term : *sink.terms) {
-        if (term.split())
+        if (term.split() || term.anyOf)
             for (int t = 0; t < term.enginePhrases(); ++t)
                 if (api->xPhraseSize(fts, phrase + t) != 1)
                     return false;
@@ -135,7 +135,12 @@ void hitsOfRow(const Fts5ExtensionApi* api, Fts5Context* fts, sqlite3_context* c
                 rc = countPhraseInstances(api, fts, phrase, *term, sink->scratch, n);
                 match = n > 0;
             } else {
-                rc = countInstances(api, fts, phrase, n);
+                // A prefix spelt out: the instances of all its terms.
+                for (int t = 0; rc == SQLITE_OK && t < term->enginePhrases(); ++t) {
+                    int instances = 0;
+                    rc = countInstances(api, fts, phrase + t, instances);
+                    n += instances;
+                }
             }
             hits.hits.push_back(n);
             phrase += term->enginePhrases();
@@ -194,8 +199,8 @@ TextHits gatherTextHits(Connection& connection, const std::vector<HitTerm>& term
         sink.enginePhrases += term.enginePhrases();
     sink.stop = &stop;
     // Walked inside the engine only over the whole table, which is what it walks.
-    sink.walk = hits.phrases == 1 && !terms[0].split() && first == std::numeric_limits<qint64>::min()
-                && last == std::numeric_limits<qint64>::max();
+    sink.walk = hits.phrases == 1 && !terms[0].split() && terms[0].enginePhrases() == 1
+                && first == std::numeric_limits<qint64>::min() && last == std::numeric_limits<qint64>::max();
     Statement gather = hitStatement(connection, sink.walk);
     gather.bind(1, hitExpression(terms));
     gather.bindPointer(2, &sink, SinkType);
@@ -218,7 +223,7 @@ TextHits gatherTextHits(Connection& connection, const std::vector<HitTerm>& term
         for (int phrase = 0; phrase < hits.phrases; ++phrase) {
             const HitTerm& term = terms[size_t(phrase)];
             hits.holding[size_t(phrase)] = term.split() ? qint64(gatherTextHits(connection, {term}, first, last, stop).ids.size())
-                                                        : rowsHolding(connection, term.term, first, last);
+                                                        : rowsHolding(connection, hitExpression({term}), first, last);
         }
     return hits;
 }

@@ -163,11 +163,13 @@ TextRanker::Ranking& TextRanker::ranking(const QString& userText)
         return *last_;
     }
 
-    // Phrases of several words are given to the engine as their words, and matched here.
+    // Phrases of several words are given to the engine as their words, and matched here;
+    // prefixes the index lists the terms of as those terms.
     const std::vector<HitTerm> hitTerms = vantry::hitTerms(connection_, terms);
-    // A prefix's words are gathered again by every stretch, whatever its rows:
-    // it is searched in one.
-    const bool prefix = std::any_of(terms.begin(), terms.end(), [](const QString& t) { return t.endsWith(QLatin1Char('*')); });
+    // The engine gathers a prefix's words again in every stretch, whatever its
+    // rows: one it cannot be given as its terms is searched in one.
+    const bool prefix = std::any_of(hitTerms.begin(), hitTerms.end(),
+                                    [](const HitTerm& t) { return t.term.endsWith(QLatin1Char('*')) && !t.anyOf; });
     const size_t stretches = prefix ? 1 : bounds_.size() - 1;
     std::vector<TextHits> parts(stretches);
     std::vector<std::exception_ptr> failures(stretches);
