@@ -305,6 +305,7 @@ bool ResultSet::fetchKeyed(int start, int end)
         block = seek_->before(*connection_, *above, aboveAt - end, end - start);
     if (block.isNull())
         return false;
+    ++blockReads_;
     std::vector<StoredRow> rows;
     rows.reserve(size_t(end - start));
     const int columns = int(columns_.size());
@@ -357,6 +358,7 @@ void ResultSet::fetchByPosition(int start)
     Statement block =
         connection_->prepare(QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3")
                                 .arg(sql_, QString::number(BlockSize), QString::number(start)));
+    ++blockReads_;
     const int columns = int(columns_.size());
     for (int index = start; block.step(QStringLiteral("Reading the result")); ++index)
         cache_.insert_or_assign(index, StoredRow::fromStatement(block, columns));

@@ -73,6 +73,9 @@ public:
     // off this thread, so that a far jump is one short seek. Rows read meanwhile are
     // read as before. Does nothing where rows are not read by seeking.
     void readKeysAhead();
+    // The blocks read by a statement of their own so far (a seek or a count from the
+    // first row), not the rows stepped over in order: what a far move costs.
+    int blockReads() const { return blockReads_; }
 
 private:
     void stepInto(int index);
@@ -110,6 +113,7 @@ private:
     bool sampleStarted_ = false;
     std::shared_ptr<const KeyedSeek> seek_;
     bool seekTried_ = false;
+    int blockReads_ = 0;
 };
 
 } // namespace vantry
