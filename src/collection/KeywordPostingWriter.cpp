@@ -30,8 +30,8 @@ void writeKeywordPostings(TableFileWriter& file, const QList<KeywordRow>& keywor
                           const QString& articleFile, qint64 keywordFileVersion)
 {
     const std::vector<qint64> order = articleOrder(articles);
-    const auto articleVersion = tableFileVersion(articleFile);
-    if (!articleVersion || tableFileUserVersion(articleFile) != articleOrderDigest(order) || order.size() > UINT32_MAX)
+    const auto article = tableFileState(articleFile);
+    if (!article || !article->version || article->userVersion != articleOrderDigest(order) || order.size() > UINT32_MAX)
         return;
     QHash<qint64, quint32> placeOf;
     placeOf.reserve(qsizetype(order.size()));
@@ -75,7 +75,7 @@ void writeKeywordPostings(TableFileWriter& file, const QList<KeywordRow>& keywor
     Statement stamp = file.prepare((QByteArray("INSERT INTO ") + kKeywordPostingStampTable + " VALUES (?, ?, ?, ?, ?)").constData());
     stamp.bind(1, keywordFileVersion);
     stamp.bind(2, qint64(keywords.size())); // the rows were numbered from 1 as they came
-    stamp.bind(3, qint64(*articleVersion));
+    stamp.bind(3, qint64(*article->version));
     stamp.bind(4, qint64(articleOrderDigest(order)));
     stamp.bind(5, qint64(order.size()));
     file.insert(stamp);

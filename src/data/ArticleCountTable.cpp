@@ -35,9 +35,9 @@ bool stampHolds(Connection& connection, const QString& schema, const QString& co
     if (stamp.step(context))
         return false; // more than one stamp: none can be trusted
     const QString file = connection.tableFile(QStringLiteral("ARTICLE"));
-    const auto fileVersion = tableFileVersion(file);
-    const auto digest = tableFileUserVersion(file);
-    return fileVersion && qint64(*fileVersion) == version && digest && *digest != 0 && qint64(*digest) == order;
+    const auto state = tableFileState(file);
+    return state && state->version && qint64(*state->version) == version && state->userVersion != 0
+           && qint64(state->userVersion) == order;
 }
 
 } // namespace

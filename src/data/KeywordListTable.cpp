@@ -68,20 +68,26 @@ std::optional<QByteArray> tableFileHeader(const QString& file)
     return head;
 }
 
-std::optional<quint32> tableFileVersion(const QString& file)
+std::optional<TableFileState> tableFileState(const QString& file)
 {
     const std::optional<QByteArray> read = tableFileHeader(file);
     if (!read)
         return std::nullopt;
     const QByteArray& head = *read;
+    TableFileState state;
+    state.userVersion = qFromBigEndian<qint32>(head.constData() + 60);
     // Both format bytes at 1: rollback journal, where every written change moves the counter.
-    if (head[18] != 1 || head[19] != 1)
-        return std::nullopt;
     const quint32 counter = qFromBigEndian<quint32>(head.constData() + 24);
     const quint32 validFor = qFromBigEndian<quint32>(head.constData() + 92);
-    if (counter != validFor)
-        return std::nullopt;
-    return counter;
+    if (head[18] == 1 && head[19] == 1 && counter == validFor)
+        state.version = counter;
+    return state;
+}
+
+std::optional<quint32> tableFileVersion(const QString& file)
+{
+    const std::optional<TableFileState> state = tableFileState(file);
+    return state ? state->version : std::nullopt;
 }
 
 std::optional<QStringList> readStoredKeywordList(Connection& connection)

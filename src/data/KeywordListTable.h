@@ -25,6 +25,15 @@ std::optional<QByteArray> tableFileHeader(const QString& file);
 // current (a write-ahead log took over its changes once).
 std::optional<quint32> tableFileVersion(const QString& file);
 
+// Both figures of a table file's header the side tables are stamped with, from
+// one read: the change counter as above, and the user version. Nothing for a
+// file that is no such database.
+struct TableFileState {
+    std::optional<quint32> version;
+    qint32 userVersion = 0;
+};
+std::optional<TableFileState> tableFileState(const QString& file);
+
 // The last row of the keyword table attached as `schema`; nothing when the engine refuses to tell.
 std::optional<qint64> lastKeywordRow(Connection& connection, const QString& schema, const QString& context);
 

@@ -49,11 +49,11 @@ bool stampHolds(Connection& connection, const std::array<qint64, kStampFields>& 
         return false;
     connection.attachTable(QStringLiteral("ARTICLE"));
     const QString articleFile = connection.tableFile(QStringLiteral("ARTICLE"));
-    const auto articleVersion = tableFileVersion(articleFile);
-    if (!articleVersion || qint64(*articleVersion) != stamp[2])
+    const auto article = tableFileState(articleFile);
+    if (!article || !article->version || qint64(*article->version) != stamp[2])
         return false;
-    const auto digest = tableFileUserVersion(articleFile);
-    return digest && *digest != 0 && qint64(*digest) == stamp[3] && stamp[4] >= 0 && stamp[4] <= qint64(UINT32_MAX);
+    const qint32 digest = article->userVersion;
+    return digest != 0 && qint64(digest) == stamp[3] && stamp[4] >= 0 && stamp[4] <= qint64(UINT32_MAX);
 }
 
 // Marks each article of one keyword; false when the postings are not of the kind the tool writes.
@@ -87,14 +87,6 @@ qint32 articleOrderDigest(const std::vector<qint64>& idsInOrder)
     }
     const quint32 folded = quint32(hash ^ (hash >> 32)) & 0x7FFFFFFF;
     return qint32(folded == 0 ? 1 : folded);
-}
-
-std::optional<qint32> tableFileUserVersion(const QString& file)
-{
-    const std::optional<QByteArray> head = tableFileHeader(file);
-    if (!head)
-        return std::nullopt;
-    return qFromBigEndian<qint32>(head->constData() + 60);
 }
 
 QByteArray packPostings(const std::vector<Posting>& postings)

@@ -26,9 +26,6 @@ using Posting = std::pair<quint32, quint32>;
 // The digest of the article ids in article order; never 0, which no file built so carries.
 qint32 articleOrderDigest(const std::vector<qint64>& idsInOrder);
 
-// The user version in a table file's header; nothing when it is no such file.
-std::optional<qint32> tableFileUserVersion(const QString& file);
-
 QByteArray packPostings(const std::vector<Posting>& postings);
 
 // The ids of the articles with a keyword row whose keyword matches `pattern`
