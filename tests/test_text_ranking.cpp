@@ -2,6 +2,7 @@
 // and random searches (words, several words, phrases, prefixes, hostile texts)
 // the counts, the order and the BM25 values equal what the engine's
 // "ORDER BY rank, rowid" gives, in one stretch and in several.
+#include "Dice.h"
 #include "collection/CollectionWriter.h"
 #include "collection/TextIndexBuild.h"
 #include "data/Connection.h"
@@ -19,24 +20,12 @@
 #include <cmath>
 
 using namespace vantry;
+using namespace vantry::testing;
 
 namespace {
 
-class Dice {
-public:
-    explicit Dice(quint64 seed) : state_(seed * 2654435761u + 1) {}
-    quint64 next()
-    {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return state_;
-    }
-    int below(int n) { return int(next() % quint64(n)); }
-
-private:
-    quint64 state_;
-};
+// The dice of a case, mixed from its seed in this file's own way.
+Dice diceFor(quint64 seed) { return Dice(seed * 2654435761u + 1); }
 
 // Few words, so that they meet often, some differing only in case or accents.
 const QStringList Words = {"grid",  "gridmaster", "gridlock", "café",  "CAFE",  "zürich", "sort", "socket",
@@ -66,7 +55,7 @@ enum class TermList { Absent, Listed, Stale };
 Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema, int unlistedEvery = 0,
                    TermList terms = TermList::Absent)
 {
-    Dice dice(seed);
+    Dice dice = diceFor(seed);
     Corpus corpus;
     const int rows = 20 + dice.below(180);
     qint64 id = 1 + dice.below(5);
@@ -231,7 +220,7 @@ private slots:
         const auto connection = Connection::ownFor(dir.path());
         TextRanker one(*connection, 1);
         TextRanker several(*connection, 1 + int(seed % 5) + 1);
-        Dice dice(seed + 1000);
+        Dice dice = diceFor(seed + 1000);
         QStringList searches = {QStringLiteral("\"grid"), QStringLiteral("NEAR(grid sort)"), QStringLiteral("grid OR sort"),
                                 QStringLiteral("-grid"), QStringLiteral("Body:grid"), QStringLiteral("^grid"),
                                 QStringLiteral("(grid) AND"), QStringLiteral("\"\" grid"), QStringLiteral("*"),

@@ -3,6 +3,7 @@
 // searches; with a prefix spelt out as the index's terms, one group, exactly
 // the engine's snippet for the prefix itself. And the Find list's snippets
 // are the same whether the prefix is spelt out or the engine expands it.
+#include "Dice.h"
 #include "collection/CollectionWriter.h"
 #include "collection/TextIndexBuild.h"
 #include "data/Connection.h"
@@ -17,24 +18,12 @@
 #include <QTest>
 
 using namespace vantry;
+using namespace vantry::testing;
 
 namespace {
 
-class Dice {
-public:
-    explicit Dice(quint64 seed) : state_(seed * 6364136223846793005u + 1442695040888963407u) {}
-    quint64 next()
-    {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return state_;
-    }
-    int below(int n) { return int(next() % quint64(n)); }
-
-private:
-    quint64 state_;
-};
+// The dice of a case, mixed from its seed in this file's own way.
+Dice diceFor(quint64 seed) { return Dice(seed * 6364136223846793005u + 1442695040888963407u); }
 
 // Few words, so that a window holds several instances; sharing beginnings, so
 // that a prefix expands to several terms.
@@ -58,7 +47,7 @@ QString body(Dice& dice)
 // A TEXT.DB with its term list, and ARTICLE; `schema` may index a second column.
 void writeIndex(const QString& dir, quint64 seed, const char* schema)
 {
-    Dice dice(seed);
+    Dice dice = diceFor(seed);
     TableFileWriter file(dir, kTextTable);
     file.exec(schema);
     QList<ArticleRow> articles;
@@ -191,7 +180,7 @@ private slots:
         writeIndex(dir.path(), seed, schema.constData());
         const std::unique_ptr<Connection> connection = Connection::ownFor(dir.path());
         registerSnippetFunction(*connection);
-        Dice dice(seed + 1000);
+        Dice dice = diceFor(seed + 1000);
         const bool twoColumns = !schema.contains("\"Document\" UNINDEXED");
         for (int round = 0; round < 40; ++round) {
             const QString expression = searchExpression(randomSearch(dice));
@@ -216,7 +205,7 @@ private slots:
         writeIndex(dir.path(), seed, kTextTableSchema);
         const std::unique_ptr<Connection> connection = Connection::ownFor(dir.path());
         registerSnippetFunction(*connection);
-        Dice dice(seed + 2000);
+        Dice dice = diceFor(seed + 2000);
         int spelt = 0;
         for (int round = 0; round < 40; ++round) {
             QString text = prefixOf(dice);
@@ -259,7 +248,7 @@ private slots:
         QList<qint32> ids;
         for (qint32 id = 0; id <= 70; ++id) // every row, and some that are none
             ids.append(id);
-        Dice dice(seed);
+        Dice dice = diceFor(seed);
         for (int round = 0; round < 40 && !QTest::currentTestFailed(); ++round)
             compareTokenized(*connection, randomSearch(dice), ids);
     }

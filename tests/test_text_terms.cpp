@@ -2,6 +2,7 @@
 // the text command with a stamp of the index's state, the terms of a prefix
 // equal to those the engine's own prefix search finds, and any list that is
 // missing, stale, forged or damaged reported as unknown.
+#include "Dice.h"
 #include "TextCollection.h"
 #include "collection/CollectionCheck.h"
 #include "collection/CollectionWriter.h"
@@ -25,21 +26,8 @@ using namespace vantry::testing;
 
 namespace {
 
-class Dice {
-public:
-    explicit Dice(quint64 seed) : state_(seed * 2654435761u + 7) {}
-    quint64 next()
-    {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return state_;
-    }
-    int below(int n) { return int(next() % quint64(n)); }
-
-private:
-    quint64 state_;
-};
+// The dice of a case, mixed from its seed in this file's own way.
+Dice diceFor(quint64 seed) { return Dice(seed * 2654435761u + 7); }
 
 // Words sharing beginnings, differing in case and accents, with letters the
 // folding changes or keeps (ß, œ, ø), digits and joined words the tokenizer splits.
@@ -68,7 +56,7 @@ void writeArticles(const QString& dir, const QList<qint64>& ids)
 // A random TEXT.DB as the tool writes it, with its term list unless `listed` is false.
 void writeIndex(const QString& dir, quint64 seed, bool listed = true)
 {
-    Dice dice(seed);
+    Dice dice = diceFor(seed);
     QList<qint64> ids;
     TableFileWriter file(dir, kTextTable);
     file.exec(kTextTableSchema);
@@ -156,7 +144,7 @@ private slots:
         writeIndex(dir.path(), seed);
         const std::unique_ptr<Connection> connection = Connection::ownFor(dir.path());
         QCOMPARE(termListState(*connection), TermListState::Sound);
-        Dice dice(seed + 100);
+        Dice dice = diceFor(seed + 100);
         for (int round = 0; round < 40; ++round) {
             QString prefix = word(dice).left(1 + dice.below(4));
             if (dice.below(4) == 0)
