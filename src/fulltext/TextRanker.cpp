@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -20,9 +21,12 @@ const QString Context = QStringLiteral("Text index");
 // Where the engine ranks: its matches whose articles ARTICLE still lists.
 const char* const ListedMatches =
     "FROM TEXT JOIN ARTICLE ON ARTICLE.\"Article ID\" = TEXT.rowid WHERE TEXT MATCH ?1";
-// Fewer rows than this a stretch are not worth a thread of their own.
-constexpr qint64 RowsPerStretch = 5000;
-constexpr int MostStretches = 8;
+// Fewer rows than this are not worth a statement of their own.
+constexpr qint64 RowsPerStretch = 2000;
+constexpr int MostWorkers = 12;
+// Workers take stretches as they finish the last: more stretches than workers,
+// so that a worker the machine holds back delays only a small one.
+constexpr int StretchesPerWorker = 4;
 
 bool ranksBefore(const RankedText& a, const RankedText& b) { return a.rank < b.rank || (a.rank == b.rank && a.id < b.id); }
 
@@ -66,8 +70,6 @@ struct TextRanker::Ranking {
 TextRanker::TextRanker(Connection& connection, int stretches)
     : connection_(connection), wantedStretches_(stretches), chosenStretches_(stretches > 0)
 {
-    if (wantedStretches_ <= 0)
-        wantedStretches_ = std::clamp(QThread::idealThreadCount(), 1, MostStretches);
 }
 
 TextRanker::~TextRanker() = default;
@@ -123,13 +125,21 @@ void TextRanker::prepareStretches()
     unlisted_ = readUnlistedDocuments(connection_);
     lengths_ = std::move(lengths);
     const qint64 rows = qint64(lengths_->ids.size());
-    const int stretches = int(std::clamp<qint64>(chosenStretches_ ? rows : rows / RowsPerStretch, 1, wantedStretches_));
+    int stretches = 0;
+    if (chosenStretches_) {
+        stretches = int(std::clamp<qint64>(rows, 1, wantedStretches_));
+        workers_ = stretches;
+    } else {
+        const int cores = std::clamp(QThread::idealThreadCount(), 1, MostWorkers);
+        stretches = int(std::clamp<qint64>(rows / RowsPerStretch, 1, qint64(cores) * StretchesPerWorker));
+        workers_ = std::min(cores, stretches);
+    }
     // Equal numbers of documents each; the first and last stretches are open-ended.
     bounds_ = {std::numeric_limits<qint64>::min()};
     for (int i = 1; i < stretches; ++i)
         bounds_.push_back(lengths_->ids[size_t(rows * i / stretches)]);
     bounds_.push_back(std::numeric_limits<qint64>::max());
-    while (int(others_.size()) < stretches - 1) {
+    while (int(others_.size()) < workers_ - 1) {
         others_.push_back(Connection::ownFor(connection_.directory()));
         if (stop_)
             others_.back()->stopWhen(stop_);
@@ -173,20 +183,25 @@ TextRanker::Ranking& TextRanker::ranking(const QString& userText)
     const size_t stretches = prefix ? 1 : bounds_.size() - 1;
     std::vector<TextHits> parts(stretches);
     std::vector<std::exception_ptr> failures(stretches);
-    auto gather = [&](size_t i) {
-        try {
-            Connection& c = i == 0 ? connection_ : *others_[i - 1];
-            const qint64 last = i + 1 == stretches ? std::numeric_limits<qint64>::max() : bounds_[i + 1] - 1;
-            parts[i] = gatherTextHits(c, hitTerms, bounds_[i], last, stop_);
-        } catch (...) {
-            failures[i] = std::current_exception();
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&](size_t worker) {
+        Connection& c = worker == 0 ? connection_ : *others_[worker - 1];
+        for (size_t i = next++; i < stretches && !failed; i = next++) {
+            try {
+                const qint64 last = i + 1 == stretches ? std::numeric_limits<qint64>::max() : bounds_[i + 1] - 1;
+                parts[i] = gatherTextHits(c, hitTerms, bounds_[i], last, stop_);
+            } catch (...) {
+                failures[i] = std::current_exception();
+                failed = true;
+            }
         }
     };
     {
         std::vector<std::thread> threads;
-        for (size_t i = 1; i < stretches; ++i)
-            threads.emplace_back(gather, i);
-        gather(0);
+        for (size_t worker = 1; worker < std::min(stretches, size_t(workers_)); ++worker)
+            threads.emplace_back(work, worker);
+        work(0);
         for (std::thread& t : threads)
             t.join();
     }

@@ -32,8 +32,9 @@ struct RankedText {
 class TextRanker {
 public:
     // `connection` reads the first stretch and must outlive the ranker.
-    // `stretches` 0: as many as the machine has cores for, up to 8, each of
-    // some thousands of rows at least; otherwise that many, at most one a row.
+    // `stretches` 0: stretches of some thousands of rows at least, a few for
+    // each of as many workers as the machine has cores for, up to 12;
+    // otherwise that many stretches, at most one a row, each a worker.
     explicit TextRanker(Connection& connection, int stretches = 0);
     ~TextRanker();
     TextRanker(const TextRanker&) = delete;
@@ -58,6 +59,7 @@ private:
     Connection& connection_;
     int wantedStretches_;
     bool chosenStretches_;
+    int workers_ = 1; // threads, each on a connection of its own, the first connection_
     std::function<bool()> stop_;
     std::vector<std::unique_ptr<Connection>> others_;
     std::vector<qint64> bounds_; // first ids of the stretches, then the last id
