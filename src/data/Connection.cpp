@@ -1,4 +1,5 @@
 #include "data/Connection.h"
+#include "data/BlobReader.h"
 #include "data/EngineLimits.h"
 #include "data/SqlFunctions.h"
 #include "data/TableFileCheck.h"
@@ -166,6 +167,11 @@ QString Connection::schemaOf(const QString& table)
 {
     attachTable(table);
     return attached_.value(table.toUpper());
+}
+
+std::unique_ptr<BlobReader> Connection::blobReader(const QString& schema, const QString& table, const QString& column)
+{
+    return std::unique_ptr<BlobReader>(new BlobReader(db_, schema.toUtf8(), table.toUtf8(), column.toUtf8()));
 }
 
 Error Connection::lastError(const QString& context) const

@@ -13,6 +13,7 @@ struct sqlite3;
 
 namespace vantry {
 
+class BlobReader;
 class EngineBounds;
 class Error;
 
@@ -42,6 +43,10 @@ public:
     Statement prepare(const QString& sql);
     // Prepares the text as it stands; a null statement when the engine refuses it.
     Statement tryPrepare(const QByteArray& sql);
+
+    // Reads the values of `column` of the stored table `table` in `schema` (an
+    // attached one) row by row; for this connection's thread alone.
+    std::unique_ptr<BlobReader> blobReader(const QString& schema, const QString& table, const QString& column);
 
     // The count of the statement kept last, for as long as the connection lives: each
     // table file is attached once and immutable, so no statement's count can change.

@@ -1,6 +1,8 @@
 #include "fulltext/TextRanker.h"
 #include "data/Connection.h"
 #include "fulltext/PhraseTerms.h"
+#include "fulltext/SegmentHits.h"
+#include "fulltext/SegmentPages.h"
 #include "fulltext/SearchExpression.h"
 #include "fulltext/TextHits.h"
 #include "platform/Error.h"
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <optional>
 #include <thread>
 
 namespace vantry {
@@ -144,6 +147,22 @@ void TextRanker::prepareStretches()
         if (stop_)
             others_.back()->stopWhen(stop_);
     }
+    segment_ = SegmentIndex::open(connection_);
+    if (segment_) {
+        try {
+            sources_.push_back(segment_->sourceOn(connection_));
+            for (auto& other : others_)
+                sources_.push_back(segment_->sourceOn(*other));
+        } catch (const Error&) {
+            readWithEngine();
+        }
+    }
+}
+
+void TextRanker::readWithEngine()
+{
+    sources_.clear();
+    segment_.reset();
 }
 
 void TextRanker::rankByEngine(Ranking& r, const QString& expression)
@@ -176,10 +195,15 @@ TextRanker::Ranking& TextRanker::ranking(const QString& userText)
     // Phrases of several words are given to the engine as their words, and matched here;
     // prefixes the index lists the terms of as those terms.
     const std::vector<HitTerm> hitTerms = vantry::hitTerms(connection_, terms);
+    // Read from the segment where it can be; otherwise by the engine's statements.
+    std::optional<std::vector<SegmentTerm>> direct;
+    if (segment_)
+        direct = segmentTerms(connection_, hitTerms);
     // The engine gathers a prefix's words again in every stretch, whatever its
     // rows: one it cannot be given as its terms is searched in one.
-    const bool prefix = std::any_of(hitTerms.begin(), hitTerms.end(),
-                                    [](const HitTerm& t) { return t.term.endsWith(QLatin1Char('*')) && !t.anyOf; });
+    const bool prefix = !direct && std::any_of(hitTerms.begin(), hitTerms.end(), [](const HitTerm& t) {
+        return t.term.endsWith(QLatin1Char('*')) && !t.anyOf;
+    });
     const size_t stretches = prefix ? 1 : bounds_.size() - 1;
     std::vector<TextHits> parts(stretches);
     std::vector<std::exception_ptr> failures(stretches);
@@ -190,7 +214,8 @@ TextRanker::Ranking& TextRanker::ranking(const QString& userText)
         for (size_t i = next++; i < stretches && !failed; i = next++) {
             try {
                 const qint64 last = i + 1 == stretches ? std::numeric_limits<qint64>::max() : bounds_[i + 1] - 1;
-                parts[i] = gatherTextHits(c, hitTerms, bounds_[i], last, stop_);
+                parts[i] = direct ? gatherSegmentHits(*sources_[worker], *segment_, *direct, bounds_[i], last, stop_)
+                                  : gatherTextHits(c, hitTerms, bounds_[i], last, stop_);
             } catch (...) {
                 failures[i] = std::current_exception();
                 failed = true;
@@ -209,6 +234,10 @@ TextRanker::Ranking& TextRanker::ranking(const QString& userText)
         for (const std::exception_ptr& failure : failures)
             if (failure)
                 std::rethrow_exception(failure);
+    } catch (const SegmentUnreadable&) {
+        // A page out of shape: the engine reads this index from now on, and judges it.
+        readWithEngine();
+        return ranking(userText);
     } catch (const Unrankable&) {
         rankByEngine(*r, terms.join(QLatin1Char(' ')));
         last_ = std::move(r);

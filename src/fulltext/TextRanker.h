@@ -9,6 +9,8 @@
 namespace vantry {
 
 class Connection;
+class SegmentIndex;
+class SegmentSource;
 struct DocumentLengths;
 
 // One match of a search: the engine's rank value (BM25, negated: smaller is
@@ -55,6 +57,7 @@ private:
     Ranking& ranking(const QString& userText);
     void rankByEngine(Ranking& ranking, const QString& expression);
     void prepareStretches();
+    void readWithEngine();
 
     Connection& connection_;
     int wantedStretches_;
@@ -62,6 +65,8 @@ private:
     int workers_ = 1; // threads, each on a connection of its own, the first connection_
     std::function<bool()> stop_;
     std::vector<std::unique_ptr<Connection>> others_;
+    std::unique_ptr<SegmentIndex> segment_;               // the index read directly, when it can be
+    std::vector<std::unique_ptr<SegmentSource>> sources_; // its pages, one source a worker
     std::vector<qint64> bounds_; // first ids of the stretches, then the last id
     std::unique_ptr<DocumentLengths> lengths_;
     std::vector<qint64> unlisted_; // documents ARTICLE no longer lists: never matches
