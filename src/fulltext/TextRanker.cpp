@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -58,6 +59,49 @@ double bm25Rank(const int* hits, const std::vector<double>& weights, double leng
         score += weights[i] * ((f * (k1 + 1.0)) / (f + k1 * (1 - b + b * length / averageLength)));
     }
     return -1.0 * score;
+}
+
+// Runs task(i, worker) for every i below `tasks` on `workers` threads, the
+// calling one among them, each taking the next task as it finishes the last.
+// A task's failure is kept in its place and stops the tasks not yet begun.
+std::vector<std::exception_ptr> runTasks(size_t tasks, size_t workers, const std::function<void(size_t, size_t)>& task)
+{
+    std::vector<std::exception_ptr> failures(tasks);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&](size_t worker) {
+        for (size_t i = next++; i < tasks && !failed; i = next++) {
+            try {
+                task(i, worker);
+            } catch (...) {
+                failures[i] = std::current_exception();
+                failed = true;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t worker = 1; worker < std::min(tasks, workers); ++worker)
+        threads.emplace_back(work, worker);
+    work(0);
+    for (std::thread& t : threads)
+        t.join();
+    return failures;
+}
+
+// The first of the ascending [from, end) not below `id`, found from `from` on
+// in steps that double: a match's id is mostly close to the last one's.
+std::vector<qint64>::const_iterator gallop(std::vector<qint64>::const_iterator from,
+                                           std::vector<qint64>::const_iterator end, qint64 id)
+{
+    ptrdiff_t step = 1;
+    auto low = from;
+    auto high = from;
+    while (high != end && *high < id) {
+        low = high;
+        high = end - high > step ? high + step : end;
+        step *= 2;
+    }
+    return std::lower_bound(low, high, id);
 }
 
 } // namespace
@@ -206,30 +250,12 @@ TextRanker::Ranking& TextRanker::ranking(const QString& userText)
     });
     const size_t stretches = prefix ? 1 : bounds_.size() - 1;
     std::vector<TextHits> parts(stretches);
-    std::vector<std::exception_ptr> failures(stretches);
-    std::atomic<size_t> next{0};
-    std::atomic<bool> failed{false};
-    auto work = [&](size_t worker) {
+    std::vector<std::exception_ptr> failures = runTasks(stretches, size_t(workers_), [&](size_t i, size_t worker) {
         Connection& c = worker == 0 ? connection_ : *others_[worker - 1];
-        for (size_t i = next++; i < stretches && !failed; i = next++) {
-            try {
-                const qint64 last = i + 1 == stretches ? std::numeric_limits<qint64>::max() : bounds_[i + 1] - 1;
-                parts[i] = direct ? gatherSegmentHits(*sources_[worker], *segment_, *direct, bounds_[i], last, stop_)
-                                  : gatherTextHits(c, hitTerms, bounds_[i], last, stop_);
-            } catch (...) {
-                failures[i] = std::current_exception();
-                failed = true;
-            }
-        }
-    };
-    {
-        std::vector<std::thread> threads;
-        for (size_t worker = 1; worker < std::min(stretches, size_t(workers_)); ++worker)
-            threads.emplace_back(work, worker);
-        work(0);
-        for (std::thread& t : threads)
-            t.join();
-    }
+        const qint64 last = i + 1 == stretches ? std::numeric_limits<qint64>::max() : bounds_[i + 1] - 1;
+        parts[i] = direct ? gatherSegmentHits(*sources_[worker], *segment_, *direct, bounds_[i], last, stop_)
+                          : gatherTextHits(c, hitTerms, bounds_[i], last, stop_);
+    });
     try {
         for (const std::exception_ptr& failure : failures)
             if (failure)
@@ -264,24 +290,37 @@ TextRanker::Ranking& TextRanker::ranking(const QString& userText)
     }
     const std::vector<double> weights = phraseWeights(tableRows, holding);
     const double averageLength = double(tableTokens) / double(tableRows);
-    r->all.reserve(total);
+    // Each stretch's matches ranked on the thread that takes it; a match the
+    // index keeps no size of leaves the ranking to the engine.
     const std::vector<qint64>& ids = lengths_->ids;
-    auto known = ids.begin();
-    for (const TextHits& part : parts) {
+    std::vector<std::vector<RankedText>> ranked(parts.size());
+    std::atomic<bool> sizeless{false};
+    runTasks(parts.size(), size_t(workers_), [&](size_t i, size_t) {
+        const TextHits& part = parts[i];
+        std::vector<RankedText>& out = ranked[i];
+        out.reserve(part.ids.size());
+        auto known = part.ids.empty() ? ids.end() : std::lower_bound(ids.begin(), ids.end(), part.ids.front());
         for (size_t row = 0; row < part.ids.size(); ++row) {
             const qint64 id = part.ids[row];
-            known = std::lower_bound(known, ids.end(), id);
-            if (known == ids.end() || *known != id) { // a row without a size: let the engine judge it
-                rankByEngine(*r, terms.join(QLatin1Char(' ')));
-                last_ = std::move(r);
-                return *last_;
+            known = gallop(known, ids.end(), id);
+            if (known == ids.end() || *known != id) {
+                sizeless = true;
+                return;
             }
             if (!unlisted_.empty() && std::binary_search(unlisted_.begin(), unlisted_.end(), id))
                 continue;
             const double length = lengths_->tokens[size_t(known - ids.begin())];
-            r->all.push_back({bm25Rank(&part.hits[row * size_t(part.phrases)], weights, length, averageLength), id});
+            out.push_back({bm25Rank(&part.hits[row * size_t(part.phrases)], weights, length, averageLength), id});
         }
+    });
+    if (sizeless) {
+        rankByEngine(*r, terms.join(QLatin1Char(' ')));
+        last_ = std::move(r);
+        return *last_;
     }
+    r->all.reserve(total);
+    for (const std::vector<RankedText>& part : ranked)
+        r->all.insert(r->all.end(), part.begin(), part.end());
     r->total = int(r->all.size());
     last_ = std::move(r);
     return *last_;

@@ -77,24 +77,21 @@ QHash<qint32, QString> articleSnippets(Connection& connection, const QString& us
         list.append(QString::number(id));
     const QString idList = list.join(QLatin1Char(','));
     const QString marks = QStringLiteral("TEXT, %1, ?2, ?3, '…', 16").arg(kTextBodyColumn);
-    Statement snippet;
-    if (expression.contains(QLatin1String("\"*"))) {
-        // The engine would gather every word of a prefix again for each id:
-        // the snippets are made here from the articles' text instead, as the
-        // engine makes them. Where that cannot be, the matches are walked
-        // once (+rowid is no lookup).
-        const SnippetMarks ours{QString(QChar(kMatchStart)).toStdString(), QString(QChar(kMatchEnd)).toStdString(),
-                                "…", 16};
-        if (tokenizedSnippets(connection, searchTerms(userText), ids, ours, snippets)) {
-            for (QString& text : snippets)
-                text = text.simplified();
-            return snippets;
-        }
-        snippets.clear();
-        snippet = snippetStatement(connection, QStringLiteral("snippet(%1)").arg(marks), QStringLiteral("+"), idList);
-    } else {
-        snippet = snippetStatement(connection, QStringLiteral("snippet(%1)").arg(marks), QString(), idList);
+    // The snippets are made here from the articles' text, as the engine makes
+    // them: its own snippet() gathers every instance of each word of the search
+    // in the article from the index, and every word of a prefix again for each
+    // id. Where that cannot be, the engine makes them; a prefix's matches are
+    // then walked once (+rowid is no lookup).
+    const SnippetMarks ours{QString(QChar(kMatchStart)).toStdString(), QString(QChar(kMatchEnd)).toStdString(), "…", 16};
+    if (tokenizedSnippets(connection, searchTerms(userText), ids, ours, snippets)) {
+        for (QString& text : snippets)
+            text = text.simplified();
+        return snippets;
     }
+    snippets.clear();
+    const bool prefix = expression.contains(QLatin1String("\"*"));
+    Statement snippet = snippetStatement(connection, QStringLiteral("snippet(%1)").arg(marks),
+                                         prefix ? QStringLiteral("+") : QString(), idList);
     snippet.bind(1, expression);
     snippet.bind(2, QString(QChar(kMatchStart)));
     snippet.bind(3, QString(QChar(kMatchEnd)));
