@@ -307,30 +307,43 @@ bool listOffsets(const unsigned char* list, int size, qint64& column, std::vecto
         column = listValue(list, at, size);
     }
     offsets.resize(size_t(size));
-    quint32* out = offsets.data();
+    quint32* const begin = offsets.data();
+    quint32* out = begin;
+    // The column's first value is its first offset plus 2, which may be 2; every
+    // later one a step of at least 1, plus 2. Offsets only grow: the last one
+    // tells whether any went past what the engine keeps.
     quint64 offset = 0;
-    bool first = true;
-    while (at < size) {
-        quint32 value = list[at];
-        if (value < 0x80)
-            ++at;
-        else
-            value = listValue(list, at, size);
-        if (value < 3) {
-            if (value == 1)
-                return false;
-            if (value == 0 || !first)
-                throw SegmentUnreadable{}; // a nought, or a position twice
+    const unsigned char* p = list + at;
+    const unsigned char* const end = list + size;
+    if (p < end && *p == 2) {
+        *out++ = 0;
+        ++p;
+    }
+    while (p < end) {
+        quint32 value = *p;
+        if (value >= 3 && value < 0x80) {
+            offset += value - 2;
+            *out++ = quint32(offset);
+            ++p;
+            continue;
         }
+        if (value == 1)
+            return false;
+        if (value < 3)
+            throw SegmentUnreadable{}; // a nought, or a position twice
+        int from = int(p - list);
+        value = listValue(list, from, size);
+        p = list + from;
+        if (value < 3)
+            throw SegmentUnreadable{};
         offset += value - 2;
         if (offset > 0x7FFFFFFF)
             throw SegmentUnreadable{};
         *out++ = quint32(offset);
-        first = false;
     }
-    if (first)
+    if (out == begin || offset > 0x7FFFFFFF)
         throw SegmentUnreadable{};
-    offsets.resize(size_t(out - offsets.data()));
+    offsets.resize(size_t(out - begin));
     return true;
 }
 
