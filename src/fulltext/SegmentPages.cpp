@@ -1,4 +1,5 @@
 #include "fulltext/SegmentPages.h"
+#include "data/Limits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +8,9 @@
 namespace vantry {
 namespace {
 
-// Longer position lists than this are no list the tool writes.
-constexpr quint64 MostListBytes = quint64(1) << 30;
+// A longer position list than the longest value the engine takes is no list
+// the tool writes; reading on would only gather pages.
+constexpr quint64 MostListBytes = quint64(limits::ValueBytes);
 
 int bigEndian16(const QByteArray& record, int at) { return (quint8(record[at]) << 8) | quint8(record[at + 1]); }
 
