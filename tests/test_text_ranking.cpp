@@ -44,6 +44,7 @@ struct Corpus {
     QStringList bodies;
     QStringList documents; // indexed only where the schema says so
     QList<qint64> ids;
+    bool optimized = false; // one segment
 };
 
 // Whether TEXT.DB lists its terms for prefixes, and whether the list is still the index's.
@@ -51,9 +52,10 @@ enum class TermList { Absent, Listed, Stale };
 
 // A TEXT.DB and an ARTICLE table in `dir`: ids with gaps, empty bodies, long ones,
 // punctuation; some rows deleted again, the index optimized or left in pieces.
-// With a term list, also words sharing a prefix with a hundred others.
+// With a term list, also words sharing a prefix with a hundred others. With a
+// page size, leaf pages that small: doclists and position lists over many pages.
 Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema, int unlistedEvery = 0,
-                   TermList terms = TermList::Absent)
+                   TermList terms = TermList::Absent, int pageSize = 0)
 {
     Dice dice = diceFor(seed);
     Corpus corpus;
@@ -89,6 +91,8 @@ Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema, int unl
     writeArticleTable(dir, articles);
     TableFileWriter file(dir, kTextTable);
     file.exec(schema);
+    if (pageSize > 0)
+        file.exec("INSERT INTO TEXT(TEXT, rank) VALUES('pgsz', " + QByteArray::number(pageSize) + ")");
     {
         Statement insert = file.prepare("INSERT INTO TEXT(rowid, \"Article ID\", \"Document\", \"Stamp\", \"Body\") "
                                         "VALUES (?, ?, ?, '', ?)");
@@ -105,7 +109,8 @@ Corpus writeCorpus(const QString& dir, quint64 seed, const char* schema, int unl
         writeTextTerms(file);
     for (int d = dice.below(4) + (terms == TermList::Stale); d > 0; --d)
         file.exec("DELETE FROM TEXT WHERE rowid = " + QByteArray::number(corpus.ids[dice.below(int(corpus.ids.size()))]));
-    if (dice.below(2) == 0)
+    corpus.optimized = dice.below(2) == 0;
+    if (corpus.optimized)
         file.exec("INSERT INTO TEXT(TEXT) VALUES('optimize')");
     if (terms == TermList::Listed)
         writeTextTerms(file);
@@ -184,29 +189,40 @@ private slots:
         QTest::addColumn<quint64>("seed");
         QTest::addColumn<QString>("schema");
         QTest::addColumn<TermList>("terms");
+        QTest::addColumn<int>("pageSize"); // 0: the engine's own
         const QString plain = QString::fromLatin1(kTextTableSchema);
         // Without document sizes only the engine can rank: the answers must be the same.
         QString sizeless = plain;
         sizeless.replace(QStringLiteral("tokenize ="), QStringLiteral("columnsize = 0, tokenize ="));
         for (quint64 seed = 1; seed <= 12; ++seed)
-            QTest::addRow("index %llu", seed) << seed << plain << TermList::Absent;
-        QTest::addRow("no document sizes") << quint64(99) << sizeless << TermList::Absent;
+            QTest::addRow("index %llu", seed) << seed << plain << TermList::Absent << 0;
+        QTest::addRow("no document sizes") << quint64(99) << sizeless << TermList::Absent << 0;
         // Instances in two columns: a row's positions change column in the middle.
         QString twoColumns = plain;
         twoColumns.replace(QStringLiteral("\"Document\" UNINDEXED"), QStringLiteral("\"Document\""));
         for (quint64 seed = 20; seed <= 22; ++seed)
-            QTest::addRow("two indexed columns %llu", seed) << seed << twoColumns << TermList::Absent;
+            QTest::addRow("two indexed columns %llu", seed) << seed << twoColumns << TermList::Absent << 0;
         // A tokenizer that keeps accents: a phrase must be split as this index splits it.
         QString ascii = plain;
         ascii.replace(QStringLiteral("'unicode61 remove_diacritics 2'"), QStringLiteral("'ascii'"));
         for (quint64 seed = 30; seed <= 31; ++seed)
-            QTest::addRow("another tokenizer %llu", seed) << seed << ascii << TermList::Absent;
+            QTest::addRow("another tokenizer %llu", seed) << seed << ascii << TermList::Absent << 0;
         // Prefixes spelt out as the terms the index lists, where the list is still the index's.
         for (quint64 seed = 40; seed <= 45; ++seed)
-            QTest::addRow("terms listed %llu", seed) << seed << plain << TermList::Listed;
+            QTest::addRow("terms listed %llu", seed) << seed << plain << TermList::Listed << 0;
         for (quint64 seed = 46; seed <= 47; ++seed)
-            QTest::addRow("terms listed before a change %llu", seed) << seed << plain << TermList::Stale;
-        QTest::addRow("terms listed, no document sizes") << quint64(48) << sizeless << TermList::Listed;
+            QTest::addRow("terms listed before a change %llu", seed) << seed << plain << TermList::Stale << 0;
+        QTest::addRow("terms listed, no document sizes") << quint64(48) << sizeless << TermList::Listed << 0;
+        // Leaf pages of a few dozen bytes: a term's rows over many pages, pages on which
+        // no row begins, a row's id ending its page, position lists running over pages.
+        const int small[] = {32, 64, 200};
+        for (quint64 seed = 50; seed <= 61; ++seed)
+            QTest::addRow("small pages %llu", seed) << seed << plain << TermList::Absent << small[seed % 3];
+        for (quint64 seed = 62; seed <= 64; ++seed)
+            QTest::addRow("small pages, two indexed columns %llu", seed) << seed << twoColumns << TermList::Absent
+                                                                         << small[seed % 3];
+        for (quint64 seed = 65; seed <= 70; ++seed)
+            QTest::addRow("small pages, terms listed %llu", seed) << seed << plain << TermList::Listed << small[seed % 3];
     }
 
     void ranksAsTheEngineDoes()
@@ -214,9 +230,10 @@ private slots:
         QFETCH(quint64, seed);
         QFETCH(QString, schema);
         QFETCH(TermList, terms);
+        QFETCH(int, pageSize);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const Corpus corpus = writeCorpus(dir.path(), seed, schema.toUtf8().constData(), 0, terms);
+        const Corpus corpus = writeCorpus(dir.path(), seed, schema.toUtf8().constData(), 0, terms, pageSize);
         const auto connection = Connection::ownFor(dir.path());
         TextRanker one(*connection, 1);
         TextRanker several(*connection, 1 + int(seed % 5) + 1);
@@ -257,6 +274,11 @@ private slots:
             }
             const QString diff = difference(pieces, theirs);
             QVERIFY2(diff.isEmpty(), qPrintable(text + QStringLiteral(" in pages: ") + diff));
+        }
+        // One segment of an index with document sizes is read directly, every page of it.
+        if (corpus.optimized && !schema.contains(QStringLiteral("columnsize = 0"))) {
+            QVERIFY(one.readsDirectly());
+            QVERIFY(several.readsDirectly());
         }
     }
 

@@ -57,6 +57,10 @@ public:
     int count(const QString& userText);
     std::vector<RankedText> page(const QString& userText, int offset, int limit);
 
+    // Whether searches read the index's segment directly: known once one has
+    // run, false from the first page out of shape on.
+    bool readsDirectly() const { return segment_ != nullptr; }
+
 private:
     struct Ranking;
     Ranking& ranking(const QString& userText);
