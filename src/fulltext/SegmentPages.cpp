@@ -277,9 +277,12 @@ int listInstances(const unsigned char* list, int size)
     if (at >= size || list[at] < 2 || list[size - 1] >= 0x80)
         throw SegmentUnreadable{};
     int odd = 0;
+    int run = 0; // bytes of one value so far: a ninth is its last, whatever its top bit
     for (int i = at + 1; i < size; ++i) {
-        n += list[i - 1] < 0x80;
-        odd += (list[i] < 2) & (list[i - 1] < 0x80);
+        const int more = list[i - 1] >= 0x80;
+        n += !more;
+        run = (run + more) * more;
+        odd += ((list[i] < 2) & !more) | (run >= 8);
     }
     if (odd == 0)
         return n + 1;

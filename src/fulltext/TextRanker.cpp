@@ -261,8 +261,11 @@ TextRanker::Ranking& TextRanker::ranking(const QString& userText)
             if (failure)
                 std::rethrow_exception(failure);
     } catch (const SegmentUnreadable&) {
-        // A page out of shape: the engine reads this index from now on, and judges it.
+        // A page out of shape: the engine ranks this index from now on, and judges it.
+        // Its statements alone read less of a page than its ranking and would rank
+        // what the ranking refuses as damaged.
         readWithEngine();
+        unrankable_ = true;
         return ranking(userText);
     } catch (const Unrankable&) {
         rankByEngine(*r, terms.join(QLatin1Char(' ')));
