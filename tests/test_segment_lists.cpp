@@ -108,6 +108,39 @@ private slots:
             QCOMPARE(Unreadable, column);
         }
     }
+
+    // A table of four columns has none numbered 4 or more; the engine's ranking refuses such a row.
+    void aColumnTheTableLacksIsUnreadable_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("the last column") << bytes({0x01, 0x03, 0x02, 0x03}) << true;
+        QTest::newRow("one past it, in front") << bytes({0x01, 0x04, 0x02, 0x03}) << false;
+        QTest::newRow("far past it, later") << bytes({0x02, 0x01, 0x0B, 0x02}) << false;
+    }
+
+    void aColumnTheTableLacksIsUnreadable()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(bool, readable);
+        constexpr qint64 Columns = 4;
+        const int size = int(list.size());
+        auto reads = [](auto read) {
+            try {
+                read();
+                return true;
+            } catch (const SegmentUnreadable&) {
+                return false;
+            }
+        };
+        QCOMPARE(reads([&] { listInstances(data(list), size, Columns); }), readable);
+        std::vector<qint64> positions;
+        QCOMPARE(reads([&] { listPositions(data(list), size, positions, Columns); }), readable);
+        qint64 column = 0;
+        std::vector<quint32> offsets;
+        if (list[0] == 0x01) // a list of one column, marked in front
+            QCOMPARE(reads([&] { listOffsets(data(list), size, column, offsets, Columns); }), readable);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSegmentLists)

@@ -118,7 +118,7 @@ void checkStop(const std::function<bool()>& stop, size_t rows)
 }
 
 // A term's rows in the stretch, with the instances of its position lists.
-void wordRows(DoclistCursor& cursor, const QByteArray& key, qint64 first, qint64 last, std::vector<Row>& rows,
+void wordRows(DoclistCursor& cursor, const QByteArray& key, qint64 first, qint64 last, qint64 columns, std::vector<Row>& rows,
               const std::function<bool()>& stop)
 {
     if (!cursor.seek(key, first))
@@ -127,17 +127,17 @@ void wordRows(DoclistCursor& cursor, const QByteArray& key, qint64 first, qint64
         if (cursor.rowid() > last)
             return;
         checkStop(stop, rows.size());
-        rows.push_back({cursor.rowid(), listInstances(cursor.list(), cursor.listSize())});
+        rows.push_back({cursor.rowid(), listInstances(cursor.list(), cursor.listSize(), columns)});
     } while (cursor.next());
 }
 
 // Rows holding any of the keys, each with the sum of their instances.
-std::vector<Row> anyOfRows(DoclistCursor& cursor, const SegmentTerm& term, qint64 first, qint64 last,
+std::vector<Row> anyOfRows(DoclistCursor& cursor, const SegmentTerm& term, qint64 first, qint64 last, qint64 columns,
                            const std::function<bool()>& stop)
 {
     std::vector<Row> all;
     for (const QByteArray& key : term.keys)
-        wordRows(cursor, key, first, last, all, stop);
+        wordRows(cursor, key, first, last, columns, all, stop);
     std::sort(all.begin(), all.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
     std::vector<Row> rows;
     for (const Row& row : all) {
@@ -155,6 +155,8 @@ std::vector<Row> anyOfRows(DoclistCursor& cursor, const SegmentTerm& term, qint6
 // looked up in it; over several columns, positions are walked side by side.
 class PhraseRowScratch {
 public:
+    explicit PhraseRowScratch(qint64 columns) : columns_(columns) {}
+
     int instances(const std::vector<DoclistCursor>& cursors, const SegmentTerm& term)
     {
         offsets_.resize(cursors.size());
@@ -162,7 +164,7 @@ public:
         qint64 column = -1;
         for (size_t t = 0; oneColumn && t < cursors.size(); ++t) {
             qint64 c = 0;
-            oneColumn = listOffsets(cursors[t].list(), cursors[t].listSize(), c, offsets_[t]);
+            oneColumn = listOffsets(cursors[t].list(), cursors[t].listSize(), c, offsets_[t], columns_);
             oneColumn = oneColumn && (column < 0 || c == column);
             column = c;
         }
@@ -207,7 +209,7 @@ private:
         positions_.resize(cursors.size());
         for (size_t t = 0; t < cursors.size(); ++t) {
             positions_[t].clear();
-            listPositions(cursors[t].list(), cursors[t].listSize(), positions_[t]);
+            listPositions(cursors[t].list(), cursors[t].listSize(), positions_[t], columns_);
         }
         next_.assign(term.sequence.size(), 0);
         int n = 0;
@@ -226,6 +228,7 @@ private:
         return n;
     }
 
+    qint64 columns_;
     std::vector<std::vector<quint32>> offsets_;
     std::vector<quint64> starts_;
     std::vector<quint64> marks_;
@@ -236,7 +239,7 @@ private:
 // The rows where the phrase's tokens stand one after another, in the same
 // column, each with its instances, overlapping ones counted as the engine
 // counts them. The tokens' doclists are walked side by side, a cursor each.
-std::vector<Row> phraseRows(SegmentSource& source, qint64 lastPage, const SegmentTerm& term, qint64 first,
+std::vector<Row> phraseRows(SegmentSource& source, qint64 lastPage, qint64 columns, const SegmentTerm& term, qint64 first,
                             qint64 last, const std::function<bool()>& stop)
 {
     std::vector<Row> rows;
@@ -247,7 +250,7 @@ std::vector<Row> phraseRows(SegmentSource& source, qint64 lastPage, const Segmen
         if (!cursors.back().seek(key, first))
             return rows;
     }
-    PhraseRowScratch scratch;
+    PhraseRowScratch scratch(columns);
     for (size_t seen = 0;; ++seen) {
         qint64 id = cursors.front().rowid();
         for (const DoclistCursor& c : cursors)
@@ -320,8 +323,12 @@ std::unique_ptr<SegmentIndex> SegmentIndex::open(Connection& connection)
         const auto* a = reinterpret_cast<const unsigned char*>(averages.constData());
         at = 0;
         index->rows_ = qint64(segmentVarint(a, at, int(averages.size())));
-        while (at < averages.size())
+        while (at < averages.size()) {
             index->tokens_ += qint64(segmentVarint(a, at, int(averages.size())));
+            ++index->columns_;
+        }
+        if (index->columns_ < 1)
+            return nullptr;
         return index;
     } catch (const SegmentUnreadable&) {
         return nullptr;
@@ -387,11 +394,11 @@ TextHits gatherSegmentHits(SegmentSource& source, const SegmentIndex& index, con
         switch (term.kind) {
         case SegmentTerm::Kind::Word:
             rows.emplace_back();
-            wordRows(cursor, term.keys.front(), first, last, rows.back(), stop);
+            wordRows(cursor, term.keys.front(), first, last, index.columns(), rows.back(), stop);
             break;
-        case SegmentTerm::Kind::AnyOf: rows.push_back(anyOfRows(cursor, term, first, last, stop)); break;
+        case SegmentTerm::Kind::AnyOf: rows.push_back(anyOfRows(cursor, term, first, last, index.columns(), stop)); break;
         case SegmentTerm::Kind::Phrase:
-            rows.push_back(phraseRows(source, index.lastPage(), term, first, last, stop));
+            rows.push_back(phraseRows(source, index.lastPage(), index.columns(), term, first, last, stop));
             break;
         }
         hits.holding.push_back(qint64(rows.back().size()));

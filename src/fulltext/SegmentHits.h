@@ -32,6 +32,7 @@ public:
     qint64 lastPage() const { return lastPage_; }
     qint64 rows() const { return rows_; }
     qint64 tokens() const { return tokens_; }
+    qint64 columns() const { return columns_; }
 
 private:
     SegmentIndex() = default;
@@ -40,6 +41,7 @@ private:
     qint64 lastPage_ = 0;
     qint64 rows_ = 0;
     qint64 tokens_ = 0;
+    qint64 columns_ = 0;
 };
 
 // One search term as the index's keys: a word, a phrase of several tokens,

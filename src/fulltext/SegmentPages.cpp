@@ -28,10 +28,11 @@ inline quint32 listValue(const unsigned char* list, int& at, int size)
 }
 
 // Walks a position list, calling `found` with each position; odd values
-// (a nought, a column's first offset missing, a position not after the
-// last) make it unreadable, where the engine would read on as it can.
+// (a nought, a column the table lacks or its first offset missing, a
+// position not after the last) make it unreadable, where the engine would
+// read on as it can.
 template <typename Found>
-inline void walkList(const unsigned char* list, int size, Found found)
+inline void walkList(const unsigned char* list, int size, qint64 columns, Found found)
 {
     qint64 column = 0;
     qint64 offset = 0;
@@ -44,7 +45,7 @@ inline void walkList(const unsigned char* list, int size, Found found)
             column = listValue(list, at, size);
             offset = 0;
             value = listValue(list, at, size);
-            if (value < 2)
+            if (value < 2 || column >= columns)
                 throw SegmentUnreadable{};
         }
         offset += value - 2;
@@ -261,7 +262,7 @@ bool DoclistCursor::readRow()
     return true;
 }
 
-int listInstances(const unsigned char* list, int size)
+int listInstances(const unsigned char* list, int size, qint64 columns)
 {
     // One instance a value, each value ending at a byte below 0x80, but for a
     // column's marker: 1, then the column's number. A list of one column has
@@ -272,18 +273,21 @@ int listInstances(const unsigned char* list, int size)
     int n = 0;
     if (size > 1 && list[0] == 1) {
         at = 1;
-        segmentVarint(list, at, size);
+        if (segmentVarint(list, at, size) >= quint64(columns))
+            throw SegmentUnreadable{};
     }
     if (at >= size || list[at] < 2 || list[size - 1] >= 0x80)
         throw SegmentUnreadable{};
     int odd = 0;
-    int run = 0; // bytes of one value so far: a ninth is its last, whatever its top bit
     for (int i = at + 1; i < size; ++i) {
-        const int more = list[i - 1] >= 0x80;
-        n += !more;
-        run = (run + more) * more;
-        odd += ((list[i] < 2) & !more) | (run >= 8);
+        const unsigned char before = list[i - 1];
+        n += before < 0x80;
+        odd += (list[i] < 2) & (before < 0x80);
     }
+    // A value of five bytes or more, which the tool never writes, is read one
+    // by one below, where a ninth byte is all the value's own.
+    for (int i = at + 3; i < size; ++i)
+        odd += (list[i] & list[i - 1] & list[i - 2] & list[i - 3]) >> 7;
     if (odd == 0)
         return n + 1;
     n = 0;
@@ -292,9 +296,8 @@ int listInstances(const unsigned char* list, int size)
             if (list[at] == 0)
                 throw SegmentUnreadable{};
             ++at;
-            segmentVarint(list, at, size);
-            if (at >= size || list[at] < 2)
-                throw SegmentUnreadable{}; // a column without its first offset
+            if (segmentVarint(list, at, size) >= quint64(columns) || at >= size || list[at] < 2)
+                throw SegmentUnreadable{}; // a column the table lacks, or one without its first offset
             continue;
         }
         segmentVarint(list, at, size);
@@ -303,13 +306,15 @@ int listInstances(const unsigned char* list, int size)
     return n;
 }
 
-bool listOffsets(const unsigned char* list, int size, qint64& column, std::vector<quint32>& offsets)
+bool listOffsets(const unsigned char* list, int size, qint64& column, std::vector<quint32>& offsets, qint64 columns)
 {
     int at = 0;
     column = 0;
     if (size > 0 && list[0] == 1) {
         at = 1;
         column = listValue(list, at, size);
+        if (column >= columns)
+            throw SegmentUnreadable{};
     }
     offsets.resize(size_t(size));
     quint32* const begin = offsets.data();
@@ -352,9 +357,9 @@ bool listOffsets(const unsigned char* list, int size, qint64& column, std::vecto
     return true;
 }
 
-void listPositions(const unsigned char* list, int size, std::vector<qint64>& positions)
+void listPositions(const unsigned char* list, int size, std::vector<qint64>& positions, qint64 columns)
 {
-    walkList(list, size, [&positions](qint64 position) { positions.push_back(position); });
+    walkList(list, size, columns, [&positions](qint64 position) { positions.push_back(position); });
 }
 
 } // namespace vantry

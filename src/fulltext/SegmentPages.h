@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -88,11 +89,14 @@ private:
 };
 
 // The instances in a position list: its offsets, in every column, as the engine counts them.
-int listInstances(const unsigned char* list, int size);
+// A column of `columns` or more (the table's count) is out of shape.
+int listInstances(const unsigned char* list, int size, qint64 columns = std::numeric_limits<qint64>::max());
 // The offsets of a list whose positions are all in one column, ascending,
 // with that column; false for a list over several columns.
-bool listOffsets(const unsigned char* list, int size, qint64& column, std::vector<quint32>& offsets);
+bool listOffsets(const unsigned char* list, int size, qint64& column, std::vector<quint32>& offsets,
+                 qint64 columns = std::numeric_limits<qint64>::max());
 // Its positions, (column << 32) + offset, ascending.
-void listPositions(const unsigned char* list, int size, std::vector<qint64>& positions);
+void listPositions(const unsigned char* list, int size, std::vector<qint64>& positions,
+                   qint64 columns = std::numeric_limits<qint64>::max());
 
 } // namespace vantry
