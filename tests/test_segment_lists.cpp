@@ -53,6 +53,9 @@ private slots:
         // The ninth byte of a value is all its own: a list the engine reads, with values it never writes.
         QTest::newRow("a value of nine bytes") << bytes({0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x82, 0x03}) << 2
                                                << QList<qint64>{128, 129} << 0;
+        // A value written in more bytes than it needs reads as its value: here a column's marker.
+        QTest::newRow("a marker written long") << bytes({0x04, 0x80, 0x01, 0x03, 0x04}) << 2
+                                               << QList<qint64>{2, (qint64(3) << 32) + 2} << Unreadable;
         QTest::newRow("empty") << QByteArray() << Unreadable << QList<qint64>{} << Unreadable;
         QTest::newRow("a nought") << bytes({0x02, 0x00, 0x03}) << Unreadable << QList<qint64>{} << Unreadable;
         QTest::newRow("a nought first") << bytes({0x00, 0x02}) << Unreadable << QList<qint64>{} << Unreadable;

@@ -278,11 +278,12 @@ int listInstances(const unsigned char* list, int size, qint64 columns)
     }
     if (at >= size || list[at] < 2 || list[size - 1] >= 0x80)
         throw SegmentUnreadable{};
-    int odd = 0;
+    // A value beginning 0x80 is one written longer than it needs, maybe a marker.
+    int odd = list[at] == 0x80;
     for (int i = at + 1; i < size; ++i) {
         const unsigned char before = list[i - 1];
         n += before < 0x80;
-        odd += (list[i] < 2) & (before < 0x80);
+        odd += ((list[i] < 2) | (list[i] == 0x80)) & (before < 0x80);
     }
     // A value of five bytes or more, which the tool never writes, is read one
     // by one below, where a ninth byte is all the value's own.
@@ -292,16 +293,16 @@ int listInstances(const unsigned char* list, int size, qint64 columns)
         return n + 1;
     n = 0;
     for (at = 0; at < size;) {
-        if (list[at] < 2) {
-            if (list[at] == 0)
-                throw SegmentUnreadable{};
-            ++at;
-            if (segmentVarint(list, at, size) >= quint64(columns) || at >= size || list[at] < 2)
-                throw SegmentUnreadable{}; // a column the table lacks, or one without its first offset
+        const quint64 value = segmentVarint(list, at, size);
+        if (value >= 2) {
+            ++n;
             continue;
         }
-        segmentVarint(list, at, size);
-        ++n;
+        if (value == 0 || segmentVarint(list, at, size) >= quint64(columns) || at >= size)
+            throw SegmentUnreadable{}; // a nought, a column the table lacks, or one without its first offset
+        int next = at;
+        if (segmentVarint(list, next, size) < 2)
+            throw SegmentUnreadable{};
     }
     return n;
 }
