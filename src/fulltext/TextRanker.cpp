@@ -203,6 +203,17 @@ void TextRanker::prepareStretches()
     }
 }
 
+void TextRanker::runOnWorkers(size_t tasks, const std::function<void(size_t, Connection&)>& task)
+{
+    const std::vector<std::exception_ptr> failures =
+        runTasks(tasks, others_.size() + 1, [&](size_t i, size_t worker) {
+            task(i, worker == 0 ? connection_ : *others_[worker - 1]);
+        });
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+}
+
 void TextRanker::readWithEngine()
 {
     sources_.clear();

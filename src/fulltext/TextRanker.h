@@ -48,6 +48,11 @@ public:
     // first connection's own stop does.
     void stopWhen(std::function<bool()> stop);
 
+    // Runs task(i, connection) for every i below `tasks` on the ranker's
+    // workers, each on a connection of its own (the ranker's first one when
+    // no search has opened them yet). Raises the first failure of a task.
+    void runOnWorkers(size_t tasks, const std::function<void(size_t, Connection&)>& task);
+
     // Searches take the reader's text (see searchExpression). Raise Error.
     int count(const QString& userText);
     std::vector<RankedText> page(const QString& userText, int offset, int limit);

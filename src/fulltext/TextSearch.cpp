@@ -25,6 +25,29 @@ Statement snippetStatement(Connection& connection, const QString& call, const QS
     return connection.prepare(sql);
 }
 
+// The first snippets of a search made from the articles' text on the ranker's
+// workers, a few articles each; false where the engine must make them.
+bool snippetsOnWorkers(TextRanker& ranker, const QString& userText, const QList<qint32>& ids,
+                       QHash<qint32, QString>& snippets)
+{
+    constexpr qsizetype ArticlesPerTask = 2;
+    const QStringList terms = searchTerms(userText);
+    const SnippetMarks marks{QString(QChar(kMatchStart)).toStdString(), QString(QChar(kMatchEnd)).toStdString(), "…", 16};
+    const size_t tasks = size_t((ids.size() + ArticlesPerTask - 1) / ArticlesPerTask);
+    std::vector<QHash<qint32, QString>> parts(tasks);
+    std::vector<char> made(tasks, 0);
+    ranker.runOnWorkers(tasks, [&](size_t i, Connection& connection) {
+        made[i] = tokenizedSnippets(connection, terms, ids.mid(qsizetype(i) * ArticlesPerTask, ArticlesPerTask), marks,
+                                    parts[i]);
+    });
+    if (std::find(made.begin(), made.end(), 0) != made.end())
+        return false;
+    for (const QHash<qint32, QString>& part : parts)
+        for (auto it = part.cbegin(); it != part.cend(); ++it)
+            snippets.insert(it.key(), it.value().simplified());
+    return true;
+}
+
 } // namespace
 
 int countArticleText(TextRanker& ranker, const QString& userText) { return ranker.count(userText); }
@@ -111,7 +134,9 @@ TextMatches searchArticleText(TextRanker& ranker, const QString& userText, int l
     QList<qint32> ids;
     for (int i = 0; i < snipped; ++i)
         ids.append(matches.first[i].articleId);
-    const QHash<qint32, QString> snippets = articleSnippets(ranker.connection(), userText, ids);
+    QHash<qint32, QString> snippets;
+    if (ids.isEmpty() || !snippetsOnWorkers(ranker, userText, ids, snippets))
+        snippets = articleSnippets(ranker.connection(), userText, ids);
     for (int i = 0; i < snipped; ++i)
         matches.first[i].snippet = snippets.value(matches.first[i].articleId);
     return matches;
