@@ -19,7 +19,8 @@ constexpr const char* ApiType = "fts5_api_ptr";
 // with 60 terms the engine's own prefix search in one stretch was cheaper.
 constexpr int MostPrefixTerms = 16;
 
-// The text of a term written as one FTS5 string, a prefix or not, or the null text.
+} // namespace
+
 QString phraseText(const QString& term, bool prefix)
 {
     if (term.size() < 2 || !term.startsWith(QLatin1Char('"')) || !term.endsWith(prefix ? "\"*" : "\""))
@@ -30,8 +31,6 @@ QString phraseText(const QString& term, bool prefix)
     text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
     return text;
 }
-
-} // namespace
 
 fts5_api* textEngineApi(Connection& connection)
 {

@@ -33,6 +33,10 @@ struct HitTerm {
 // in the index's sound list of its terms is spelt out.
 std::vector<HitTerm> hitTerms(Connection& connection, const QStringList& terms);
 
+// The text of a term written as one FTS5 string (see searchTerms), a prefix
+// or not, inner quotes undoubled; the null text for any other term.
+QString phraseText(const QString& term, bool prefix);
+
 // The MATCH expression of `terms`: their phrases, all required.
 QString hitExpression(const std::vector<HitTerm>& terms);
 

@@ -94,16 +94,6 @@ QByteArray record(Connection& connection, const QString& schema, qint64 id)
     return read.bytes(0).toByteArray();
 }
 
-// The text between the quotes of an FTS5 string, or the null text.
-QString unquoted(const QString& term)
-{
-    if (term.size() < 2 || !term.startsWith(QLatin1Char('"')) || !term.endsWith(QLatin1Char('"')))
-        return {};
-    QString text = term.mid(1, term.size() - 2);
-    text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
-    return text;
-}
-
 QByteArray keyOf(const QString& token) { return WholeTerms + token.toUtf8(); }
 
 struct Row {
@@ -353,14 +343,14 @@ std::optional<std::vector<SegmentTerm>> segmentTerms(Connection& connection, con
         if (hit.split()) {
             term.kind = SegmentTerm::Kind::Phrase;
             for (const QString& token : hit.tokens) {
-                const QString text = unquoted(token);
+                const QString text = phraseText(token, false);
                 if (text.isNull())
                     return std::nullopt;
                 term.keys.push_back(keyOf(text));
             }
             term.sequence = hit.sequence;
         } else if (hit.term.endsWith(QLatin1Char('*'))) {
-            const QString prefix = unquoted(hit.term.chopped(1));
+            const QString prefix = phraseText(hit.term, true);
             if (prefix.isNull())
                 return std::nullopt;
             const PrefixTerms spelt = termsWithPrefix(connection, prefix, MostPrefixTerms);
@@ -370,7 +360,7 @@ std::optional<std::vector<SegmentTerm>> segmentTerms(Connection& connection, con
             for (const QString& word : spelt.terms)
                 term.keys.push_back(keyOf(word));
         } else {
-            const QString text = unquoted(hit.term);
+            const QString text = phraseText(hit.term, false);
             std::vector<IndexTokenizer::Token> tokens;
             if (text.isNull() || !tokenizer->tokenize(text.toUtf8(), true, false, tokens) || tokens.size() != 1)
                 return std::nullopt;
