@@ -20,6 +20,11 @@ int runBuild(const ToolInvocation& call)
     for (const QCommandLineOption* option : {&Articles, &Authors, &Keywords})
         if (!call.parser.isSet(*option))
             throw UsageError(QStringLiteral("missing --%1 FILE").arg(option->names().first()));
+    int fromStandardInput = 0;
+    for (const QCommandLineOption* option : {&Articles, &Authors, &Keywords})
+        fromStandardInput += call.parser.value(*option) == QLatin1String("-");
+    if (fromStandardInput > 1)
+        throw UsageError(QStringLiteral("only one of the three files can be - (standard input)"));
     const QString dir = call.arguments.first();
     TerminalProgress progress;
     const CollectionData data = importCsvCollection(call.parser.value(Articles), call.parser.value(Authors),
@@ -40,8 +45,10 @@ ToolCommand buildCommand()
         QStringLiteral("--articles FILE --authors FILE --keywords FILE DIR"),
         QStringLiteral("Writes ARTICLE.DB, AUTHOR.DB and KEYWORD.DB into DIR from CSV files."),
         QStringLiteral("Writes ARTICLE.DB, AUTHOR.DB and KEYWORD.DB into DIR from three CSV files\n"
-                       "(RFC 4180, UTF-8), each with a header line naming the fields. Every line is\n"
-                       "checked first; a fault names its file, line and field, and leaves DIR as it was."),
+                       "(RFC 4180, UTF-8), each with a header line naming the fields; one of them may\n"
+                       "be - for standard input. Every line is checked first; a fault names its file,\n"
+                       "line and field, and leaves DIR as it was. A file is at most 1 GiB and 10,000,000\n"
+                       "records, a record at most 4 MiB, a field at most 1 MiB."),
         {Articles, Authors, Keywords},
         {{QStringLiteral("DIR"), QStringLiteral("The directory to write the tables into.")}},
         runBuild,

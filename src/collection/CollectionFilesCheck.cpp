@@ -5,6 +5,7 @@
 #include "core/NameInAnyCase.h"
 #include "core/DocumentName.h"
 #include "core/CollectionLayout.h"
+#include "core/IniFile.h"
 #include "core/Settings.h"
 #include "core/SourceDirectoryName.h"
 
@@ -133,10 +134,18 @@ CheckFindings checkCollectionPlaces(const QString& dir)
     const Settings settings = readSettings(dir);
     const std::pair<QString, QString> places[] = {{QStringLiteral("PdfFiles"), settings.pdfFiles},
                                                   {QStringLiteral("SourceFiles"), settings.sourceFiles}};
-    for (const auto& [key, value] : places)
-        if (value.startsWith(QLatin1Char('/')) && !isInside(value, dir))
-            findings.append({FindingKind::OutsidePlace,
-                             QStringLiteral("%1=%2: write it relative to the collection's directory").arg(key, value)});
+    const IniFile file = IniFile::load(settingsFilePath(dir));
+    for (const auto& [key, value] : places) {
+        if (!value.startsWith(QLatin1Char('/')) || isInside(value, dir))
+            continue;
+        // The words the file holds: a relative place that climbs out needs moving, not rewriting.
+        const QString written = file.value(QStringLiteral("Vantry"), key).value_or(value).trimmed();
+        findings.append({FindingKind::OutsidePlace,
+                         written.startsWith(QLatin1Char('/'))
+                             ? QStringLiteral("%1=%2: write it relative to the collection's directory").arg(key, written)
+                             : QStringLiteral("%1=%2 leads to %3, outside the collection's directory: move it inside")
+                                   .arg(key, written, QDir::toNativeSeparators(QDir::cleanPath(value)))});
+    }
     return findings;
 }
 
