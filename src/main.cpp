@@ -1,5 +1,6 @@
 #include "app/ProgramCommandLine.h"
 #include "app/Startup.h"
+#include "platform/StandardOutput.h"
 
 #include <QApplication>
 
@@ -8,15 +9,14 @@
 int main(int argc, char* argv[])
 {
     using namespace vantry;
+    const bool outputWasClosed = claimStandardDescriptors();
     const QStringList arguments = processArguments(argc, argv);
     // Help and version are answered without a window, so without a display too.
     switch (programRequest(arguments)) {
     case ProgramRequest::Help:
-        std::fputs(programHelpText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return printToStandardOutput("vantry", programHelpText().toLocal8Bit(), outputWasClosed);
     case ProgramRequest::Version:
-        std::fputs(programVersionText().toLocal8Bit().constData(), stdout);
-        return 0;
+        return printToStandardOutput("vantry", programVersionText().toLocal8Bit(), outputWasClosed);
     case ProgramRequest::Run:
         break;
     }

@@ -1,4 +1,5 @@
 #include "collection/CollectionTool.h"
+#include "platform/StandardOutput.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -8,6 +9,8 @@
 
 int main(int argc, char* argv[])
 {
+    // Before anything opens a file that could take a closed descriptor's number.
+    const bool outputWasClosed = vantry::claimStandardDescriptors();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QFile::decodeName(argv[i]);
@@ -20,5 +23,5 @@ int main(int argc, char* argv[])
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    return vantry::runCollectionTool(app->arguments().mid(1));
+    return vantry::collectionToolMain(app->arguments().mid(1), outputWasClosed);
 }

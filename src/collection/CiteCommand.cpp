@@ -9,6 +9,7 @@
 #include "data/Query.h"
 
 #include <QCommandLineParser>
+#include <QTextStream>
 
 namespace vantry {
 namespace {
@@ -32,7 +33,8 @@ int runCite(const ToolInvocation& call)
     query.setSql(buildQueryStatement(criteria).lines);
     query.open();
     const int rows = query.rowCount();
-    for (int row = 0; row < rows; ++row) {
+    // Once output is lost the rest would be lost too.
+    for (int row = 0; row < rows && call.out.status() == QTextStream::Ok; ++row) {
         if (row > 0 && chosen != CitationFormat::Text)
             call.out << '\n';
         call.out << citationRecord(citedArticleAt(query, row, authors), chosen);

@@ -1,6 +1,7 @@
 #include "collection/CollectionTool.h"
 #include "collection/ToolCommand.h"
 #include "platform/Error.h"
+#include "platform/StandardOutput.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>
@@ -226,6 +227,22 @@ int runCollectionTool(const QStringList& arguments)
     QTextStream out(stdout);
     QTextStream err(stderr);
     return runCollectionTool(arguments, out, err);
+}
+
+int collectionToolMain(const QStringList& arguments, bool outputWasClosed)
+{
+    StandardOutput output(outputWasClosed);
+    QTextStream out(&output);
+    QTextStream err(stderr);
+    int status = runCollectionTool(arguments, out, err);
+    out.flush();
+    // Output that did not all arrive is a failure, whatever the command found.
+    if (!output.finish()) {
+        err << Tool << ": " << output.errorText() << '\n';
+        if (status == 0)
+            status = 1;
+    }
+    return status;
 }
 
 } // namespace vantry

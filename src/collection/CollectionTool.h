@@ -11,6 +11,10 @@ namespace vantry {
 int runCollectionTool(const QStringList& arguments, QTextStream& out, QTextStream& err);
 // The same on standard output and standard error.
 int runCollectionTool(const QStringList& arguments);
+// The tool's process: as above, and standard output is closed at the end. Output
+// that did not all reach it (a full disk, a closed descriptor) is one line on
+// standard error and status 1. `outputWasClosed` as claimStandardDescriptors() tells.
+int collectionToolMain(const QStringList& arguments, bool outputWasClosed);
 
 // Whether the command line runs a command that draws, which needs a
 // QGuiApplication; help, version and usage errors never do.

@@ -54,7 +54,7 @@ int runQuery(const ToolInvocation& call)
     query.open();
     call.out << ListedFields.join(QLatin1Char('\t')) << '\n';
     const int rows = query.rowCount();
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < rows && call.out.status() == QTextStream::Ok; ++row) {
         QStringList cells;
         for (const QString& field : ListedFields)
             cells << oneLine(query.valueAt(row, field).toString());
