@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -141,8 +142,9 @@ private slots:
                                            << QStringList{"Ärger", "echo", "delta", "alpha", "Charlie", "Bravo"};
         QTest::newRow("page") << int(PageColumn) << 1 << QStringList{"Ärger", "Charlie", "delta", "alpha", "Bravo", "echo"};
         QTest::newRow("type") << int(TypeColumn) << 1 << QStringList{"Bravo", "alpha", "echo", "Charlie", "delta", "Ärger"};
-        QTest::newRow("authors: first author's name") << int(AuthorsColumn) << 1
-                                                      << QStringList{"echo", "Ärger", "Charlie", "Bravo", "alpha", "delta"};
+        // By family name (Ames, Moss, Zimmer), the articles without authors last.
+        QTest::newRow("authors: family names") << int(AuthorsColumn) << 1
+                                               << QStringList{"Charlie", "Bravo", "alpha", "delta", "echo", "Ärger"};
     }
     void sortsWithoutChangingTheMainWindow()
     {
@@ -165,23 +167,38 @@ private slots:
         QVERIFY(boxes.shown().isEmpty());
     }
 
-    void sortsByKeyboard()
+    // Arrows on the closed drop-down list step through its choices without sorting at
+    // each; Return, or leaving the box, sorts once by the choice shown.
+    void sortsByKeyboardOncePerChoice()
     {
         FakeMessageBoxes boxes;
         ResultListProgram p;
         QVERIFY(p.openByShortcut());
         auto* box = p.child<QComboBox>("ComboListSort");
+        QSignalSpy sorts(p.table()->model(), &QAbstractItemModel::modelReset);
         QTest::keyClick(p.table(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), box);
-        // Down on a closed drop-down list chooses the next item: Issue, then Month and Year, ... Title.
+        // Issue, then Month and Year, ... Title.
         for (int i = 0; i < 5; ++i)
             QTest::keyClick(box, Qt::Key_Down);
         QCOMPARE(box->currentText(), QStringLiteral("Title"));
+        QCOMPARE(p.shownTitles(), MainOrder);
+        QCOMPARE(sorts.count(), 0);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(sorts.count(), 1);
         QCOMPARE(p.shownTitles().first(), QStringLiteral("alpha"));
         QCOMPARE(p.table()->horizontalHeader()->sortIndicatorSection(), int(TitleColumn));
+        QCOMPARE(box->currentText(), QStringLiteral("Title"));
+        // Home, then Tab away: one sort back to the main order.
+        QTest::keyClick(box, Qt::Key_Up);
         QTest::keyClick(box, Qt::Key_Home);
+        QCOMPARE(sorts.count(), 1);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() != box);
+        QCOMPARE(sorts.count(), 2);
         QCOMPARE(p.shownTitles(), MainOrder);
         QCOMPARE(p.table()->horizontalHeader()->sortIndicatorSection(), -1);
+        QVERIFY(boxes.shown().isEmpty());
     }
 
     void choosingARowMovesTheMainWindow_data()

@@ -1,11 +1,14 @@
-// The result list's sorted order, made in the program from the sort keys alone,
-// is row for row the engine's own ORDER BY over the same list: on random
+// The result list's sorted order: the rules a reader of reference lists expects
+// (titles naturally, authors by family name, a disk's size apart from the pages,
+// ties in the main window's order) shown on small lists, and on random
 // collections whose columns also hold the values a collection built elsewhere may
 // (nulls, reals, texts and blobs in number columns, numbers in text columns,
-// letter case, bytes beyond ASCII), for every column, both directions and several
-// main window statements.
+// letter case, bytes beyond ASCII) a whole, consistent order for every column,
+// both directions and several main window statements.
 #include "collection/CollectionWriter.h"
 #include "data/Connection.h"
+#include "data/Dialect.h"
+#include "data/ListSortKeys.h"
 #include "data/Query.h"
 #include "results/ResultOrder.h"
 
@@ -68,44 +71,50 @@ class ResultOrderTest : public QObject {
         return ids;
     }
 
-    // The engine's ORDER BY over the keys as they were read, in a table of their own.
-    QList<QPair<int, qint64>> engineOrder(Connection& connection, const QStringList& base, int column, Qt::SortOrder order)
+    // Each row's key made from its fields as the main window's statement gives them, then a plain stable sort.
+    QList<QPair<int, qint64>> keyOrder(Connection& connection, const QStringList& base, int column, Qt::SortOrder order)
     {
-        sqlite3* db = nullptr;
-        sqlite3_open(":memory:", &db);
-        sqlite3_exec(db, "CREATE TABLE keys(pos INTEGER, id INTEGER, k)", nullptr, nullptr, nullptr);
-        sqlite3_stmt* insert = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO keys VALUES (?, ?, ?)", -1, &insert, nullptr);
-        Statement read = connection.prepare(sortKeyStatement(base, column));
+        Statement read = connection.prepare(QStringLiteral("SELECT * FROM (\n%1\n)").arg(translateStatement(base)));
+        std::vector<std::pair<QByteArray, QPair<int, qint64>>> rows;
         for (int pos = 0; read.step(QString()); ++pos) {
-            sqlite3_bind_int(insert, 1, pos);
-            sqlite3_bind_int64(insert, 2, read.integer(0));
-            const QByteArrayView bytes = read.bytes(1);
-            // An empty text or blob has no pointer; bound without one it would be a null.
-            const char* const data = bytes.data() ? bytes.data() : "";
-            switch (read.type(1)) {
-            case Statement::Type::Null: sqlite3_bind_null(insert, 3); break;
-            case Statement::Type::Integer: sqlite3_bind_int64(insert, 3, read.integer(1)); break;
-            case Statement::Type::Real: sqlite3_bind_double(insert, 3, read.real(1)); break;
-            case Statement::Type::Text: sqlite3_bind_text(insert, 3, data, int(bytes.size()), SQLITE_TRANSIENT); break;
-            case Statement::Type::Blob: sqlite3_bind_blob(insert, 3, data, int(bytes.size()), SQLITE_TRANSIENT); break;
+            const auto at = [&](const QString& name) {
+                for (int c = 0; c < read.columnCount(); ++c)
+                    if (read.columnName(c) == name)
+                        return c;
+                return -1;
+            };
+            QByteArray key;
+            if (column == IssueColumn || column == MonthYearColumn)
+                appendNumberKey(key, read, at(QStringLiteral("Issue #")));
+            else if (column == PageColumn)
+                appendPageKey(key, read, at(QStringLiteral("Page Number")),
+                              read.type(at(QStringLiteral("Article Type"))) == Statement::Type::Text
+                                  && read.text(at(QStringLiteral("Article Type"))) == QLatin1String("Disk"));
+            else if (column == TypeColumn || column == TitleColumn)
+                key = naturalKey(read.text(at(column == TypeColumn ? QStringLiteral("Article Type") : QStringLiteral("Title"))));
+            else {
+                QStringList names;
+                for (const char* field : {"Author 1", "Author 2", "Author 3"}) {
+                    const int c = at(QString::fromLatin1(field));
+                    if (read.type(c) != Statement::Type::Integer || read.integer(c) <= 0)
+                        break;
+                    if (read.integer(c) <= authors_.size())
+                        names << AuthorNameOf(authors_, read.integer(c));
+                }
+                key = authorsKey(names);
             }
-            sqlite3_step(insert);
-            sqlite3_reset(insert);
+            rows.push_back({key, {pos, read.integer(at(QStringLiteral("Article ID")))}});
         }
-        sqlite3_finalize(insert);
-        const bool words = column == TypeColumn || column == TitleColumn || column == AuthorsColumn;
-        const QByteArray sql = QByteArray("SELECT pos, id FROM keys ORDER BY k COLLATE ") + (words ? "NOCASE" : "BINARY")
-                               + (order == Qt::DescendingOrder ? " DESC" : " ASC") + ", pos";
-        sqlite3_stmt* sorted = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &sorted, nullptr);
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+            return order == Qt::DescendingOrder ? b.first < a.first : a.first < b.first;
+        });
         QList<QPair<int, qint64>> out;
-        while (sqlite3_step(sorted) == SQLITE_ROW)
-            out.append({sqlite3_column_int(sorted, 0), sqlite3_column_int64(sorted, 1)});
-        sqlite3_finalize(sorted);
-        sqlite3_close(db);
+        for (const auto& row : rows)
+            out.append(row.second);
         return out;
     }
+
+    AuthorList authors_;
 
 private slots:
     void initTestCase()
@@ -139,9 +148,10 @@ private slots:
             exec(db, QStringLiteral("UPDATE ARTICLE SET \"Title\" = %1, \"Article Type\" = %1").arg(title) + at.arg(row + 2));
         }
         sqlite3_close(db);
+        LoadAuthorDirectory(authors_, dir_.path());
     }
 
-    void sameRowsAsTheEngine_data()
+    void sameOrderAsEachRowsKeys_data()
     {
         QTest::addColumn<QStringList>("base");
         QTest::addColumn<int>("column");
@@ -158,19 +168,111 @@ private slots:
             for (int column = 0; column < ListColumnCount; ++column)
                 QTest::addRow("%s, column %d", name, column) << base << column;
     }
-    void sameRowsAsTheEngine()
+    void sameOrderAsEachRowsKeys()
     {
         QFETCH(QStringList, base);
         QFETCH(int, column);
         const std::unique_ptr<Connection> connection = Connection::ownFor(dir_.path());
         const QList<qint64> ids = mainWindowIds(base);
         for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-            const std::vector<ListEntry> sorted = readSortedOrder(*connection, base, column, order, ids.size());
-            QCOMPARE(pairs(sorted), engineOrder(*connection, base, column, order));
+            const std::vector<ListEntry> sorted = readSortedOrder(*connection, base, column, order, authors_, ids.size());
+            QCOMPARE(pairs(sorted), keyOrder(*connection, base, column, order));
             // Each entry names its row of the main window's list.
             for (const ListEntry& e : sorted)
                 QCOMPARE(e.articleId, ids.value(e.position, -1));
         }
+    }
+
+    // The rules on a small list whose main order is by issue and page.
+    void followsTheReadersRules_data()
+    {
+        QTest::addColumn<QStringList>("base");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("titles");
+        const QStringList all = {"SELECT * FROM ARTICLE", "ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\""};
+        const QStringList articles = {"SELECT * FROM ARTICLE", "WHERE (ARTICLE.\"Article Type\" = \"Article\")",
+                                      "ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\""};
+        const int up = Qt::AscendingOrder, down = Qt::DescendingOrder;
+        QTest::newRow("titles naturally, case aside, ties in the main order")
+            << all << int(TitleColumn) << up
+            << QStringList{"#24 Grids", "#239 Tricks", "#2401 Tips", "ABC.ZIP", "Chapter 9", "chapter 9", "chapter 10", "TOOLS.ZIP"};
+        QTest::newRow("titles descending, ties still in the main order")
+            << all << int(TitleColumn) << down
+            << QStringList{"TOOLS.ZIP", "chapter 10", "Chapter 9", "chapter 9", "ABC.ZIP", "#2401 Tips", "#239 Tricks", "#24 Grids"};
+        QTest::newRow("pages, then the disks' sizes")
+            << all << int(PageColumn) << up
+            << QStringList{"chapter 10", "Chapter 9", "#239 Tricks", "chapter 9", "#2401 Tips", "#24 Grids", "ABC.ZIP", "TOOLS.ZIP"};
+        QTest::newRow("authors by family name, then given names, none last")
+            << all << int(AuthorsColumn) << up
+            << QStringList{"#239 Tricks", "chapter 9", "#24 Grids", "Chapter 9", "#2401 Tips", "TOOLS.ZIP", "chapter 10", "ABC.ZIP"};
+        QTest::newRow("types")
+            << all << int(TypeColumn) << up
+            << QStringList{"#2401 Tips", "#239 Tricks", "chapter 10", "Chapter 9", "TOOLS.ZIP", "ABC.ZIP", "chapter 9", "#24 Grids"};
+        QTest::newRow("issues descending, ties in the main order")
+            << all << int(IssueColumn) << down
+            << QStringList{"chapter 9", "chapter 10", "Chapter 9", "ABC.ZIP", "#239 Tricks", "#24 Grids", "#2401 Tips", "TOOLS.ZIP"};
+        QTest::newRow("a query's matches by title")
+            << articles << int(TitleColumn) << up << QStringList{"#239 Tricks", "#2401 Tips", "Chapter 9", "chapter 10"};
+    }
+    void followsTheReadersRules()
+    {
+        QFETCH(QStringList, base);
+        QFETCH(int, column);
+        QFETCH(int, order);
+        QFETCH(QStringList, titles);
+        QTemporaryDir dir;
+        CollectionData d;
+        d.authors = {{1, "Ann Zimmer", {}}, {2, "Bob Adams", {}}, {3, "Carla Adams", {}}, {4, "M\u00fcller, Dieter", {}}};
+        const auto article = [](qint64 id, const char* type, const char* title, int issue, int page, qint64 a1 = 0,
+                                qint64 a2 = 0) {
+            ArticleRow r;
+            r.id = id;
+            r.type = QString::fromLatin1(type);
+            r.title = QString::fromLatin1(title);
+            r.issue = issue;
+            r.page = page;
+            r.author1 = a1;
+            r.author2 = a2;
+            return r;
+        };
+        d.articles = {article(1, "Article", "#2401 Tips", 1, 10, 1), article(2, "Disk", "TOOLS.ZIP", 1, 900),
+                      article(3, "Article", "#239 Tricks", 2, 3, 2),  article(4, "Tip", "#24 Grids", 2, 40, 3),
+                      article(5, "Article", "chapter 10", 3, 1),      article(6, "Article", "Chapter 9", 3, 2, 4),
+                      article(7, "Disk", "ABC.ZIP", 3, 2),            article(8, "Review", "chapter 9", 4, 7, 2, 1)};
+        writeCollection(dir.path(), d);
+        AuthorList authors;
+        LoadAuthorDirectory(authors, dir.path());
+        const std::unique_ptr<Connection> connection = Connection::ownFor(dir.path());
+        Query q;
+        q.setDatabaseDir(dir.path());
+        q.setSql(base);
+        q.open();
+        QStringList mainTitles;
+        for (q.first(); mainTitles.size() < q.rowCount(); q.next())
+            mainTitles << q.fieldText(QStringLiteral("Title"));
+        QStringList shown;
+        for (const ListEntry& e : readSortedOrder(*connection, base, column, Qt::SortOrder(order), authors))
+            shown << mainTitles.value(e.position);
+        QCOMPARE(shown, titles);
+    }
+
+    void keysCompareAsTheListSorts()
+    {
+        QVERIFY(naturalKey(u"a2") < naturalKey(u"a10"));
+        QVERIFY(naturalKey(u"#24") < naturalKey(u"#239"));
+        QVERIFY(naturalKey(u"#239") < naturalKey(u"#2401"));
+        QVERIFY(naturalKey(u"x 007") == naturalKey(u"X 7"));
+        QVERIFY(naturalKey(u"9 lives") < naturalKey(u"A"));
+        QVERIFY(naturalKey(u"Tab") < naturalKey(u"Taming"));
+        QVERIFY(numberKey(-5) < numberKey(3));
+        QVERIFY(pageKey(900, false) < pageKey(1, true));
+        QCOMPARE(nameParts(QStringLiteral("Ann  Lee Zimmer")).family, QStringLiteral("Zimmer"));
+        QCOMPARE(nameParts(QStringLiteral("Ann  Lee Zimmer")).given, QStringLiteral("Ann Lee"));
+        QCOMPARE(nameParts(QStringLiteral("van Dyke, Dick")).family, QStringLiteral("van Dyke"));
+        QCOMPARE(nameParts(QStringLiteral("Plato")).family, QStringLiteral("Plato"));
+        QVERIFY(authorsKey({QStringLiteral("Bob Adams")}) < authorsKey({QStringLiteral("Bob Adams"), QStringLiteral("Al Zed")}));
+        QVERIFY(authorsKey({QStringLiteral("Zed Zimmer")}) < authorsKey({}));
     }
 
     // The work is reported as it goes, the rows read and then the sort of them in
@@ -208,7 +310,7 @@ private slots:
         bool cancelled = false;
         std::vector<ListEntry> sorted;
         try {
-            sorted = readSortedOrder(*connection, base, TitleColumn, Qt::AscendingOrder, rows, progress);
+            sorted = readSortedOrder(*connection, base, TitleColumn, Qt::AscendingOrder, authors_, rows, progress);
         } catch (const WorkCancelled&) {
             cancelled = true;
         }
@@ -228,7 +330,7 @@ private slots:
             QVERIFY(whileReading > 2);                 // a live bar while the rows are read
             QVERIFY(reported.size() - whileReading > 4); // and while they are sorted
             QCOMPARE(reported.last(), all);
-            QCOMPARE(pairs(sorted), pairs(readSortedOrder(*connection, base, TitleColumn, Qt::AscendingOrder, rows)));
+            QCOMPARE(pairs(sorted), pairs(readSortedOrder(*connection, base, TitleColumn, Qt::AscendingOrder, authors_, rows)));
         }
     }
 };

@@ -6,6 +6,7 @@
 #include "platform/ScreenFit.h"
 #include "results/ResultListModel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -112,9 +113,15 @@ ResultListWindow::ResultListWindow(Query* articles, const AuthorList& authors, Q
 
     connectGuarded(header, &QHeaderView::sortIndicatorChanged, this,
                    [this](int column, Qt::SortOrder order) { sortChosen(column, order); });
-    connectGuarded(sortBox_, &QComboBox::activated, this, [this](int item) {
-        sortChosen(sortBox_->itemData(item).toInt(), Qt::AscendingOrder);
+    // Keys and the wheel on the closed box only show a choice: it is sorted by once
+    // chosen (Return, leaving the box, or a click in its list), not at every step.
+    connectGuarded(sortBox_, &QComboBox::activated, this, [this](int) {
+        if (sortBoxStepping_)
+            sortPending_ = true;
+        else
+            applySortBoxChoice();
     });
+    sortBox_->installEventFilter(this);
     // Activation is Return, or a double click under the platform's usual hint.
     connectGuarded(table_, &QTableView::activated, this, [this](const QModelIndex&) { chooseCurrent(); });
     connectGuarded(goButton_, &QPushButton::clicked, this, [this] { chooseCurrent(); });
@@ -200,6 +207,40 @@ void ResultListWindow::sortChosen(int column, Qt::SortOrder order)
     showCurrentArticle();
 }
 
+void ResultListWindow::applySortBoxChoice()
+{
+    sortPending_ = false;
+    sortChosen(sortBox_->currentData().toInt(), Qt::AscendingOrder);
+}
+
+bool ResultListWindow::filterSortBox(QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::Wheel && event->type() != QEvent::FocusOut)
+        return false; // (the box makes its list when first asked for it, with events of its own)
+    const bool popupShown = sortBox_->view()->isVisible();
+    if (event->type() == QEvent::FocusOut && sortPending_) {
+        guarded([this] { applySortBoxChoice(); });
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && !popupShown) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!sortPending_)
+                return false;
+            guarded([this] { applySortBoxChoice(); });
+            return true;
+        }
+    }
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel) && !popupShown) {
+        // The box's own handling, with what it activates held back.
+        sortBoxStepping_ = true;
+        const bool handled = static_cast<QObject*>(sortBox_)->event(event);
+        sortBoxStepping_ = false;
+        return handled || event->isAccepted();
+    }
+    return false;
+}
+
 void ResultListWindow::chooseCurrent()
 {
     const int position = model_->listPosition(table_->currentIndex().row());
@@ -211,6 +252,8 @@ void ResultListWindow::chooseCurrent()
 // screen is shown, the list's keys are read ahead so that a far jump is one short seek.
 bool ResultListWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == sortBox_)
+        return filterSortBox(event);
     if (keysWanted_ && event->type() == QEvent::Paint && watched == table_->viewport()) {
         keysWanted_ = false;
         QMetaObject::invokeMethod(

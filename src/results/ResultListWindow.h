@@ -37,6 +37,8 @@ protected:
 private:
     void chooseCurrent();
     void sortChosen(int column, Qt::SortOrder order);
+    void applySortBoxChoice();
+    bool filterSortBox(QEvent* event);
     void showCount();
 
     Query* articles_;
@@ -46,6 +48,8 @@ private:
     QTableView* table_ = nullptr;
     QPushButton* goButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
+    bool sortBoxStepping_ = false; // the closed box is handling a key or the wheel
+    bool sortPending_ = false;     // it shows a choice not yet sorted by
     bool keysWanted_ = true; // read the list's keys ahead after its next paint
 };
 

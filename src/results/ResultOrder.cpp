@@ -3,6 +3,7 @@
 #include "data/Dialect.h"
 #include "data/EngineLimits.h"
 #include "data/FieldNames.h"
+#include "data/ListSortKeys.h"
 #include "data/Limits.h"
 #include "platform/Error.h"
 
@@ -18,25 +19,46 @@ namespace {
 
 QString quotedName(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
-// Numbers compare as numbers and texts by byte; names and texts of words sort
-// without regard to case (the engine's NOCASE: ASCII letters folded).
-bool foldsCase(int column) { return column == TypeColumn || column == TitleColumn || column == AuthorsColumn; }
-
-// What a column sorts by. Month and year follow the issue.
-QString sortKey(int column)
+// The fields of a row a column's key is made from, in the order they are read.
+QStringList keyFields(int column)
 {
-    const QString collation = foldsCase(column) ? QStringLiteral(" COLLATE NOCASE") : QStringLiteral(" COLLATE BINARY");
     switch (column) {
-    case PageColumn: return quotedName(field::PageNumber) + collation;
-    case TypeColumn: return quotedName(field::ArticleType) + collation;
-    case TitleColumn: return quotedName(field::Title) + collation;
-    case AuthorsColumn:
-        return QStringLiteral("(SELECT %1 FROM AUTHOR WHERE %2 = L.%3)")
-                   .arg(quotedName(field::AuthorName), quotedName(field::AuthorId), quotedName(field::Author1))
-               + collation;
+    case PageColumn: return {field::PageNumber, field::ArticleType};
+    case TypeColumn: return {field::ArticleType};
+    case TitleColumn: return {field::Title};
+    case AuthorsColumn: return {field::Author1, field::Author2, field::Author3};
     case IssueColumn:
     case MonthYearColumn:
-    default: return quotedName(field::Issue) + collation;
+    default: return {field::Issue};
+    }
+}
+
+// The key of the row the statement stands on, its key fields from column 1 on.
+void appendRowKey(QByteArray& key, const Statement& row, int column, const AuthorList& authors)
+{
+    switch (column) {
+    case PageColumn:
+        appendPageKey(key, row, 1, row.type(2) == Statement::Type::Text && row.bytes(2) == QByteArrayView("Disk"));
+        break;
+    case TypeColumn:
+    case TitleColumn: appendNaturalKey(key, row.text(1)); break;
+    case AuthorsColumn: {
+        QStringList names;
+        for (int k = 0; k < 3; ++k) {
+            if (row.type(1 + k) != Statement::Type::Integer)
+                break;
+            const qint64 id = row.integer(1 + k);
+            if (id <= 0)
+                break; // the first empty place ends the list, as the list shows it
+            if (id <= authors.size() && authors.idAt(id - 1) == id)
+                names.append(authors.nameAt(id - 1));
+        }
+        key.append(authorsKey(names));
+        break;
+    }
+    case IssueColumn:
+    case MonthYearColumn:
+    default: appendNumberKey(key, row, 1); break;
     }
 }
 
@@ -95,119 +117,47 @@ private:
     qsizetype size_ = 0, capacity_ = 0;
 };
 
-// The sort keys of a whole list packed in one buffer, a few bytes a row more
-// than the values themselves: a storage class, then the number's 8 bytes or the
-// text's or blob's bytes. The engine's own sort held every row in its memory
-// several times over (about 85 MB for a million titles, against 60 here).
-class SortKeys {
+// The sort keys of a whole list packed in one buffer, a few bytes a row more than
+// the keys themselves; a key compares by its bytes. The engine's own sort held
+// every row in its memory several times over (about 85 MB for a million titles).
+class PackedKeys {
 public:
-    // Texts are kept folded as the engine's NOCASE compares them (ASCII letters
-    // only), so that comparing is a plain byte comparison.
-    explicit SortKeys(bool noCase = false) : noCase_(noCase) {}
     void reserve(qsizetype rows) { starts_.reserve(size_t(rows) + 1); }
 
-    void add(const Statement& statement, int column)
+    void add(QByteArrayView key)
     {
         starts_.push_back(quint32(data_.size()));
-        switch (statement.type(column)) {
-        case Statement::Type::Null: data_.append(char(Null)); break;
-        case Statement::Type::Integer: appendNumber(Integer, statement.integer(column)); break;
-        case Statement::Type::Real: appendNumber(Real, statement.real(column)); break;
-        case Statement::Type::Text:
-            data_.append(char(Text));
-            appendBytes(statement.bytes(column));
-            if (noCase_)
-                foldFrom(data_.size() - statement.bytes(column).size());
-            break;
-        case Statement::Type::Blob:
-            data_.append(char(Blob));
-            appendBytes(statement.bytes(column));
-            break;
-        }
+        data_.append(key.data(), key.size());
         if (data_.size() > limits::EngineHardHeapBytes)
             throw Error(kind::Database, QStringLiteral("Sorting the list: ") + boundMessage(SQLITE_NOMEM));
     }
     void finish() { starts_.push_back(quint32(data_.size())); }
     qsizetype rows() const { return qsizetype(starts_.size()) - 1; }
 
-    // The class's rank and the first three bytes of a text or blob, zero-padded: a
-    // row whose head is lower is lower by compare().
+    // The first four bytes, zero-padded: a row whose head is lower is lower by compare().
     quint32 head(qsizetype row) const
     {
         const char* const key = data_.constData() + starts_[size_t(row)];
-        quint32 head = quint32(rank(key[0])) << 24;
-        if (key[0] == Text || key[0] == Blob) {
-            const qsizetype length = starts_[size_t(row) + 1] - starts_[size_t(row)] - 1;
-            for (int i = 0; i < 3 && i < length; ++i)
-                head |= quint32(static_cast<unsigned char>(key[1 + i])) << (16 - 8 * i);
-        }
+        const qsizetype length = starts_[size_t(row) + 1] - starts_[size_t(row)];
+        quint32 head = 0;
+        for (int i = 0; i < 4; ++i)
+            head |= quint32(i < length ? static_cast<unsigned char>(key[i]) : 0) << (24 - 8 * i);
         return head;
     }
 
-    // The engine's order: nulls, numbers by value, texts by the collation, blobs by byte.
     int compare(qsizetype a, qsizetype b) const
     {
         const char* const keyA = data_.constData() + starts_[size_t(a)];
         const char* const keyB = data_.constData() + starts_[size_t(b)];
-        const int classA = rank(keyA[0]), classB = rank(keyB[0]);
-        if (classA != classB)
-            return classA < classB ? -1 : 1;
-        if (keyA[0] == Null)
-            return 0;
-        if (classA == 1)
-            return compareNumbers(keyA, keyB);
-        const qsizetype lengthA = starts_[size_t(a) + 1] - starts_[size_t(a)] - 1;
-        const qsizetype lengthB = starts_[size_t(b) + 1] - starts_[size_t(b)] - 1;
-        const int bytes = std::memcmp(keyA + 1, keyB + 1, size_t(std::min(lengthA, lengthB)));
+        const qsizetype lengthA = starts_[size_t(a) + 1] - starts_[size_t(a)];
+        const qsizetype lengthB = starts_[size_t(b) + 1] - starts_[size_t(b)];
+        const int bytes = std::memcmp(keyA, keyB, size_t(std::min(lengthA, lengthB)));
         if (bytes != 0)
             return bytes < 0 ? -1 : 1;
         return lengthA == lengthB ? 0 : lengthA < lengthB ? -1 : 1;
     }
 
 private:
-    enum Class : char { Null, Integer, Real, Text, Blob };
-    static int rank(char c)
-    {
-        switch (c) {
-        case Null: return 0;
-        case Integer:
-        case Real: return 1;
-        case Text: return 2;
-        default: return 3;
-        }
-    }
-
-    void appendBytes(QByteArrayView bytes) { data_.append(bytes.data(), bytes.size()); }
-    void foldFrom(qsizetype from)
-    {
-        for (char* c = data_.data() + from; c != data_.data() + data_.size(); ++c)
-            if (*c >= 'A' && *c <= 'Z')
-                *c = char(*c - 'A' + 'a');
-    }
-    template <typename Number> void appendNumber(Class c, Number value)
-    {
-        data_.append(char(c));
-        data_.append(reinterpret_cast<const char*>(&value), qsizetype(sizeof value));
-    }
-    static int compareNumbers(const char* a, const char* b)
-    {
-        // A long double holds every 64-bit integer and every double exactly.
-        const long double x = numberAt(a), y = numberAt(b);
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    static long double numberAt(const char* key)
-    {
-        if (key[0] == Integer) {
-            qint64 i;
-            std::memcpy(&i, key + 1, sizeof i);
-            return static_cast<long double>(i);
-        }
-        double d;
-        std::memcpy(&d, key + 1, sizeof d);
-        return d;
-    }
-
-    bool noCase_;
     GrowingBytes data_;
     std::vector<quint32> starts_; // data_ stays below the engine's memory bound
 };
@@ -308,29 +258,35 @@ template <typename Less> void sortRows(std::vector<SortRow>& rows, SortProgress&
 
 QString sortKeyStatement(const QStringList& baseLines, int column)
 {
-    // Every column of the base read, as the main window reads it: with only two,
+    // Every column of the base read, as the main window reads it: with only a few,
     // the engine may read them from an index, in another order.
+    QStringList fields;
+    for (const QString& name : keyFields(column))
+        fields.append(QStringLiteral("L.") + quotedName(name));
     return QStringLiteral("SELECT L.%1, %2, L.* FROM (\n%3\n) AS L")
-        .arg(quotedName(field::ArticleId), sortKey(column), baseStatement(baseLines));
+        .arg(quotedName(field::ArticleId), fields.join(QStringLiteral(", ")), baseStatement(baseLines));
 }
 
 std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList& baseLines, int column,
-                                       Qt::SortOrder order, qsizetype expectedRows, const WorkProgress& progress)
+                                       Qt::SortOrder order, const AuthorList& authors, qsizetype expectedRows,
+                                       const WorkProgress& progress)
 {
     Statement statement = connection.prepare(sortKeyStatement(baseLines, column));
     std::vector<qint64> ids;
-    const bool noCase = foldsCase(column);
-    SortKeys keys(noCase);
+    PackedKeys keys;
     ids.reserve(size_t(std::max<qsizetype>(0, expectedRows)));
     keys.reserve(std::max<qsizetype>(0, expectedRows));
     SortProgress reports(progress);
+    QByteArray key;
     for (qint64 done = 0;; ++done) {
         if (done % SortProgress::Every == 0)
             reports.report(done, 2 * std::max<qint64>(expectedRows, done));
         if (!statement.step(QStringLiteral("Sorting the list")))
             break;
         ids.push_back(statement.integer(0));
-        keys.add(statement, 1);
+        key.clear();
+        appendRowKey(key, statement, column, authors);
+        keys.add(key);
     }
     statement.finalize();
     keys.finish();
@@ -344,7 +300,7 @@ std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList
         const int c = a.head != b.head ? (a.head < b.head ? -1 : 1) : keys.compare(a.row, b.row);
         return c != 0 ? (descending ? c > 0 : c < 0) : a.row < b.row;
     });
-    keys = SortKeys(noCase);
+    keys = PackedKeys();
 
     std::vector<ListEntry> entries;
     entries.reserve(rows.size());

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/WorkProgress.h"
+#include "data/AuthorDirectory.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,19 +22,21 @@ struct ListEntry {
 };
 
 // The statement that gives every row of the main window's statement `baseLines`,
-// in the order the main window reads them, as (article id, sort key, its columns).
+// in the order the main window reads them, as (article id, the fields `column`'s
+// key is made of, its columns).
 QString sortKeyStatement(const QStringList& baseLines, int column);
 
-// Every row of `baseLines` as (position, article id), ordered by `column` as the
-// engine's ORDER BY orders the sort key; rows that tie keep the main window's
-// order. Sorted here from the keys alone, a few bytes a row: the engine's sort
-// held a million rows several times over. `expectedRows` (the list's count) only
-// saves regrowing. `progress`, when given, hears every so often of the work done
-// out of twice the rows: the rows read, then the sort's passes over them (first at
-// none, last at all); when it answers false, WorkCancelled is raised. Raises
-// Error when the engine fails.
+// Every row of `baseLines` as (position, article id), ordered by `column`'s key
+// (see ListSortKeys.h: numbers by value, a "Disk" row's size after the pages,
+// titles and types naturally without regard to case, authors by family name,
+// looked up in `authors`); rows that tie keep the main window's order, in either
+// direction. Sorted here from the keys alone, a few bytes a row. `expectedRows`
+// (the list's count) only saves regrowing. `progress`, when given, hears every so
+// often of the work done out of twice the rows: the rows read, then the sort's
+// passes over them (first at none, last at all); when it answers false,
+// WorkCancelled is raised. Raises Error when the engine fails.
 std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList& baseLines, int column,
-                                       Qt::SortOrder order, qsizetype expectedRows = 0,
+                                       Qt::SortOrder order, const AuthorList& authors, qsizetype expectedRows = 0,
                                        const WorkProgress& progress = {});
 
 } // namespace vantry

@@ -1,0 +1,52 @@
+#pragma once
+#include "data/Statement.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <vector>
+
+namespace vantry {
+
+// The result list's orders, each made from one key per article whose bytes
+// compare (as memcmp, shorter first) in the order the list shows: the tool's
+// stored ranks, the user's cache and the program's own sort all come from these.
+//
+// - numbers by value (a table built elsewhere may hold empty fields, reals or
+//   texts there: empty first, then numbers, texts and blobs by their bytes);
+// - a "Disk" row's page number is its size in KB: all such rows after the pages;
+// - words and titles naturally, without regard to case: a run of digits counts
+//   as its number ("#24" before "#239"), other characters as their case-folded
+//   UTF-16 code units;
+// - authors by family name, then the given names, author by author; an article
+//   without authors after every one with them.
+
+// An integer, real, text, blob or empty value of a number column.
+void appendNumberKey(QByteArray& key, const Statement& statement, int column);
+QByteArray numberKey(qint64 value);
+QByteArray pageKey(qint64 page, bool disk);
+// The page key of a value as the engine gave it.
+void appendPageKey(QByteArray& key, const Statement& statement, int pageColumn, bool disk);
+
+// Appends the natural key of `text`, the form a title and a type sort by.
+void appendNaturalKey(QByteArray& key, QStringView text);
+QByteArray naturalKey(QStringView text);
+
+// The family name and the given names of a name as the table writes it: "Family,
+// Given" when it holds a comma, else its last word is the family name.
+struct NameParts {
+    QString family;
+    QString given;
+};
+NameParts nameParts(const QString& name);
+
+// The key of an article's author names, in the article's order.
+QByteArray authorsKey(const QStringList& names);
+
+// Dense ranks of `keys` (0 for the lowest; equal keys, equal ranks): the ranks
+// are the keys' order as small integers, so that a sort of any list of articles
+// is a sort of integers.
+std::vector<quint32> denseRanks(const std::vector<QByteArray>& keys);
+
+} // namespace vantry
