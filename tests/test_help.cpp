@@ -75,8 +75,6 @@ private slots:
     void windowIsReusedWhileOpen();
     void linksContentsAndBack();
     void textIsTrueForThisPlatform();
-    void windowOpensBesideTheAskingWindow_data();
-    void windowOpensBesideTheAskingWindow();
     void helpWindowIsPlacedBesideTheProgram();
     void unknownTopicIsReported();
     void missingHelpFileIsReported();
@@ -250,23 +248,6 @@ void TestHelp::textIsTrueForThisPlatform()
     QVERIFY(keys);
     for (const char* key : {"Alt+Q", "Alt+V", "F1", "Esc", "Return"})
         QVERIFY2(keys->html.contains(QLatin1String(key)), key);
-}
-
-void TestHelp::windowOpensBesideTheAskingWindow_data()
-{
-    QTest::addColumn<QRect>("anchor");
-    QTest::addColumn<QPoint>("expected");
-    QTest::newRow("room on the right") << QRect(100, 200, 500, 400) << QPoint(608, 200);
-    QTest::newRow("room on the left only") << QRect(700, 100, 500, 400) << QPoint(72, 100);
-    QTest::newRow("room on neither side") << QRect(300, 100, 700, 400) << QPoint(660, 100);
-    QTest::newRow("low on the screen") << QRect(100, 900, 300, 100) << QPoint(408, 464);
-}
-
-void TestHelp::windowOpensBesideTheAskingWindow()
-{
-    QFETCH(QRect, anchor);
-    QFETCH(QPoint, expected);
-    QCOMPARE(placeBeside(anchor, QSize(620, 560), QRect(0, 0, 1280, 1024)), expected);
 }
 
 void TestHelp::helpWindowIsPlacedBesideTheProgram()

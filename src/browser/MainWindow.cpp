@@ -13,6 +13,8 @@
 #include "fulltext/TextIndex.h"
 #include "platform/Guard.h"
 #include "platform/HelpViewer.h"
+#include "platform/ScreenFit.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -23,7 +25,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextDocument>
@@ -65,11 +66,21 @@ MainWindow::MainWindow(const QString& programDir, const std::optional<Settings>&
     showCurrentArticle();
     updateNavigator();
 
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Centred; on a screen smaller than the window its title bar and tool bar stay on it.
+    centreOnScreen(this);
+    keepInsideScreen(this);
 
     // Whatever escapes creation goes to the default error report; the window exists all the same.
     guarded([&] { FormCreate(arguments, settings.has_value()); });
+}
+
+void MainWindow::placeBesideThis(QWidget* window)
+{
+    const QRect frame = frameGeometry();
+    const int toolBarBottom = toolBar_->mapToGlobal(QPoint(0, toolBar_->height() - 1)).y();
+    const QRect titleAndToolBar(frame.topLeft(), QPoint(frame.right(), toolBarBottom));
+    const QRect status(statusLabel_->mapToGlobal(QPoint()), statusLabel_->size());
+    placeBesideWindow(window, this, {titleAndToolBar, status});
 }
 
 MainWindow::~MainWindow()

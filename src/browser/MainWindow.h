@@ -103,6 +103,8 @@ private:
     void setUpFind();
     void setUpCitations();
     void setUpResultList();
+    // Gives a window of this one its first place: beside it, else clear of its tool bar and status line.
+    void placeBesideThis(QWidget* window);
     QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, int x, int y);
     QLineEdit* addEdit(QWidget* parent, const QString& name, int x, int y, int w, int h);
 

@@ -6,12 +6,10 @@
 #include "fulltext/TextIndex.h"
 #include "fulltext/TextSearch.h"
 #include "platform/Guard.h"
-#include "platform/ScreenFit.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScreen>
 #include <QToolButton>
 
 #include <algorithm>
@@ -55,11 +53,7 @@ void MainWindow::BtnFindClick()
         findWindow_ = new FindWindow(databaseDir_, this);
         connectGuarded(findWindow_, &FindWindow::matchChosen, this,
                        [this](const QString& text, int rank) { showFindMatch(text, rank); });
-        // Beside the main window, kept inside the screen (over the main window if need be).
-        QRect place(frameGeometry().topRight() + QPoint(8, 0), findWindow_->frameGeometry().size());
-        if (QScreen* screen = this->screen())
-            place = fittedInside(place, screen->availableGeometry());
-        findWindow_->move(place.topLeft());
+        placeBesideThis(findWindow_);
     }
     findWindow_->show();
     findWindow_->raise();

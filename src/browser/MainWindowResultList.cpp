@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScreen>
 
 namespace vantry {
 
@@ -60,8 +59,7 @@ void MainWindow::BtnResultListClick()
         resultListWindow_ = new ResultListWindow(articleQuery_, authorList_, this);
         connectGuarded(resultListWindow_, &ResultListWindow::articleChosen, this,
                        [this](int position) { moveToArticle(position); });
-        // Below the main window where there is room; kept inside the screen when shown.
-        resultListWindow_->move(frameGeometry().bottomLeft() + QPoint(0, 8));
+        placeBesideThis(resultListWindow_);
     }
     resultListWindow_->show();
     resultListWindow_->raise();

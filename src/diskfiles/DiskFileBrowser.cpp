@@ -5,7 +5,7 @@
 #include "diskfiles/DiskFilesAccess.h"
 #include "diskfiles/DiskFileList.h"
 #include "diskfiles/SourceViewer.h"
-#include "diskfiles/WindowPlacement.h"
+#include "platform/WindowPlacement.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/HelpViewer.h"

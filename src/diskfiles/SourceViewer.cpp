@@ -3,7 +3,7 @@
 #include "diskfiles/DiskFilesAccess.h"
 #include "diskfiles/PlainTextPrint.h"
 #include "diskfiles/SourceText.h"
-#include "diskfiles/WindowPlacement.h"
+#include "platform/WindowPlacement.h"
 #include "platform/Dialogs.h"
 #include "platform/Guard.h"
 #include "platform/HelpViewer.h"

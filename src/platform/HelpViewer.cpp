@@ -1,5 +1,6 @@
 #include "platform/HelpViewer.h"
 #include "platform/HelpWindow.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -67,7 +68,7 @@ private:
         if (!screen)
             return;
         const QSize frame = window_->frameGeometry().size().expandedTo(window_->size());
-        window_->move(placeBeside(asking->frameGeometry(), frame, screen->availableGeometry()));
+        window_->move(placeBeside(asking->frameGeometry(), {}, frame, frame, screen->availableGeometry()).topLeft());
     }
 
     QPointer<HelpWindow> window_;

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <algorithm>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -82,20 +81,6 @@ QString resolveHelpFile(const QString& helpFile, const QString& programDir)
     if (helpFile.isEmpty() || QDir::isAbsolutePath(helpFile))
         return helpFile;
     return QDir(programDir).filePath(helpFile);
-}
-
-QPoint placeBeside(const QRect& anchor, const QSize& size, const QRect& available)
-{
-    constexpr int Gap = 8;
-    int x;
-    if (anchor.right() + Gap + size.width() <= available.right() + 1)
-        x = anchor.right() + 1 + Gap;
-    else if (anchor.left() - Gap - size.width() >= available.left())
-        x = anchor.left() - Gap - size.width();
-    else
-        x = available.right() + 1 - size.width();
-    const int y = std::min(anchor.top(), available.bottom() + 1 - size.height());
-    return {std::max(x, available.left()), std::max(y, available.top())};
 }
 
 std::optional<QString> readHelpFile(const QString& fileName)

@@ -55,10 +55,6 @@ private:
     QList<int> history_;
 };
 
-// Where a window of `size` goes beside `anchor` (outer frames) inside `available`:
-// to its right, else to its left, else over its right part; top edges level.
-QPoint placeBeside(const QRect& anchor, const QSize& size, const QRect& available);
-
 // Reads a help file, or reports why not with an error box.
 std::optional<QString> readHelpFile(const QString& fileName);
 

@@ -22,7 +22,8 @@ import unittest
 from desktop_controls import *  # noqa: F401,F403 - one namespace for scenarios
 from desktop_controls import _alive_and_showing, _matches
 from desktop_session import *  # noqa: F401,F403
-from desktop_session import BUILD_DIR, HERE, OUTPUT_DIR, SCENARIO_SECONDS, WAIT_SECONDS, Timeout, atspi, session
+from desktop_session import (BUILD_DIR, DEFAULT_SCREEN, HERE, OUTPUT_DIR, SCENARIO_SECONDS, WAIT_SECONDS, Timeout,
+                             atspi, session)
 
 
 # ---- the fixture collection and the program ------------------------------
@@ -162,6 +163,9 @@ class DesktopTest(unittest.TestCase):
     time limit for the whole scenario."""
 
     arguments = ()
+    # The screen the scenario runs on ("800x600"), and Qt's scale factor (None: Qt's own).
+    screen_size = DEFAULT_SCREEN
+    scale_factor = None
 
     def environment(self):
         """Changes to the program's environment."""
@@ -180,7 +184,12 @@ class DesktopTest(unittest.TestCase):
         signal.signal(signal.SIGALRM, _scenario_timeout)
         signal.alarm(SCENARIO_SECONDS)
         self.addCleanup(signal.alarm, 0)
-        self.program = Program(self.collection_directory(), self.out_dir, self.arguments, self.environment())
+        session().use_screen(self.screen_size)
+        self.addCleanup(session().use_screen, DEFAULT_SCREEN)
+        env = dict(self.environment())
+        if self.scale_factor is not None:
+            env.setdefault("QT_SCALE_FACTOR", str(self.scale_factor))
+        self.program = Program(self.collection_directory(), self.out_dir, self.arguments, env)
         self.addCleanup(self.program.stop)
         self.main = self.program.window(MAIN_TITLE, timeout=15)
         # Keys go to the active window: the main window once the splash has gone.

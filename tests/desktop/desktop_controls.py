@@ -6,7 +6,7 @@ import re
 import subprocess
 import sys
 
-from desktop_session import WAIT_SECONDS, atspi, run_tool, wait_for
+from desktop_session import WAIT_SECONDS, atspi, run_tool, session, wait_for
 
 
 class PopupWatch:
@@ -215,3 +215,36 @@ def screenshot(path):
     except Exception as e:  # noqa: BLE001
         sys.stderr.write("screenshot %s failed: %s\n" % (path, e))
         return None
+
+
+# ---- windows as the window manager has placed them ------------------------
+
+def window_id(title):
+    """The X id of the one visible window whose title begins so."""
+    def probe():
+        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^" + re.escape(title)],
+                             capture_output=True, text=True, timeout=10, env=session().env).stdout.split()
+        return ids[0] if len(ids) == 1 else None
+    return wait_for(probe, "one window %r" % title)
+
+
+def window_frame(title):
+    """(x, y, width, height) of the window with its title bar and frame, as the screen shows it."""
+    window = window_id(title)
+    out = run_tool(["xwininfo", "-frame", "-id", window])
+    value = {key: int(re.search(key + r":\s+(-?\d+)", out).group(1))
+             for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")}
+    # xwininfo measures the window inside Openbox's frame; the frame's own
+    # edges are the window manager's _NET_FRAME_EXTENTS.
+    extents_seen = re.search(r"=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)",
+                             run_tool(["xprop", "-id", window, "_NET_FRAME_EXTENTS"]))
+    left, right, top, bottom = (int(n) for n in extents_seen.groups()) if extents_seen else (0, 0, 0, 0)
+    return (value["Absolute upper-left X"] - left, value["Absolute upper-left Y"] - top,
+            value["Width"] + left + right, value["Height"] + top + bottom)
+
+
+def screen_size():
+    """(width, height) of the screen the scenario runs on."""
+    out = run_tool(["xdpyinfo"])
+    width, height = re.search(r"dimensions:\s+(\d+)x(\d+) pixels", out).groups()
+    return int(width), int(height)

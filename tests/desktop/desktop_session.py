@@ -1,6 +1,7 @@
 """The desktop session of the black-box tier: Xvfb on a free display, Openbox,
 a D-Bus session with the accessibility bus, started once for the run and ended
-by their ids; waits with a time limit, and the tools run with one."""
+by their ids (and a screen of another size with its own Openbox for the
+scenarios that ask for one); waits with a time limit, and the tools run with one."""
 
 import os
 import shutil
@@ -18,6 +19,8 @@ WAIT_SECONDS = 5.0
 SCENARIO_SECONDS = 60
 POLL_SECONDS = 0.05
 STOP_SECONDS = 5.0
+# The screen a scenario runs on unless it asks for another (DesktopTest.screen_size).
+DEFAULT_SCREEN = "1280x1024"
 
 
 class Timeout(AssertionError):
@@ -95,41 +98,63 @@ class Session:
         self.processes = []
         self.env = dict(os.environ)
         self.display = None
+        self.screens = {}  # size -> display
 
     def start(self):
         become_subreaper()
         os.makedirs(OUTPUT_DIR, exist_ok=True)
-        log = open(os.path.join(OUTPUT_DIR, "session.log"), "w")
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                 "-nolisten", "tcp", "-noreset"],
-                                pass_fds=(write_end,), stdout=log, stderr=log)
-        self.processes.append(xvfb)
-        os.close(write_end)
-        self.display = ":" + self._read_line(read_end, "Xvfb's display number")
-        os.close(read_end)
+        self.log = open(os.path.join(OUTPUT_DIR, "session.log"), "w")
+        self.display = self._xvfb(DEFAULT_SCREEN)
         self.env["DISPLAY"] = self.display
         for key in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
             self.env.pop(key, None)
 
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                               stdout=subprocess.PIPE, stderr=log, env=self.env)
+                               stdout=subprocess.PIPE, stderr=self.log, env=self.env)
         self.processes.append(bus)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self._read_line(bus.stdout.fileno(), "the D-Bus session address")
 
         self.processes.append(subprocess.Popen([at_spi_bus_launcher(), "--launch-immediately"],
-                                               stdout=log, stderr=log, env=self.env))
+                                               stdout=self.log, stderr=self.log, env=self.env))
         wait_for(lambda: run_tool(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
                                    "/org/a11y/bus", "org.a11y.Bus.GetAddress"], env=self.env),
                  "the accessibility bus")
-
-        self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], stdout=log, stderr=log, env=self.env))
-        wait_for(lambda: "window id" in run_tool(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env),
-                 "Openbox")
+        self._openbox(self.display)
+        self.screens[DEFAULT_SCREEN] = self.display
 
         # pyatspi finds the bus through these when it is first imported.
         os.environ["DISPLAY"] = self.env["DISPLAY"]
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
+
+    def screen(self, size):
+        """The display of a screen of this size ("800x600") with its own
+        Openbox, on the same buses; started on first use, kept for the run."""
+        if size not in self.screens:
+            display = self._xvfb(size)
+            self._openbox(display)
+            self.screens[size] = display
+        return self.screens[size]
+
+    def use_screen(self, size):
+        """Points the program's environment and the X tools at the screen of this size."""
+        self.env["DISPLAY"] = self.screen(size)
+
+    def _xvfb(self, size):
+        read_end, write_end = os.pipe()
+        self.processes.append(subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
+                                                "-nolisten", "tcp", "-noreset"],
+                                               pass_fds=(write_end,), stdout=self.log, stderr=self.log))
+        os.close(write_end)
+        display = ":" + self._read_line(read_end, "Xvfb's display number")
+        os.close(read_end)
+        return display
+
+    def _openbox(self, display):
+        env = dict(self.env, DISPLAY=display)
+        self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], stdout=self.log, stderr=self.log,
+                                               env=env))
+        wait_for(lambda: "window id" in run_tool(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=env),
+                 "Openbox on %s" % display)
 
     def stop(self):
         for proc in reversed(self.processes):
