@@ -1,17 +1,48 @@
 // The author directory: entry texts, names, biography lines and loading.
 #include "FakeMessageBoxes.h"
 #include "FixtureCollection.h"
+#include "collection/CollectionWriter.h"
 #include "browser/MainWindow.h"
 #include "data/AuthorDirectory.h"
 #include "platform/Error.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using namespace vantry;
 using namespace vantry::testing;
+
+namespace {
+
+// The bytes this process has read so far, as the system counts them.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+void runSql(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(rc, SQLITE_OK);
+}
+
+} // namespace
 
 class AuthorDirectoryTest : public QObject {
     Q_OBJECT
@@ -130,6 +161,57 @@ private slots:
         QCOMPARE(AuthorNameOf(list, 2), QStringLiteral("Bo Brand"));
         QCOMPARE(list[0].bio, QByteArray("Bio one."));
         QCOMPARE(list[1].bio, QByteArray());
+    }
+
+    // The names come from the tool's index of them: the biographies' pages are read
+    // only for the biographies asked for, each the one stored.
+    void loadsTheNamesWithoutTheBiographies_data()
+    {
+        QTest::addColumn<bool>("nameIndex");
+        QTest::newRow("the tool's index of names") << true;
+        QTest::newRow("a table written elsewhere") << false;
+    }
+    void loadsTheNamesWithoutTheBiographies()
+    {
+        QFETCH(bool, nameIndex);
+        QTemporaryDir dir;
+        QList<AuthorRow> authors;
+        for (int id = 1; id <= 400; ++id)
+            authors.append({id, QStringLiteral("Author %1").arg(id), QString(4000, QChar(u'a' + id % 26)) + QString::number(id)});
+        writeAuthorTable(dir.path(), authors);
+        const QString file = dir.filePath(QStringLiteral("AUTHOR.DB"));
+        if (!nameIndex)
+            runSql(file, "DROP INDEX AUTHOR_ID_NAME");
+        AuthorList list;
+        const qint64 before = bytesReadSoFar();
+        LoadAuthorDirectory(list, dir.path());
+        const qint64 read = bytesReadSoFar() - before;
+        if (nameIndex)
+            QVERIFY2(read < QFileInfo(file).size() / 10, qPrintable(QStringLiteral("%1 bytes read").arg(read)));
+        QCOMPARE(list.size(), authors.size());
+        for (qsizetype k : {qsizetype(0), qsizetype(199), authors.size() - 1}) {
+            QCOMPARE(list.nameAt(k), authors[k].name);
+            QCOMPARE(list.bioAt(k), authors[k].bio.toUtf8());
+        }
+    }
+
+    // A table without the biography field fails at its first row, with the text a whole read gives.
+    void missingBiographyFieldFailsAsBefore()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("AUTHOR.DB"));
+        runSql(file, "CREATE TABLE AUTHOR (\"AUTHOR ID\" INTEGER PRIMARY KEY, NAME TEXT)");
+        AuthorList list;
+        LoadAuthorDirectory(list, dir.path()); // no row, no field asked for
+        QVERIFY(list.isEmpty());
+        runSql(file, "INSERT INTO AUTHOR VALUES (1, 'Ann')");
+        try {
+            LoadAuthorDirectory(list, dir.path());
+            QFAIL("no error");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QStringLiteral("Field 'Bio & E-mail address' not found"));
+        }
+        QVERIFY(list.isEmpty());
     }
 
     void idsOutsideTheDirectoryFail_data()

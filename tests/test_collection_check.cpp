@@ -68,7 +68,7 @@ private slots:
             runSql(d + "/KEYWORD.DB", "ALTER TABLE KEYWORD RENAME COLUMN \"Keyword\" TO \"Word\"");
         }) << "table=1";
         QTest::newRow("author field missing") << damage([](const QString& d) {
-            runSql(d + "/AUTHOR.DB", "ALTER TABLE AUTHOR DROP COLUMN \"NAME\"");
+            runSql(d + "/AUTHOR.DB", "DROP INDEX IF EXISTS AUTHOR_ID_NAME; ALTER TABLE AUTHOR DROP COLUMN \"NAME\"");
         }) << "table=1";
 
         // AUTHOR ids

@@ -2,17 +2,34 @@
 #include "BadCollections.h"
 #include "FakeMessageBoxes.h"
 #include "MainWindowProgram.h"
+#include "data/AuthorDirectory.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace vantry;
 using namespace vantry::testing;
 using Program = MainWindowProgram;
+
+namespace {
+
+void runSql(const QString& file, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QCOMPARE(rc, SQLITE_OK);
+}
+
+} // namespace
 
 class MainWindowMovesTest : public QObject {
     Q_OBJECT
@@ -47,6 +64,41 @@ private slots:
         p.click("First");
         QCOMPARE(p.status(), QStringLiteral("Article 1/6"));
         QVERIFY(!p.child<QToolButton>("First")->isEnabled());
+    }
+
+    // Every article's every author tab shows the author's name and biography from the
+    // table, whether the names come from the tool's index of them or from the table.
+    void everyAuthorShownAsStored_data()
+    {
+        QTest::addColumn<bool>("withoutNameIndex");
+        QTest::newRow("as the tool wrote it") << false;
+        QTest::newRow("written elsewhere, without the index of names") << true;
+    }
+    void everyAuthorShownAsStored()
+    {
+        QFETCH(bool, withoutNameIndex);
+        FakeMessageBoxes boxes;
+        const CollectionData data = smallCollection();
+        Program p(data);
+        if (withoutNameIndex)
+            runSql(p.dir.filePath("AUTHOR.DB"), "DROP INDEX AUTHOR_ID_NAME");
+        p.start();
+        const auto* name = p.child<QLineEdit>("EditAuthorName");
+        const auto* bio = p.child<QPlainTextEdit>("MemoBioEmail");
+        for (int article = 0; article < data.articles.size(); ++article) {
+            if (article > 0)
+                p.click("Next");
+            const ArticleRow& row = data.articles[article];
+            const qint64 ids[] = {row.author1, row.author2, row.author3};
+            QCOMPARE(p.tabs()->count(), ids[0] > 0 ? (ids[1] > 0 ? (ids[2] > 0 ? 3 : 2) : 1) : 0);
+            for (int tab = 0; tab < p.tabs()->count(); ++tab) {
+                p.tabs()->setCurrentIndex(tab);
+                const AuthorRow& author = data.authors[ids[tab] - 1];
+                QCOMPARE(name->text(), author.name);
+                QCOMPARE(bio->toPlainText(), biographyShownText(author.bio.toUtf8()));
+            }
+        }
+        QVERIFY(boxes.shown().isEmpty());
     }
 
     // The keyword grid's model keeps the rules of a Qt model through every move and query.

@@ -152,6 +152,8 @@ void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows, const Pr
             reportRow(progress, QStringLiteral("Writing AUTHOR.DB"), ++written, rows.size());
         }
     }
+    // The ids and names alone, in id order: start-up reads them without the biographies' pages.
+    createIndex(file, "AUTHOR_ID_NAME", "AUTHOR", {field::AuthorId, field::AuthorName});
     file.commit();
 }
 

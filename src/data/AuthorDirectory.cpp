@@ -1,5 +1,7 @@
 #include "data/AuthorDirectory.h"
+#include "data/Connection.h"
 #include "data/FieldNames.h"
+#include "data/FieldValues.h"
 #include "data/TableReader.h"
 #include "platform/Error.h"
 
@@ -33,10 +35,17 @@ void AuthorList::append(qint64 id, QByteArrayView name, QByteArrayView bio)
     block.append(bio);
 }
 
+void AuthorList::appendWithoutBio(qint64 id, QByteArrayView name, qint64 row)
+{
+    append(id, name, {});
+    places_.last().row = row;
+}
+
 void AuthorList::clear()
 {
     blocks_.clear();
     places_.clear();
+    biographies_.reset();
 }
 
 QByteArrayView AuthorList::bytesAt(const Place& p) const
@@ -53,6 +62,8 @@ QString AuthorList::nameAt(qsizetype i) const
 QByteArray AuthorList::bioAt(qsizetype i) const
 {
     const Place& p = places_[i];
+    if (p.row >= 0 && biographies_)
+        return biographies_->biography(p.row);
     return bytesAt(p).sliced(p.nameBytes).toByteArray();
 }
 
@@ -63,7 +74,62 @@ QString makeAuthorEntryText(const QString& name, qint64 id)
 
 AuthorEntry makeAuthorEntry(const QString& name, qint64 id, const QByteArray& bio) { return {name, bio, id}; }
 
-void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir)
+namespace {
+
+const QString AuthorReading = QStringLiteral("Reading table AUTHOR");
+
+QString quoted(const QString& name) { return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); }
+
+// The table's own spelling of a field, without regard to case; empty when it has none.
+QString columnNamed(const Statement& statement, const QString& name)
+{
+    for (int c = 0; c < statement.columnCount(); ++c)
+        if (statement.columnName(c).compare(name, Qt::CaseInsensitive) == 0)
+            return statement.columnName(c);
+    return {};
+}
+
+// A field as the table reader gives it as a whole number.
+std::int32_t intAt(const Statement& row, int column)
+{
+    switch (row.type(column)) {
+    case Statement::Type::Integer: return toInt32(QVariant(row.integer(column)));
+    case Statement::Type::Real: return toInt32(QVariant(qint64(row.real(column))));
+    case Statement::Type::Null: return 0;
+    default: return toInt32(QVariant(row.text(column)));
+    }
+}
+
+class TableBiographies : public BiographySource {
+public:
+    TableBiographies(std::shared_ptr<Connection> connection, const QString& bioColumn)
+        : connection_(std::move(connection)),
+          sql_(QStringLiteral("SELECT %1 FROM \"AUTHOR\" WHERE rowid = ?").arg(quoted(bioColumn)))
+    {
+    }
+    QByteArray biography(qint64 row) const override
+    {
+        if (read_.isNull())
+            read_ = connection_->prepare(sql_);
+        read_.reset();
+        read_.bind(1, row);
+        if (!read_.step(AuthorReading))
+            return {};
+        const QByteArrayView bytes = read_.bytes(0);
+        QByteArray bio(bytes.isNull() ? "" : bytes.data(), bytes.size());
+        read_.reset();
+        return bio;
+    }
+
+private:
+    std::shared_ptr<Connection> connection_;
+    QString sql_;
+    mutable Statement read_;
+};
+
+// Every field of every row, as the table reader gives them: for a table whose
+// rows cannot be told by their row number.
+void loadWhole(AuthorList& list, const QString& databaseDir)
 {
     TableReader reader; // closed on every path by its destructor
     reader.setDatabaseDir(databaseDir);
@@ -77,6 +143,37 @@ void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir)
         reader.next();
     }
     reader.close();
+}
+
+} // namespace
+
+void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir)
+{
+    std::shared_ptr<Connection> connection = Connection::forDirectory(databaseDir);
+    QString idColumn, nameColumn, bioColumn;
+    Statement names;
+    {
+        // The whole table's statement, as a whole read prepares it: the same errors, and its fields.
+        connection->attachTable(QStringLiteral("AUTHOR"));
+        const Statement whole = connection->prepare(QStringLiteral("SELECT * FROM \"AUTHOR\""));
+        idColumn = columnNamed(whole, field::AuthorId);
+        nameColumn = columnNamed(whole, field::AuthorName);
+        bioColumn = columnNamed(whole, field::AuthorBio);
+        if (!idColumn.isEmpty() && !nameColumn.isEmpty())
+            names = connection->tryPrepare(QStringLiteral("SELECT rowid, %1, %2 FROM \"AUTHOR\" ORDER BY rowid")
+                                               .arg(quoted(idColumn), quoted(nameColumn))
+                                               .toUtf8());
+    }
+    if (names.isNull()) {
+        loadWhole(list, databaseDir); // a missing field, or no row numbers: as a whole read goes
+        return;
+    }
+    list.setBiographySource(bioColumn.isEmpty() ? nullptr : std::make_shared<TableBiographies>(connection, bioColumn));
+    while (names.step(AuthorReading)) {
+        if (bioColumn.isEmpty())
+            throw Error(kind::Database, QStringLiteral("Field '%1' not found").arg(field::AuthorBio));
+        list.appendWithoutBio(intAt(names, 1), names.bytes(2), names.integer(0));
+    }
 }
 
 qsizetype authorPlaceOf(const AuthorList& list, qint64 id)
