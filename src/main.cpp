@@ -1,10 +1,12 @@
 #include "app/ProgramCommandLine.h"
 #include "app/Startup.h"
+#include "app/WindowSystemStart.h"
 #include "platform/StandardOutput.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -12,11 +14,16 @@ int main(int argc, char* argv[])
     const bool outputWasClosed = claimStandardDescriptors();
     const QStringList arguments = processArguments(argc, argv);
     // Help and version are answered without a window, so without a display too.
-    switch (programRequest(arguments)) {
+    const ProgramCommandLine line = parseProgramCommandLine(arguments);
+    switch (line.request) {
     case ProgramRequest::Help:
         return printToStandardOutput("vantry", programHelpText().toLocal8Bit(), outputWasClosed);
     case ProgramRequest::Version:
         return printToStandardOutput("vantry", programVersionText().toLocal8Bit(), outputWasClosed);
+    case ProgramRequest::UsageError:
+        std::fprintf(stderr, "vantry: %s\n%s\n", line.error.toLocal8Bit().constData(),
+                     programUsage().toLocal8Bit().constData());
+        return 2;
     case ProgramRequest::Run:
         break;
     }
@@ -26,6 +33,9 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "vantry: %s\n", noDisplay.toLocal8Bit().constData());
         return 1;
     }
+    // A display that is named but does not answer is found only by Qt, which then aborts.
+    auto windowSystemStart = std::make_unique<WindowSystemStart>();
     QApplication app(argc, argv);
+    windowSystemStart.reset();
     return runProgram(app);
 }

@@ -6,6 +6,7 @@
 
 #include <QCommandLineOption>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +51,22 @@ Finished runBuilt(const QString& program, const QStringList& arguments, const QS
     result.out = QString::fromLocal8Bit(process.readAllStandardOutput());
     result.err = QString::fromLocal8Bit(process.readAllStandardError());
     return result;
+}
+
+// An X display no server serves: no socket of that number, in the file system or
+// the abstract namespace.
+QString silentDisplay()
+{
+    static const QString display = [] {
+        QFile sockets(QStringLiteral("/proc/net/unix"));
+        const QByteArray listed = sockets.open(QIODevice::ReadOnly) ? sockets.readAll() : QByteArray();
+        for (int n = 5917;; ++n) {
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+            if (!QFile::exists(socket) && !listed.contains(socket.toUtf8() + '\n'))
+                return QStringLiteral(":%1").arg(n);
+        }
+    }();
+    return display;
 }
 
 QStringList entriesOf(const QString& dir)
@@ -107,6 +124,10 @@ private slots:
         row("query issue out of range", {"query", ".", "--issue", "0"}, 2, "err", "--issue takes a whole number");
         row("query search without text", {"query", ".", "--search"}, 2, "err", "missing value after '--search'");
         row("query without tables", {"query", "."}, 1, "err", "ARTICLE");
+        row("query an unknown type", {"query", ".", "--type", "Bogus"}, 2, "err",
+            "--type takes Article, Review, Tip, Clinic, Disk or Misc");
+        row("query an unknown format", {"query", ".", "--format", "csv"}, 2, "err", "--format takes text, tsv or json");
+        row("cite an unknown type", {"cite", ".", "--type", "Bogus"}, 2, "err", "--type takes Article, Review");
 
         row("check --help", {"check", "--help"}, 0, "out", "--json");
         row("check without DIR", {"check", "--json"}, 2, "err", "missing DIR");
@@ -125,6 +146,10 @@ private slots:
         row("find a bad limit", {"find", "--limit", "x", ".", "grid"}, 2, "err", "--limit takes");
         row("find without TEXT.DB", {"find", ".", "grid"}, 1, "err", "no TEXT.DB");
         row("find a text with a dash", {"find", ".", "--", "-grid"}, 1, "err", "no TEXT.DB");
+        row("find a text with a dash after DIR", {"find", ".", "-grid"}, 1, "err", "no TEXT.DB");
+        row("find a text with a dash, then an option", {"find", ".", "-grid", "--limit", "x"}, 2, "err", "--limit takes");
+        row("find a dash before DIR", {"find", "-grid", "."}, 2, "err", "unknown option --grid");
+        row("find two texts", {"find", ".", "-grid", "-unit"}, 2, "err", "unknown option --unit");
 
         const QString program = QStringLiteral("vantry");
         row("program --help", {"--help"}, 0, "out", "Usage: vantry", program);
@@ -137,6 +162,13 @@ private slots:
         row("program -platform xcb", {"-platform", "xcb"}, 1, "err", "needs DISPLAY", program);
         row("program on Wayland without WAYLAND_DISPLAY", {}, 1, "err", "needs WAYLAND_DISPLAY", program,
             {"QT_QPA_PLATFORM=wayland"});
+        row("program on a display nobody answers", {}, 1, "err", "cannot connect to the X display " + silentDisplay(),
+            program, {"DISPLAY=" + silentDisplay()});
+        row("program unknown option", {"--frob"}, 2, "err", "vantry: unknown option --frob", program);
+        row("program unknown short option", {"-x"}, 2, "err", "unknown option -x", program);
+        row("program a longer word", {"--helpful"}, 2, "err", "unknown option --helpful", program);
+        row("program unknown option after the switch", {"$QWKZ", "-frob"}, 2, "err", "unknown option -frob", program);
+        row("program Qt's option without its value", {"-style"}, 2, "err", "missing value after -style", program);
         Q_UNUSED(tool);
     }
 
@@ -225,13 +257,38 @@ private slots:
         QTest::newRow("-h after the switch") << QStringList{"$QWKZ", "-h"} << int(ProgramRequest::Help);
         QTest::newRow("--version") << QStringList{"--version"} << int(ProgramRequest::Version);
         QTest::newRow("after --") << QStringList{"--", "--help"} << int(ProgramRequest::Run);
-        QTest::newRow("a longer word") << QStringList{"--helpful"} << int(ProgramRequest::Run);
+        QTest::newRow("a longer word") << QStringList{"--helpful"} << int(ProgramRequest::UsageError);
+        QTest::newRow("an unknown option after --help") << QStringList{"--help", "--frob"} << int(ProgramRequest::UsageError);
+        QTest::newRow("Qt's options in their forms")
+            << QStringList{"-reverse", "--platform", "offscreen", "-style=fusion", "-qwindowtitle", "T", "$QWKZ"}
+            << int(ProgramRequest::Run);
+        QTest::newRow("a value that looks like an option") << QStringList{"-style", "--help"} << int(ProgramRequest::Run);
     }
     void helpAndVersionRequests()
     {
         QFETCH(QStringList, arguments);
         QFETCH(int, request);
         QCOMPARE(int(programRequest(arguments)), request);
+    }
+
+    // What start-up gets: the program's own arguments without Qt's options and their values.
+    void programArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("own");
+        QTest::newRow("none") << QStringList{} << QStringList{};
+        QTest::newRow("the switch behind Qt's options") << QStringList{"-platform", "offscreen", "-reverse", "$QWKZ"}
+                                                        << QStringList{"$QWKZ"};
+        QTest::newRow("after --") << QStringList{"--", "-platform", "--frob"} << QStringList{"-platform", "--frob"};
+        QTest::newRow("a dash alone") << QStringList{"-"} << QStringList{"-"};
+    }
+    void programArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, own);
+        const ProgramCommandLine line = parseProgramCommandLine(arguments);
+        QCOMPARE(int(line.request), int(ProgramRequest::Run));
+        QCOMPARE(line.arguments, own);
     }
 
     void displayNeeded_data()

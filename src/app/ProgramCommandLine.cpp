@@ -4,18 +4,64 @@
 
 namespace vantry {
 
-ProgramRequest programRequest(const QStringList& arguments)
+namespace {
+
+// Qt's own options (QGuiApplication, QApplication and the X11 plugin), which Qt
+// takes out of the arguments itself, with one dash or two.
+const QStringList QtOptionsWithValue = {
+    QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+    QStringLiteral("plugin"),   QStringLiteral("qwindowgeometry"),    QStringLiteral("geometry"),
+    QStringLiteral("qwindowtitle"), QStringLiteral("title"),          QStringLiteral("qwindowicon"),
+    QStringLiteral("icon"),     QStringLiteral("session"),            QStringLiteral("style"),
+    QStringLiteral("stylesheet"), QStringLiteral("display"),          QStringLiteral("name"),
+    QStringLiteral("visual"),   QStringLiteral("qmljsdebugger")};
+const QStringList QtSwitches = {QStringLiteral("reverse"), QStringLiteral("testability"), QStringLiteral("widgetcount"),
+                                QStringLiteral("nograb"),  QStringLiteral("dograb"),      QStringLiteral("sync")};
+// Those Qt also takes as -name=value.
+const QStringList QtOptionsWithJoinedValue = {QStringLiteral("style"), QStringLiteral("stylesheet"),
+                                              QStringLiteral("qmljsdebugger")};
+
+} // namespace
+
+ProgramCommandLine parseProgramCommandLine(const QStringList& arguments)
 {
-    for (const QString& a : arguments) {
-        if (a == QLatin1String("--"))
+    ProgramCommandLine line;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--")) {
+            line.arguments += arguments.mid(i + 1);
             break;
-        if (a == QLatin1String("-h") || a == QLatin1String("--help"))
-            return ProgramRequest::Help;
-        if (a == QLatin1String("--version"))
-            return ProgramRequest::Version;
+        }
+        if (!a.startsWith(QLatin1Char('-')) || a.size() == 1) {
+            line.arguments << a;
+            continue;
+        }
+        if (a == QLatin1String("-h") || a == QLatin1String("--help")) {
+            line.request = ProgramRequest::Help;
+            continue;
+        }
+        if (a == QLatin1String("--version")) {
+            line.request = ProgramRequest::Version;
+            continue;
+        }
+        const QString name = a.mid(a.startsWith(QLatin1String("--")) ? 2 : 1);
+        const bool joinedValue =
+            name.contains(QLatin1Char('=')) && QtOptionsWithJoinedValue.contains(name.section(QLatin1Char('='), 0, 0));
+        if (QtSwitches.contains(name) || joinedValue)
+            continue;
+        if (QtOptionsWithValue.contains(name)) {
+            if (++i == arguments.size())
+                return {ProgramRequest::UsageError, {}, QStringLiteral("missing value after %1").arg(a)};
+            continue;
+        }
+        return {ProgramRequest::UsageError, {}, QStringLiteral("unknown option %1").arg(a)};
     }
-    return ProgramRequest::Run;
+    return line;
 }
+
+ProgramRequest programRequest(const QStringList& arguments) { return parseProgramCommandLine(arguments).request; }
+
+QString programUsage() { return programHelpText().section(QLatin1Char('\n'), 0, 0); }
 
 QString programHelpText()
 {
@@ -33,7 +79,8 @@ QString programHelpText()
         "  -h, --help  Show this help and exit.\n"
         "  --version   Show the version and exit.\n"
         "\n"
-        "Qt's own options (-platform, -style, ...) work as in every Qt program.\n"
+        "Qt's own options (-platform, -style, ...) work as in every Qt program;\n"
+        "any other option is an error (exit status 2).\n"
         "The manual page vantry(1) tells more.\n");
 }
 

@@ -105,6 +105,52 @@ QString argumentProblem(const ToolCommand& command, const QStringList& given)
     return {};
 }
 
+// The option of `command` that `word` ("--limit", "-limit", "--limit=5", "-h") names, or nothing.
+const QCommandLineOption* optionNamed(const ToolCommand& command, const QList<QCommandLineOption>& common,
+                                      const QString& word)
+{
+    const QString name = word.mid(word.startsWith(QLatin1String("--")) ? 2 : 1).section(QLatin1Char('='), 0, 0);
+    for (const QList<QCommandLineOption>* list : {&command.options, &common})
+        for (const QCommandLineOption& option : *list)
+            if (option.names().contains(name))
+                return &option;
+    return nullptr;
+}
+
+// A word with a dash in front that names none of the command's options, where
+// the command expects a text next (not a path), is that text: "find DIR -word".
+// Such words are moved behind a "--", so that the parser takes them as they are.
+QStringList withTextsTakenWhole(const ToolCommand& command, const QStringList& arguments)
+{
+    const QList<QCommandLineOption> common = {helpOption(), versionOption()};
+    QStringList kept, texts;
+    qsizetype given = 0; // positional arguments so far
+    qsizetype i = 0;
+    for (; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == QLatin1String("--"))
+            break;
+        if (!a.startsWith(QLatin1Char('-')) || a.size() == 1) {
+            kept << a;
+            ++given;
+            continue;
+        }
+        if (const QCommandLineOption* option = optionNamed(command, common, a)) {
+            kept << a;
+            if (!option->valueName().isEmpty() && !a.contains(QLatin1Char('=')) && i + 1 < arguments.size())
+                kept << arguments[++i];
+        } else if (given < command.arguments.size() && !command.arguments[given].isPath) {
+            texts << a;
+            ++given;
+        } else {
+            kept << a; // the parser reports it
+        }
+    }
+    if (texts.isEmpty())
+        return arguments;
+    return kept + QStringList{QStringLiteral("--")} + texts + arguments.mid(i + 1);
+}
+
 // The command named first, and its arguments; nothing for an unknown one.
 struct NamedCommand {
     const ToolCommand* command = nullptr;
@@ -121,7 +167,7 @@ int runCommand(const ToolCommand& command, const QStringList& arguments, QTextSt
 {
     QCommandLineParser parser;
     setUpParser(parser, command.options);
-    if (!parser.parse(QStringList{Tool} + arguments))
+    if (!parser.parse(QStringList{Tool} + withTextsTakenWhole(command, arguments)))
         return usageError(err, parseErrorText(parser), commandUsage(command));
     if (parser.isSet(QStringLiteral("help"))) {
         out << collectionCommandHelp(command.name);
@@ -218,7 +264,7 @@ bool collectionToolDraws(const QStringList& arguments)
         return false;
     QCommandLineParser parser;
     setUpParser(parser, named.command->options);
-    return parser.parse(QStringList{Tool} + named.arguments) && !parser.isSet(QStringLiteral("help")) &&
+    return parser.parse(QStringList{Tool} + withTextsTakenWhole(*named.command, named.arguments)) && !parser.isSet(QStringLiteral("help")) &&
            !parser.isSet(QStringLiteral("version")) && argumentProblem(*named.command, parser.positionalArguments()).isEmpty();
 }
 

@@ -23,17 +23,22 @@ int runImage(const ToolInvocation& call)
     TerminalProgress progress;
     const CheckFindings findings = checkCollection(dir, progress.report());
     progress.clear();
+    // Problem lists are the report, on standard output as check's and text's
+    // are; the failure itself is one line on standard error.
     if (!findings.isEmpty())
-        call.err << checkReportText(dir, findings);
+        call.out << checkReportText(dir, findings);
     if (errorCount(findings) > 0) {
+        call.out.flush();
         call.err << "vantry-collection: no image written: the collection check found problems\n";
         return 1;
     }
     const QStringList problems = namesTheImageCannotHold(dir);
     if (!problems.isEmpty()) {
-        call.err << "vantry-collection: the image cannot hold these names as they are:\n";
+        call.out << "Names the image cannot hold as they are (" << problems.size() << "):\n";
         for (const QString& p : problems)
-            call.err << "  " << p << "\n";
+            call.out << "  " << p << "\n";
+        call.out.flush();
+        call.err << "vantry-collection: no image written: it cannot hold some names as they are\n";
         return 1;
     }
     writeDiscImage(dir, imageFile, label);

@@ -1,4 +1,5 @@
 #include "collection/QueryCommand.h"
+#include "collection/CollectionCheck.h"
 #include "collection/CollectionTool.h"
 #include "collection/ToolCommand.h"
 #include "core/QueryStatement.h"
@@ -8,7 +9,11 @@
 #include "platform/Error.h"
 
 #include <QCommandLineParser>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace vantry {
 namespace {
@@ -41,26 +46,59 @@ const QCommandLineOption Keyword(QStringLiteral("keyword"), QStringLiteral("Arti
 const QCommandLineOption Search(QStringLiteral("search"), QStringLiteral("Articles with a keyword holding this text."),
                                 QStringLiteral("TEXT"));
 
+const QCommandLineOption Format(QStringLiteral("format"),
+                                QStringLiteral("text (the statement, the articles and their count, the default), tsv "
+                                               "(the field names and the articles) or json (an array of the articles)."),
+                                QStringLiteral("FORMAT"), QStringLiteral("text"));
+
+// One article as a JSON object named by the table's fields, its numbers as numbers.
+QByteArray articleJson(const Query& query, int row)
+{
+    QJsonObject article;
+    for (const QString& field : ListedFields) {
+        const QVariant value = query.valueAt(row, field);
+        if (field == field::ArticleType || field == field::Title)
+            article.insert(field, value.toString());
+        else
+            article.insert(field, value.isNull() ? QJsonValue() : QJsonValue(value.toLongLong()));
+    }
+    return QJsonDocument(article).toJson(QJsonDocument::Compact);
+}
+
 int runQuery(const ToolInvocation& call)
 {
+    const QString format = call.parser.value(Format);
+    const bool text = format == QLatin1String("text"), json = format == QLatin1String("json");
+    if (!text && !json && format != QLatin1String("tsv"))
+        throw UsageError(QStringLiteral("--format takes text, tsv or json"));
     const QueryCriteria criteria = readQueryCriteria(call.parser);
     const BuiltStatement statement = buildQueryStatement(criteria);
-    for (const QString& line : statement.lines)
-        call.out << line << '\n';
+    if (text)
+        for (const QString& line : statement.lines)
+            call.out << line << '\n';
 
     Query query;
     query.setDatabaseDir(call.arguments.first());
     query.setSql(statement.lines);
     query.open();
-    call.out << ListedFields.join(QLatin1Char('\t')) << '\n';
     const int rows = query.rowCount();
+    if (json) {
+        // Written as the rows come, so a large collection is never held whole.
+        call.out << '[';
+        for (int row = 0; row < rows && call.out.status() == QTextStream::Ok; ++row)
+            call.out << (row == 0 ? "\n" : ",\n") << QString::fromUtf8(articleJson(query, row));
+        call.out << (rows == 0 ? "]\n" : "\n]\n");
+        return 0;
+    }
+    call.out << ListedFields.join(QLatin1Char('\t')) << '\n';
     for (int row = 0; row < rows && call.out.status() == QTextStream::Ok; ++row) {
         QStringList cells;
         for (const QString& field : ListedFields)
             cells << oneLine(query.valueAt(row, field).toString());
         call.out << cells.join(QLatin1Char('\t')) << '\n';
     }
-    call.out << rows << (rows == 1 ? " article\n" : " articles\n");
+    if (text)
+        call.out << rows << (rows == 1 ? " article\n" : " articles\n");
     return 0;
 }
 
@@ -75,8 +113,17 @@ QueryCriteria readQueryCriteria(const QCommandLineParser& parser)
 {
     QueryCriteria criteria;
     if (parser.isSet(Type)) {
+        // One of the six as the tables write it, in any letter case.
+        const QString given = parser.value(Type);
+        const auto known = std::find_if(articleTypes().cbegin(), articleTypes().cend(), [&](const QString& type) {
+            return type.compare(given, Qt::CaseInsensitive) == 0;
+        });
+        if (known == articleTypes().cend())
+            throw UsageError(QStringLiteral("--type takes %1 or %2")
+                                 .arg(articleTypes().mid(0, articleTypes().size() - 1).join(QStringLiteral(", ")),
+                                      articleTypes().last()));
         criteria.type = true;
-        criteria.typeText = parser.value(Type);
+        criteria.typeText = *known;
     }
     if (parser.isSet(Issue)) {
         qint64 n = 0;
@@ -108,12 +155,15 @@ ToolCommand queryCommand()
 {
     return {
         QStringLiteral("query"),
-        QStringLiteral("[--type TYPE] [--issue N] [--author-id ID] [--keyword KEYWORD] [--search TEXT] DIR"),
+        QStringLiteral("[--format text|tsv|json] [--type TYPE] [--issue N] [--author-id ID] [--keyword KEYWORD] "
+                       "[--search TEXT] DIR"),
         QStringLiteral("Prints the statement for the criteria, then the matching articles."),
         QStringLiteral("Prints the statement the query dialog composes for the criteria given, then\n"
                        "runs it on the collection in DIR and prints the matching articles, one a\n"
-                       "line with tabs between the fields, and their count."),
-        queryCriteriaOptions(),
+                       "line with tabs between the fields, and their count. For a script,\n"
+                       "--format tsv prints only the field names and the articles, --format json\n"
+                       "only an array of the articles."),
+        QList<QCommandLineOption>{Format} + queryCriteriaOptions(),
         {{QStringLiteral("DIR"), QStringLiteral("The collection's directory.")}},
         runQuery,
     };

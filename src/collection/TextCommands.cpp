@@ -107,11 +107,12 @@ ToolCommand findCommand()
 {
     return {
         QStringLiteral("find"),
-        QStringLiteral("[--limit N] DIR TEXT"),
+        QStringLiteral("[--limit N] DIR [--] TEXT"),
         QStringLiteral("Prints the articles whose text holds every word of TEXT, best first."),
         QStringLiteral("Prints the articles whose text in TEXT.DB holds every word of TEXT, best first,\n"
                        "one a line with tabs between: article id, issue, title and snippet.\n"
-                       "Exit status 0 also when nothing matches."),
+                       "Exit status 0 also when nothing matches. TEXT may begin with a dash: after\n"
+                       "DIR it is taken as text unless it names an option; after -- always."),
         {Limit},
         {{QStringLiteral("DIR"), QStringLiteral("The collection's directory, with its TEXT.DB.")},
          {QStringLiteral("TEXT"), QStringLiteral("The words to find."), false}},

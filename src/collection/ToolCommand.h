@@ -36,7 +36,9 @@ struct ToolInvocation {
 struct ToolArgument {
     QString name;        // "DIR"
     QString description; // for the command's --help
-    bool isPath = true;  // a file or directory: never one that begins with a dash, never empty
+    // A file or directory: never one that begins with a dash, never empty. Any
+    // other argument may begin with a dash where it comes (find DIR -word).
+    bool isPath = true;
 };
 
 // One subcommand of vantry-collection, described as data: the dispatcher parses
