@@ -4,6 +4,7 @@
 #include "app/SplashWindow.h"
 #include "browser/MainWindow.h"
 #include "core/Settings.h"
+#include "platform/AccessibleNames.h"
 #include "platform/HelpViewer.h"
 #include "query/QueryDialog.h"
 
@@ -16,6 +17,8 @@ namespace vantry {
 StartedProgram startProgram(const QString& programDir, const QStringList& arguments)
 {
     initResources();
+    // Before any window: an accessible made for a box now is kept for its life.
+    installAccessibleComboBoxes();
     QString dir = QDir::toNativeSeparators(QDir(programDir).absolutePath());
     if (!dir.endsWith(QDir::separator()))
         dir += QDir::separator();

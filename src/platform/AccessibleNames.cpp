@@ -28,22 +28,54 @@ protected:
     }
 };
 
-class AccessibleComboBox final : public QAccessibleWidget {
+// The item as it is shown, where a list shows less than its item's text.
+QString shownValue(const QComboBox* box)
+{
+    const int row = box->currentIndex();
+    if (row < 0)
+        return QString();
+    const QString shown = box->itemData(row, Qt::AccessibleTextRole).toString();
+    return shown.isEmpty() ? box->currentText() : shown;
+}
+
+// The box keeps its name (its label) and offers its value as its text, which
+// a screen reader reads after the name, and says when the value changes.
+class AccessibleComboBox final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit AccessibleComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
     QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
 
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
     QString text(QAccessible::Text t) const override
     {
-        if (t != QAccessible::Value)
-            return QAccessibleWidget::text(t);
-        const int row = box()->currentIndex();
-        if (row < 0)
-            return QString();
-        // The item as it is shown, where a list shows less than its item's text.
-        const QString shown = box()->itemData(row, Qt::AccessibleTextRole).toString();
-        return shown.isEmpty() ? box()->currentText() : shown;
+        return t == QAccessible::Value ? shownValue(box()) : QAccessibleWidget::text(t);
+    }
+
+    // The value as read-only text.
+    QString text(int start, int end) const override { return shownValue(box()).mid(start, end - start); }
+    int characterCount() const override { return int(shownValue(box()).size()); }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return QString();
     }
 
     QAccessible::State state() const override
@@ -79,11 +111,31 @@ public:
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 };
 
+// Tells the bus of each new value as a change of the box's text.
+void announceValueChanges(QComboBox* box)
+{
+    static const char* const Marker = "vantryValueAnnounced";
+    if (box->property(Marker).isValid())
+        return;
+    box->setProperty(Marker, shownValue(box));
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] {
+        const QString before = box->property(Marker).toString();
+        const QString now = shownValue(box);
+        box->setProperty(Marker, now);
+        if (before == now || !QAccessible::isActive())
+            return;
+        QAccessibleTextUpdateEvent update(box, 0, before, now);
+        QAccessible::updateAccessibility(&update);
+    });
+}
+
 QAccessibleInterface* comboBoxFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("QComboBox") && object && object->isWidgetType())
-        if (auto* box = qobject_cast<QComboBox*>(object))
+        if (auto* box = qobject_cast<QComboBox*>(object)) {
+            announceValueChanges(box);
             return new AccessibleComboBox(box);
+        }
     return nullptr;
 }
 

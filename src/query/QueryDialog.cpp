@@ -1,6 +1,8 @@
 #include "query/QueryDialog.h"
 #include "platform/Guard.h"
 #include "platform/HelpViewer.h"
+#include "platform/ScreenFit.h"
+#include "platform/WindowPlacement.h"
 #include "query/AuthorListModel.h"
 #include "query/KeywordList.h"
 #include "query/NumberBox.h"
@@ -98,7 +100,9 @@ void QueryDialog::setOuterHeight(int heightAt96Dpi)
 {
     heightAt96Dpi_ = heightAt96Dpi;
     const int outer = screenDpi() * heightAt96Dpi / 96;
-    const int frame = std::max(0, frameGeometry().height() - geometry().height());
+    // Set before the window manager frames the window at its first showing: the frame it will get.
+    const QMargins margins = expectedFrame(this);
+    const int frame = margins.top() + margins.bottom();
     // On a screen too low for it, the statement box gives up room and scrolls.
     const int room = screen() ? screen()->availableGeometry().height() - frame : outer;
     statementBox_->setGeometry(3, 192, 360, std::clamp(room - 192 - 4, 48, 161));
@@ -155,11 +159,7 @@ void QueryDialog::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     setOuterHeight(heightAt96Dpi_);
-    if (const QScreen* s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(this);
     okButton_->setFocus();
     guarded([this] { FormShow(); });
 }
