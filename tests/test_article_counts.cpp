@@ -333,8 +333,10 @@ private slots:
 
         // Replaced by a build of two articles while open: the open files are still the ones read.
         withoutCounts(dir.path() + "/new", fewArticles.mid(0, 2));
-        QVERIFY(QFile::remove(articleFile(dir.path())));
-        QVERIFY(QFile::rename(articleFile(dir.path() + "/new"), articleFile(dir.path())));
+        for (const QString name : {"ARTICLE.DB", "AUTHOR.DB", "KEYWORD.DB"}) { // the whole set, as a build does
+            QVERIFY(QFile::remove(dir.filePath(name)));
+            QVERIFY(QFile::rename(dir.filePath("new/" + name), dir.filePath(name)));
+        }
         query.openWith(typeStatement("Tip"));
         query.openWith(whole);
         QCOMPARE(query.rowCount(), 5);

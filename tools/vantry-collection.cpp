@@ -1,4 +1,5 @@
 #include "collection/CollectionTool.h"
+#include "collection/Interrupts.h"
 #include "platform/StandardOutput.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
 {
     // Before anything opens a file that could take a closed descriptor's number.
     const bool outputWasClosed = vantry::claimStandardDescriptors();
+    vantry::installInterruptCleanup();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QFile::decodeName(argv[i]);

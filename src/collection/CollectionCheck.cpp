@@ -22,6 +22,7 @@ struct KindInfo {
 
 const KindInfo Kinds[] = {
     {FindingKind::Table, "table", "Table files missing, unreadable or lacking fields"},
+    {FindingKind::MixedBuild, "mixed-build", "Tables of different builds side by side (the program refuses them)"},
     {FindingKind::AuthorIds, "author-ids", "AUTHOR ids that do not run 1, 2, 3 … without gaps"},
     {FindingKind::UnknownAuthor, "unknown-author", "Article author ids that are not in AUTHOR"},
     {FindingKind::ArticleType, "article-type", "Article types outside the six"},
@@ -34,6 +35,8 @@ const KindInfo Kinds[] = {
     {FindingKind::UnreachedPdf, "unreached-pdf", "PDF files that no article's View opens"},
     {FindingKind::UnreachedDirectory, "unreached-directory", "Disk directories that no article's Source opens"},
     {FindingKind::TextIndex, "text-index", "TEXT.DB unreadable, lacking articles or older than their PDFs"},
+    {FindingKind::LeftoverPart, "leftover-part",
+     "Part files and staging directories of interrupted work (the next run of the same command removes them)"},
     {FindingKind::OutsidePlace, "outside-place",
      "Warning: settings paths outside the collection (a copy or a disc mounted elsewhere does not find them)", true},
     {FindingKind::LeftoverDirectory, "leftover-directory",

@@ -13,6 +13,7 @@ namespace vantry {
 // What can be wrong with a collection, in the order a report lists them.
 enum class FindingKind {
     Table,                  // a table file missing, unreadable or lacking fields
+    MixedBuild,             // tables of different builds side by side (a build cut between its renames)
     AuthorIds,              // AUTHOR ids that do not run 1, 2, 3 … without gaps
     UnknownAuthor,          // an article's author id that AUTHOR does not hold
     ArticleType,            // an "Article Type" outside the six
@@ -24,6 +25,7 @@ enum class FindingKind {
     UnreachedPdf,           // a PDF file no article's View opens
     UnreachedDirectory,     // an issue or article directory no article's Source opens
     TextIndex,              // a TEXT.DB that is unreadable, lacks articles or is older than their PDFs
+    LeftoverPart,           // a part file or staging directory of interrupted work
     // Warnings: the collection works here, but not everywhere it may go.
     OutsidePlace,           // a settings path to a place outside the collection
     LeftoverDirectory,      // a leftover installation directory in the collection
@@ -86,7 +88,8 @@ CheckFindings checkIndexRows(const CollectionIndex& index);
 // Without the file there is nothing to check. Reports the articles checked.
 CheckFindings checkCollectionFiles(const QString& dir, const CollectionIndex& index, const ProgressReport& progress = {});
 // Where the collection can go: settings paths that name places outside it,
-// and a leftover installation directory a disc should not carry.
+// a leftover installation directory a disc should not carry, and the part
+// files and staging directories interrupted work left.
 CheckFindings checkCollectionPlaces(const QString& dir);
 // All of the above, grouped by kind, reporting the rows read and the articles checked.
 CheckFindings checkCollection(const QString& dir, const ProgressReport& progress = {});

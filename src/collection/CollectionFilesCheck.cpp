@@ -1,5 +1,6 @@
 // The PDFs and companion-disk directories a collection's articles reach.
 #include "collection/CollectionCheck.h"
+#include "collection/CollectionWriter.h"
 #include "collection/TextIndexCheck.h"
 #include "collection/FindingText.h"
 #include "core/NameInAnyCase.h"
@@ -121,6 +122,15 @@ bool isInside(const QString& path, const QString& top)
     return !canonicalTop.isEmpty() && (canonical == canonicalTop || canonical.startsWith(canonicalTop + QLatin1Char('/')));
 }
 
+// What the tool's own interrupted commands leave in a collection's directory.
+QStringList leftoverPartsIn(const QString& dir)
+{
+    QStringList names = QDir(dir).entryList({QString::fromLatin1(kBuildStagingPrefix) + QLatin1Char('*'), QStringLiteral("*.part")},
+                                            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
 } // namespace
 
 CheckFindings checkCollectionPlaces(const QString& dir)
@@ -129,6 +139,8 @@ CheckFindings checkCollectionPlaces(const QString& dir)
     const QStringList leftovers = QDir(dir).entryList({kLeftoverDirName}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& name : leftovers)
         findings.append({FindingKind::LeftoverDirectory, QDir::toNativeSeparators(QDir(dir).filePath(name))});
+    for (const QString& name : leftoverPartsIn(dir))
+        findings.append({FindingKind::LeftoverPart, QDir::toNativeSeparators(QDir(dir).filePath(name))});
     if (!settingsFilePresent(dir))
         return findings;
     const Settings settings = readSettings(dir);

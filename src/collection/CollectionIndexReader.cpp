@@ -2,6 +2,7 @@
 #include "collection/CollectionCheck.h"
 #include "collection/FindingText.h"
 #include "data/AuthorDirectory.h"
+#include "data/BuildStamp.h"
 #include "data/FieldNames.h"
 #include "data/Query.h"
 #include "data/Statements.h"
@@ -130,6 +131,14 @@ void readKeywords(const QString& dir, CollectionIndex& index, CheckFindings& fin
 CheckFindings readCollectionIndex(const QString& dir, CollectionIndex& index, const ProgressReport& progress)
 {
     CheckFindings findings;
+    // The rows of a mixed set disagree by the hundred; the one fault is the mix.
+    const QDir top(dir);
+    const QString mixed = mixedBuildProblem({top.filePath(QStringLiteral("ARTICLE.DB")), top.filePath(QStringLiteral("AUTHOR.DB")),
+                                             top.filePath(QStringLiteral("KEYWORD.DB"))});
+    if (!mixed.isEmpty()) {
+        findings.append({FindingKind::MixedBuild, mixed});
+        return findings;
+    }
     readArticles(dir, index, findings, progress);
     readAuthors(dir, index, findings);
     readKeywords(dir, index, findings);

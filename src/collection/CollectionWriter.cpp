@@ -1,19 +1,28 @@
 #include "collection/CollectionWriter.h"
 #include "collection/ArticleCountWriter.h"
+#include "collection/Interrupts.h"
 #include "collection/KeywordPostingWriter.h"
+#include "data/BuildStamp.h"
 #include "data/DistinctTexts.h"
 #include "data/FieldNames.h"
 #include "data/KeywordListTable.h"
 #include "data/KeywordPostingTable.h"
 #include "data/TableFileWriter.h"
 #include "platform/Error.h"
+#include "platform/FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUuid>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace vantry {
 namespace {
@@ -96,9 +105,43 @@ void writeKeywordList(TableFileWriter& file, const QList<KeywordRow>& rows)
     file.insert(stamp);
 }
 
+void writeBuildStamp(TableFileWriter& file, const QString& stamp)
+{
+    if (stamp.isEmpty())
+        return;
+    file.exec(QByteArray("CREATE TABLE ") + kBuildStampTable + " (\"Build\" TEXT)");
+    Statement insert = file.prepare((QByteArray("INSERT INTO ") + kBuildStampTable + " VALUES (?)").constData());
+    insert.bind(1, stamp);
+    file.insert(insert);
+}
+
+// Held for the whole build: a staging directory whose lock is free was left by a build that is gone.
+FileDescriptor lockStaging(const QString& path, bool wait)
+{
+    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.valid() && ::flock(fd.get(), LOCK_EX | (wait ? 0 : LOCK_NB)) != 0)
+        fd.reset();
+    return fd;
+}
+
 } // namespace
 
-void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const ProgressReport& progress)
+QStringList removeAbandonedStaging(const QString& dir)
+{
+    QStringList removed;
+    const QStringList names = QDir(dir).entryList({QString::fromLatin1(kBuildStagingPrefix) + QLatin1Char('*')},
+                                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QString path = QDir(dir).filePath(name);
+        const FileDescriptor lock = lockStaging(path, false);
+        if (lock.valid() && removeFlatDirectory(path))
+            removed.append(name);
+    }
+    return removed;
+}
+
+void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const ProgressReport& progress,
+                       const QString& buildStamp)
 {
     ensureDir(dir);
     TableFileWriter file(dir, QStringLiteral("ARTICLE"));
@@ -131,11 +174,13 @@ void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const 
     // Ties the keyword postings to this file's articles and their order.
     file.exec("PRAGMA user_version = " + QByteArray::number(articleOrderDigest(articleOrder(rows))));
     writeArticleCounts(file, kBuiltFileVersion);
+    writeBuildStamp(file, buildStamp);
     file.commit();
     requireBuiltVersion(QDir(dir).filePath(QStringLiteral("ARTICLE.DB")), QStringLiteral("the article counts"));
 }
 
-void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows, const ProgressReport& progress)
+void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows, const ProgressReport& progress,
+                      const QString& buildStamp)
 {
     ensureDir(dir);
     TableFileWriter file(dir, QStringLiteral("AUTHOR"));
@@ -154,11 +199,12 @@ void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows, const Pr
     }
     // The ids and names alone, in id order: start-up reads them without the biographies' pages.
     createIndex(file, "AUTHOR_ID_NAME", "AUTHOR", {field::AuthorId, field::AuthorName});
+    writeBuildStamp(file, buildStamp);
     file.commit();
 }
 
 void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const ProgressReport& progress,
-                       const QList<ArticleRow>* articles)
+                       const QList<ArticleRow>* articles, const QString& buildStamp)
 {
     ensureDir(dir);
     TableFileWriter file(dir, QStringLiteral("KEYWORD"));
@@ -178,6 +224,7 @@ void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const 
     writeKeywordList(file, rows);
     if (articles)
         writeKeywordPostings(file, rows, *articles, QDir(dir).filePath(QStringLiteral("ARTICLE.DB")), kBuiltFileVersion);
+    writeBuildStamp(file, buildStamp);
     file.commit();
     requireBuiltVersion(QDir(dir).filePath(QStringLiteral("KEYWORD.DB")), QStringLiteral("the keyword list"));
 }
@@ -185,20 +232,48 @@ void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const 
 void writeCollection(const QString& dir, const CollectionData& data, const ProgressReport& progress)
 {
     ensureDir(dir);
+    removeAbandonedStaging(dir);
     // All three tables are built aside first: a failure leaves the directory as it was.
-    QTemporaryDir staging(QDir(dir).filePath(QStringLiteral(".vantry-build-XXXXXX")));
+    QTemporaryDir staging(QDir(dir).filePath(QString::fromLatin1(kBuildStagingPrefix) + QStringLiteral("XXXXXX")));
     if (!staging.isValid())
         throw Error(kind::File, QStringLiteral("Cannot create a directory in %1").arg(QDir::toNativeSeparators(dir)));
-    writeArticleTable(staging.path(), data.articles, progress);
-    writeAuthorTable(staging.path(), data.authors, progress);
-    writeKeywordTable(staging.path(), data.keywords, progress, &data.articles);
-    for (const char* name : {"ARTICLE.DB", "AUTHOR.DB", "KEYWORD.DB"}) {
-        const QString target = QDir(dir).filePath(QString::fromLatin1(name));
+    const RemovedOnInterrupt stagingGoes(staging.path());
+    const FileDescriptor lock = lockStaging(staging.path(), true);
+    const QString stamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    writeArticleTable(staging.path(), data.articles, progress, stamp);
+    writeAuthorTable(staging.path(), data.authors, progress, stamp);
+    writeKeywordTable(staging.path(), data.keywords, progress, &data.articles, stamp);
+    // An interrupt waits until the new set is whole. A failing rename puts the
+    // tables it replaced back from links kept beside; a kill -9 between the
+    // renames leaves a mixed set, which the stamps tell.
+    const InterruptsHeld held;
+    const QDir target(dir), aside(staging.path());
+    const QStringList names{QStringLiteral("ARTICLE.DB"), QStringLiteral("AUTHOR.DB"), QStringLiteral("KEYWORD.DB")};
+    QList<bool> kept;
+    for (const QString& name : names)
+        kept.append(::link(QFile::encodeName(target.filePath(name)).constData(),
+                           QFile::encodeName(aside.filePath(name + QStringLiteral(".old"))).constData())
+                    == 0);
+    for (qsizetype i = 0; i < names.size(); ++i) {
         // rename(2) replaces an existing table in one step.
-        if (::rename(QFile::encodeName(QDir(staging.path()).filePath(QString::fromLatin1(name))).constData(),
-                     QFile::encodeName(target).constData()) != 0)
-            throw Error(kind::File, QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(target)));
+        if (::rename(QFile::encodeName(aside.filePath(names[i])).constData(), QFile::encodeName(target.filePath(names[i])).constData())
+            == 0)
+            continue;
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        for (qsizetype j = 0; j < i; ++j) {
+            const QByteArray placed = QFile::encodeName(target.filePath(names[j]));
+            if (kept[j])
+                ::rename(QFile::encodeName(aside.filePath(names[j] + QStringLiteral(".old"))).constData(), placed.constData());
+            else
+                ::unlink(placed.constData());
+        }
+        syncPath(dir);
+        throw Error(kind::File, QStringLiteral("Cannot create file %1: %2; the tables in %3 are left as they were")
+                                    .arg(QDir::toNativeSeparators(target.filePath(names[i])), reason, QDir::toNativeSeparators(dir)));
     }
+    if (!syncPath(dir))
+        throw Error(kind::File, QStringLiteral("Cannot write the directory %1: %2")
+                                    .arg(QDir::toNativeSeparators(dir), QString::fromLocal8Bit(std::strerror(errno))));
 }
 
 } // namespace vantry

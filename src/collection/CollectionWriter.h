@@ -35,14 +35,25 @@ struct CollectionData {
 };
 
 // Writes ARTICLE.DB, AUTHOR.DB and KEYWORD.DB into `dir`, each with the indexes
-// the program's statements use. Each file is built beside its final name and
-// renamed into place, so a failure leaves no half-written table. Raises Error.
+// the program's statements use. All three are built in a staging directory,
+// synced, and renamed into place with interrupts held back; they carry one
+// build stamp, so that a set mixed by a failure between the renames is told
+// as such by the program and by check. Raises Error.
 // Reports each table's rows as they are written.
 void writeCollection(const QString& dir, const CollectionData& data, const ProgressReport& progress = {});
-void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const ProgressReport& progress = {});
-void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows, const ProgressReport& progress = {});
+// One table alone; with `buildStamp`, the table carries it (writeCollection gives all three one).
+void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const ProgressReport& progress = {},
+                       const QString& buildStamp = {});
+void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows, const ProgressReport& progress = {},
+                      const QString& buildStamp = {});
 // With `articles`, the ones already written into `dir`, it adds the keyword postings.
 void writeKeywordTable(const QString& dir, const QList<KeywordRow>& rows, const ProgressReport& progress = {},
-                       const QList<ArticleRow>* articles = nullptr);
+                       const QList<ArticleRow>* articles = nullptr, const QString& buildStamp = {});
+
+// The name of a build's staging directory in the collection's directory.
+inline constexpr const char* kBuildStagingPrefix = ".vantry-build-";
+// Removes the staging directories in `dir` that no running build holds (one
+// killed outright leaves its own). Gives the names removed.
+QStringList removeAbandonedStaging(const QString& dir);
 
 } // namespace vantry

@@ -1,5 +1,6 @@
 #include "data/Connection.h"
 #include "data/BlobReader.h"
+#include "data/BuildStamp.h"
 #include "data/EngineLimits.h"
 #include "data/SqlFunctions.h"
 #include "data/TableFileCheck.h"
@@ -156,11 +157,24 @@ void Connection::attachTable(const QString& table)
 
     try {
         requireStoredTable(*this, schema, upper, context);
+        requireOneBuild(upper);
     } catch (...) {
         detach(schema);
         throw;
     }
     attached_.insert(upper, schema);
+}
+
+void Connection::requireOneBuild(const QString& table)
+{
+    if (oneBuild_ || (table != QLatin1String("ARTICLE") && table != QLatin1String("AUTHOR") && table != QLatin1String("KEYWORD")))
+        return;
+    const QString problem =
+        mixedBuildProblem({tableFile(QStringLiteral("ARTICLE")), tableFile(QStringLiteral("AUTHOR")), tableFile(QStringLiteral("KEYWORD"))});
+    if (!problem.isEmpty())
+        throw Error(kind::Database,
+                    QStringLiteral("The tables in %1 do not belong together: %2").arg(QDir::toNativeSeparators(dir_), problem));
+    oneBuild_ = true;
 }
 
 QString Connection::schemaOf(const QString& table)

@@ -62,9 +62,12 @@ public:
 private:
     explicit Connection(QString dir);
     void detach(const QString& schema);
+    // Raises an Error when the three tables carry the stamps of different builds.
+    void requireOneBuild(const QString& table);
 
     QString dir_;
     bool shared_ = true;
+    bool oneBuild_ = false; // the three tables found to be of one build
     QString qtConnectionName_;
     sqlite3* db_ = nullptr;
     QString keptSql_;

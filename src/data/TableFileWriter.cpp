@@ -5,7 +5,13 @@
 #include <QFile>
 #include <sqlite3.h>
 
+#include <QFileInfo>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vantry {
 
@@ -76,9 +82,26 @@ void TableFileWriter::commit()
 {
     exec("COMMIT");
     closeDatabase();
+    // On the disc before its name is: a crash never leaves a named table short of its pages.
+    if (!syncPath(temp_))
+        throw Error(kind::File, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(temp_), QString::fromLocal8Bit(std::strerror(errno))));
     if (::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(final_).constData()) != 0)
-        throw Error(kind::File, QStringLiteral("Cannot create file %1").arg(QDir::toNativeSeparators(final_)));
+        throw Error(kind::File, QStringLiteral("Cannot create file %1: %2").arg(QDir::toNativeSeparators(final_), QString::fromLocal8Bit(std::strerror(errno))));
     committed_ = true;
+    if (!syncPath(QFileInfo(final_).absolutePath()))
+        throw Error(kind::File, QStringLiteral("Cannot write the directory of %1: %2").arg(QDir::toNativeSeparators(final_), QString::fromLocal8Bit(std::strerror(errno))));
+}
+
+bool syncPath(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
 }
 
 void TableFileWriter::fail(const QString& what)

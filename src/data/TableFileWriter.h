@@ -8,9 +8,12 @@ struct sqlite3;
 namespace vantry {
 
 // Writes one table file ("AUTHOR.DB") beside its final name and renames it into
-// place on commit(); a writer that goes without committing leaves nothing behind.
+// place on commit(), synced before and its directory after; a writer that goes without committing leaves nothing behind.
 // Every failure raises Error naming the file. With `startFrom`, the new file
 // begins as a copy of that one (an update instead of a rebuild).
+// Syncs a file or a directory to the disc; false (errno saying why) when it cannot.
+bool syncPath(const QString& path);
+
 class TableFileWriter {
 public:
     TableFileWriter(const QString& dir, const QString& table, const QString& startFrom = {});
