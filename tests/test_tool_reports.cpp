@@ -114,6 +114,40 @@ private slots:
         }
     }
 
+    // A CSL-JSON list of the same articles as the other formats, in their order.
+    void citeJsonList()
+    {
+        const QStringList base = {"cite", demo_.path(), "--issue", "3"};
+        const Finished text = runTool(base);
+        const Finished bibtex = runTool(base + QStringList{"--format", "bibtex"});
+        const Finished json = runTool(base + QStringList{"--format", "json"});
+        QCOMPARE(json.status, 0);
+        QJsonParseError error;
+        const QJsonArray items = QJsonDocument::fromJson(json.out.toUtf8(), &error).array();
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        const QStringList references = linesOf(text.out);
+        QCOMPARE(items.size(), references.size());
+        QVERIFY(items.size() > 1);
+        qsizetype at = 0;
+        for (int i = 0; i < items.size(); ++i) {
+            const QJsonObject item = items[i].toObject();
+            QCOMPARE(item.value(QStringLiteral("type")).toString(), QStringLiteral("article-magazine"));
+            QCOMPARE(item.value(QStringLiteral("container-title")).toString(), QStringLiteral("The Kalmora"));
+            QCOMPARE(item.value(QStringLiteral("issue")).toString(), QStringLiteral("3"));
+            QVERIFY(references[i].contains(item.value(QStringLiteral("title")).toString()));
+            for (const QJsonValue author : item.value(QStringLiteral("author")).toArray())
+                QVERIFY(references[i].contains(author.toObject().value(QStringLiteral("literal")).toString()));
+            at = bibtex.out.indexOf(QStringLiteral("@article{%1,").arg(item.value(QStringLiteral("id")).toString()), at);
+            QVERIFY2(at >= 0, qPrintable(item.value(QStringLiteral("id")).toString()));
+        }
+        const QJsonArray dateParts = items[0].toObject().value(QStringLiteral("issued")).toObject()
+                                         .value(QStringLiteral("date-parts")).toArray();
+        QCOMPARE(dateParts, (QJsonArray{QJsonArray{1995, 9}}));
+
+        const Finished none = runTool({"cite", demo_.path(), "--issue", "100", "--format", "json"});
+        QCOMPARE(none.out, QStringLiteral("[]\n"));
+    }
+
     // check, image and text: each command's problem list on standard output,
     // the failure alone (image's) one line on standard error.
     void problemListsOnStandardOutput()

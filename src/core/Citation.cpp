@@ -1,6 +1,7 @@
 #include "core/Citation.h"
 #include "core/IssueDate.h"
 
+#include <QJsonArray>
 #include <QRegularExpression>
 
 namespace vantry {
@@ -147,6 +148,30 @@ QString referenceLine(const CitedArticle& article)
     if (hasPage(article))
         out += QStringLiteral(", p. %1").arg(article.page);
     return out + QLatin1Char('.');
+}
+
+QJsonObject cslJsonItem(const CitedArticle& article)
+{
+    QJsonObject item{{QStringLiteral("id"), citationKey(article)},
+                     {QStringLiteral("type"), QStringLiteral("article-magazine")},
+                     {QStringLiteral("title"), oneLine(article.title)},
+                     {QStringLiteral("container-title"), MagazineName},
+                     {QStringLiteral("issue"), QString::number(article.issue)}};
+    QJsonArray authors;
+    for (const QString& author : article.authors)
+        authors.append(QJsonObject{{QStringLiteral("literal"), oneLine(author)}});
+    if (!authors.isEmpty())
+        item.insert(QStringLiteral("author"), authors);
+    const IssueDate date = issueDateOf(article.issue);
+    if (!date.year.isEmpty())
+        item.insert(QStringLiteral("issued"),
+                    QJsonObject{{QStringLiteral("date-parts"),
+                                 QJsonArray{QJsonArray{date.year.toInt(), date.monthNumber}}}});
+    if (hasPage(article))
+        item.insert(QStringLiteral("page"), QString::number(article.page));
+    if (!article.type.isEmpty())
+        item.insert(QStringLiteral("genre"), oneLine(article.type));
+    return item;
 }
 
 bool citationFormatFromName(const QString& name, CitationFormat& format)

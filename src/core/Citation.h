@@ -1,4 +1,5 @@
 #pragma once
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,10 @@ QString risRecord(const CitedArticle& article);
 QString bibtexRecord(const CitedArticle& article);
 // "Author, Author: Title. The Kalmora, issue N (Month Year), p. P." without a line break.
 QString referenceLine(const CitedArticle& article);
+
+// One item of a CSL-JSON list (as reference managers and citeproc read it):
+// id, type "article-magazine", title, author, container-title, issue, issued, page.
+QJsonObject cslJsonItem(const CitedArticle& article);
 
 // A title as BibTeX source text: braces and specials escaped so it parses back whole.
 // Braces become \textbraceleft{} and \textbraceright{}, since BibTeX balances even escaped ones.
