@@ -2,7 +2,7 @@
 # installed here when it is missing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-BUILD_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-pdf-dev libqt6sql6-sqlite libsqlite3-dev fonts-dejavu-core xorriso libxcb-damage0-dev
+BUILD_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-pdf-dev libqt6sql6-sqlite libsqlite3-dev libxapian-dev fonts-dejavu-core xorriso libxcb-damage0-dev
 RUN_PACKAGES = mupdf
 # The desktop tier: a virtual screen, a window manager, the accessibility bus, X tools (xclip reads the clipboard).
 DESKTOP_TEST_PACKAGES = python3 python3-pyatspi at-spi2-core dbus-daemon dbus-bin xvfb openbox xdotool x11-utils imagemagick xclip

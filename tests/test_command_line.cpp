@@ -144,9 +144,9 @@ private slots:
         row("find --help", {"find", "--help"}, 0, "out", "--limit <N>");
         row("find without TEXT", {"find", "."}, 2, "err", "missing TEXT");
         row("find a bad limit", {"find", "--limit", "x", ".", "grid"}, 2, "err", "--limit takes");
-        row("find without TEXT.DB", {"find", ".", "grid"}, 1, "err", "no TEXT.DB");
-        row("find a text with a dash", {"find", ".", "--", "-grid"}, 1, "err", "no TEXT.DB");
-        row("find a text with a dash after DIR", {"find", ".", "-grid"}, 1, "err", "no TEXT.DB");
+        row("find without TEXT.XDB", {"find", ".", "grid"}, 1, "err", "No TEXT.XDB");
+        row("find a text with a dash", {"find", ".", "--", "-grid"}, 1, "err", "No TEXT.XDB");
+        row("find a text with a dash after DIR", {"find", ".", "-grid"}, 1, "err", "No TEXT.XDB");
         row("find a text with a dash, then an option", {"find", ".", "-grid", "--limit", "x"}, 2, "err", "--limit takes");
         row("find a dash before DIR", {"find", "-grid", "."}, 2, "err", "unknown option --grid");
         row("find two texts", {"find", ".", "-grid", "-unit"}, 2, "err", "unknown option --unit");

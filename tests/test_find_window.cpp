@@ -8,12 +8,16 @@
 #include "browser/MainWindow.h"
 #include "collection/TextIndexBuild.h"
 #include "find/FindWindow.h"
+#include "fulltext/TextIndex.h"
+#include "fulltext/TextSearch.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -36,7 +40,7 @@ public:
         if (index == Index::Good)
             writeTextIndex(dir.path(), true);
         if (index == Index::Damaged)
-            write(dir.filePath("TEXT.DB"), QByteArray(8192, 'x'));
+            write(dir.filePath("TEXT.XDB"), QByteArray(8192, 'x'));
         start(dir.path());
     }
     explicit Program(const QList<TextArticle>& articles)
@@ -68,6 +72,7 @@ public:
 QLineEdit* searchBox(FindWindow* w) { return w->findChild<QLineEdit*>("EditFind"); }
 QListView* results(FindWindow* w) { return w->findChild<QListView*>("ListFindResults"); }
 QString countText(FindWindow* w) { return w->findChild<QLabel*>("LabelFindCount")->text(); }
+QString positionText(FindWindow* w) { return w->findChild<QLabel*>("LabelFindPosition")->text(); }
 
 } // namespace
 
@@ -156,11 +161,12 @@ private slots:
         QCOMPARE(p.title(), QString("Long piece"));
     }
 
-    void scrollingBringsTheRestWithSnippets()
+    // The list is as long as the result: End and the scroll bar reach the last match.
+    void theListHoldsEveryMatch()
     {
         // More matches than a page, all alike: ranked by article id.
         QList<TextArticle> articles;
-        const int count = FindWindow::PageSize + 12;
+        const int count = FindWindow::PageSize * 3 + 12;
         for (int id = 1; id <= count; ++id)
             articles.append({id, "Article", QString("Piece %1").arg(id), 1, {"The grid and a few more words."}});
         FakeMessageBoxes boxes;
@@ -168,72 +174,108 @@ private slots:
         FindWindow* find = p.openFind();
         QVERIFY(find);
         QTest::keyClicks(searchBox(find), "grid");
-        QTRY_COMPARE(countText(find), QString("%1 articles").arg(count));
         QListView* list = results(find);
-        QCOMPARE(list->model()->rowCount(), FindWindow::PageSize);
+        QTRY_COMPARE(list->model()->rowCount(), count);
+        QCOMPARE(countText(find), QString("%1 articles").arg(count));
         QVERIFY(list->model()->index(0, 0).data(Qt::UserRole + 1).toString().contains("<b>grid</b>"));
+        QCOMPARE(positionText(find), QString("match 1 of %1").arg(count));
 
-        // End at the foot of the first page brings the next; End again goes to the very last match.
         QTest::keyClick(searchBox(find), Qt::Key_Down);
         QVERIFY(list->hasFocus());
         QTest::keyClick(list, Qt::Key_End);
-        QTRY_COMPARE(list->model()->rowCount(), count);
-        QTest::keyClick(list, Qt::Key_End);
         const QModelIndex last = list->model()->index(count - 1, 0);
         QCOMPARE(list->currentIndex(), last);
-        QVERIFY(last.data().toString().startsWith(QString("%1. Piece %1; ").arg(count)));
+        QCOMPARE(positionText(find), QString("match %1 of %1").arg(count));
+        QTRY_VERIFY2(last.data().toString().startsWith(QString("%1. Piece %1; ").arg(count)), qPrintable(last.data().toString()));
         QTRY_VERIFY2(last.data(Qt::UserRole + 1).toString().contains("<b>grid</b>"),
                      qPrintable(last.data(Qt::UserRole + 1).toString()));
+        QCOMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
 
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(p.status(), QString("Find Match %1/%1").arg(count));
         QCOMPARE(p.title(), QString("Piece %1").arg(count));
+        // Go To again, further up: the same list, walked where it lies.
+        QTest::keyClick(list, Qt::Key_Home);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(p.status(), QString("Find Match 1/%1").arg(count));
         QCOMPARE(boxes.count(), 0);
     }
 
-    void hostileTextsGiveResultsOrNothing_data()
+    // A Return right after the last letter is carried out once the matches are there.
+    void returnRightAfterTypingGoesToTheBestMatch()
+    {
+        FakeMessageBoxes boxes;
+        Program p(Index::Good);
+        FindWindow* find = p.openFind();
+        QVERIFY(find);
+        QTest::keyClicks(searchBox(find), "grid");
+        QTest::keyClick(searchBox(find), Qt::Key_Return);
+        QTRY_COMPARE(p.status(), QString("Find Match 1/2"));
+        QCOMPARE(p.title(), QString("Grid piece"));
+    }
+
+    void hostileTextsGiveResultsOrASentence_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("matches");
-        QTest::newRow("unclosed quote") << "\"grid" << 2;
-        QTest::newRow("operators") << "grid AND NOT (print OR" << 0;
-        QTest::newRow("column filter") << "title:grid" << 0;
-        QTest::newRow("prefix and caret") << "^gri*" << 2;
-        QTest::newRow("punctuation only") << "-*^()\":" << 0;
+        QTest::addColumn<QString>("said");
+        QTest::newRow("unclosed quote") << "\"grid" << 2 << "2 articles";
+        QTest::newRow("operators") << "grid AND NOT (print OR" << 0 << "Find cannot read this search";
+        QTest::newRow("title field") << "title:grid" << 1 << "1 article";
+        QTest::newRow("prefix and caret") << "^gri*" << 2 << "2 articles";
+        QTest::newRow("punctuation only") << "-*^()\":" << 0 << "";
+        QTest::newRow("too long") << QString("grid ").repeated(TextSearch::MaxWords + 1) << 0 << "This search is too long";
     }
-    void hostileTextsGiveResultsOrNothing()
+    void hostileTextsGiveResultsOrASentence()
     {
         QFETCH(QString, text);
         QFETCH(int, matches);
+        QFETCH(QString, said);
         FakeMessageBoxes boxes; // any box fails the test
         Program p(Index::Good);
         FindWindow* find = p.openFind();
-        QTest::keyClicks(searchBox(find), text);
-        QTRY_VERIFY(countText(find) != QString("Searching…") && find->searchedText() == text);
+        searchBox(find)->setText(text);
+        QTRY_COMPARE(find->searchedText(), text);
         QCOMPARE(find->matchCount(), matches);
-        QVERIFY(!find->failed());
+        QVERIFY2(countText(find).startsWith(said), qPrintable(countText(find)));
+        QVERIFY(!countText(find).contains("Xapian") && !countText(find).contains("Error"));
+        QVERIFY(searchBox(find)->isEnabled());
     }
 
-    void damagedIndexIsReportedOnce()
+    // A search that fails leaves Find as it was: the next one is tried again.
+    void aFailedSearchIsSaidAndTheNextTried()
+    {
+        FakeMessageBoxes boxes; // no box: the window says it
+        Program p(Index::Good);
+        FindWindow* find = p.openFind();
+        QTest::keyClicks(searchBox(find), "grid AND (");
+        QTRY_VERIFY2(countText(find).startsWith("Find cannot read this search"), qPrintable(countText(find)));
+        QVERIFY(searchBox(find)->isEnabled());
+        QVERIFY(!find->findChild<QPushButton*>("BtnFindGo")->isEnabled());
+        QTest::keyClicks(searchBox(find), "master)");
+        QTRY_COMPARE(countText(find), QString("1 article"));
+        QCOMPARE(find->matchCount(), 1);
+    }
+
+    void damagedIndexIsSaidAndTriedAgain()
     {
         FakeMessageBoxes boxes;
         Program p(Index::Damaged);
         QVERIFY(p.child<QToolButton>("BtnFind")->isVisibleTo(p.started.mainWindow));
         FindWindow* find = p.openFind();
-        boxes.expect(BoxKind::Error, "Find cannot read the text index");
         QTest::keyClicks(searchBox(find), "grid");
-        QTRY_VERIFY(find->failed());
-        QCOMPARE(boxes.count(), 1);
-        QCOMPARE(countText(find), QString("The text index cannot be read."));
-        QVERIFY(!searchBox(find)->isEnabled());
+        QTRY_VERIFY2(countText(find).contains(kRebuildTextIndex), qPrintable(countText(find)));
+        QVERIFY(searchBox(find)->isEnabled());
         // The rest of the program goes on as before.
         QCOMPARE(p.status(), QString("Article 1/3"));
         p.child<QToolButton>("Next")->click();
         QCOMPARE(p.status(), QString("Article 2/3"));
-        find->close();
-        p.openFind();
-        QTest::qWait(300);
-        QCOMPARE(boxes.count(), 1);
+        // Rebuilt meanwhile: the next search finds.
+        QFile::remove(p.dir.filePath("TEXT.XDB"));
+        writeTextIndex(p.dir.path(), true);
+        QTest::keyClick(searchBox(find), Qt::Key_Space);
+        QTRY_COMPARE(countText(find), QString("2 articles"));
+        QCOMPARE(boxes.count(), 0);
     }
 };
 

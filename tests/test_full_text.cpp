@@ -1,20 +1,20 @@
-// The text index: extraction from PDFs, TEXT.DB and its updates, ranking,
-// folding, hostile search texts, the find and text commands, check.
+// The text index: extraction from PDFs, TEXT.XDB and its updates, the search
+// through Xapian (a table of searches against known articles), folding,
+// snippets, hostile and long search texts, the find and text commands, check,
+// and the old TEXT.DB.
 #include "TestFiles.h"
 #include "TextCollection.h"
 #include "collection/CollectionCheck.h"
-#include "data/Connection.h"
-#include "data/Query.h"
 #include "collection/PdfText.h"
-#include "fulltext/SearchExpression.h"
 #include "collection/TextCommands.h"
-#include "fulltext/TextIndex.h"
 #include "collection/TextIndexBuild.h"
 #include "collection/TextIndexCheck.h"
+#include "fulltext/TextIndex.h"
 #include "fulltext/TextSearch.h"
 #include "platform/Error.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,12 +41,13 @@ QList<TextArticle> smallCollection()
     };
 }
 
-QList<qint32> idsOf(const TextMatches& matches)
+QList<qint32> rankedIn(const QString& dir, const QString& text)
 {
-    QList<qint32> ids;
-    for (const TextMatch& m : matches.first)
-        ids.append(m.articleId);
-    return ids;
+    TextSearch search(dir);
+    if (!search.setText(text))
+        return {};
+    const std::vector<qint32> ids = search.rankedIds();
+    return QList<qint32>(ids.begin(), ids.end());
 }
 
 QString runTool(int (*command)(const QStringList&, QTextStream&, QTextStream&), const QStringList& args, int& status)
@@ -67,11 +68,7 @@ class TestFullText : public QObject {
     QTemporaryDir dir_;
     TextIndexReport built_;
 
-    TextMatches search(const QString& text, int limit = 50)
-    {
-        const auto connection = Connection::ownFor(dir_.path());
-        return searchArticleText(*connection, text, limit);
-    }
+    QList<qint32> ranked(const QString& text) { return rankedIn(dir_.path(), text); }
 
 private slots:
     void initTestCase()
@@ -132,7 +129,7 @@ private slots:
         QVERIFY(blank.empty());
     }
 
-    void buildsOneRowPerArticleUpToTheLastIssue()
+    void buildsOneDocumentPerArticleUpToTheLastIssue()
     {
         QVERIFY(!built_.incremental);
         QCOMPARE(built_.documents, 6); // 0001 0002 0003 T002 0006 0007; not 0008 (issue 9)
@@ -141,85 +138,97 @@ private slots:
         QVERIFY(built_.missing.first().endsWith("0006.PDF"));
         QCOMPARE(built_.textless.size(), 1);
         QVERIFY(built_.textless.first().endsWith("0007.PDF"));
-        QVERIFY(!QFile::exists(dir_.filePath("TEXT.DB.part")));
-        // Tips share their document, so both are found by its words.
-        QCOMPARE(idsOf(search("drag drop")), (QList<qint32>{4, 5}));
+        // One file, nothing left beside it.
+        QVERIFY(QFileInfo(dir_.filePath("TEXT.XDB")).isFile());
+        QCOMPARE(QDir(dir_.path()).entryList({"TEXT.XDB?*"}, QDir::AllEntries | QDir::Hidden), QStringList());
     }
 
-    void ranksByBm25()
-    {
-        const TextMatches matches = search("grid");
-        QCOMPARE(matches.total, 2);
-        QCOMPARE(idsOf(matches), (QList<qint32>{3, 1}));
-        QCOMPARE(matches.first[0].title, QString("Grid piece"));
-        QCOMPARE(matches.first[0].type, QString("Article"));
-        QCOMPARE(matches.first[0].issue, 2);
-        QVERIFY2(snippetHtml(matches.first[0].snippet).contains("<b>grid</b>"), qPrintable(matches.first[0].snippet));
-        QCOMPARE(search("grid", 1).first.size(), 1);
-        QCOMPARE(search("grid", 1).total, 2);
-    }
-
-    void pagesAndSnippetsFollowTheRanking()
-    {
-        const auto connection = Connection::ownFor(dir_.path());
-        const QList<TextMatch> all = rankedArticleText(*connection, "p*", 0, 100);
-        QVERIFY(all.size() >= 3);
-        QCOMPARE(countArticleText(*connection, "p*"), all.size());
-        // Page by page, the same articles in the same order as in one go.
-        QList<qint32> paged, whole;
-        for (int offset = 0; offset < all.size() + 2; ++offset)
-            for (const TextMatch& m : rankedArticleText(*connection, "p*", offset, 1))
-                paged.append(m.articleId);
-        for (const TextMatch& m : all)
-            whole.append(m.articleId);
-        QCOMPARE(paged, whole);
-
-        // Snippets only where asked: for the first row, not the second.
-        const TextMatches first = searchArticleText(*connection, "grid", 10, 1);
-        QCOMPARE(idsOf(first), (QList<qint32>{3, 1}));
-        QVERIFY(first.first[0].snippet.contains(QChar(kMatchStart)));
-        QVERIFY(first.first[1].snippet.isEmpty());
-        // By id, for the matching ones among those asked.
-        const QHash<qint32, QString> snippets = articleSnippets(*connection, "grid", {1, 2, 99});
-        QCOMPARE(snippets.keys(), QList<qint32>{1});
-        QVERIFY2(snippetPlain(snippets.value(1)).contains("A grid appears once"), qPrintable(snippets.value(1)));
-        // A prefix finds its snippets another way, with the same outcome.
-        const QHash<qint32, QString> prefixed = articleSnippets(*connection, "gri*", {3, 2, 1});
-        QCOMPARE(QSet<qint32>(prefixed.keyBegin(), prefixed.keyEnd()), (QSet<qint32>{1, 3}));
-        QVERIFY2(snippetHtml(prefixed.value(3)).contains("<b>GridMaster</b>"), qPrintable(prefixed.value(3)));
-    }
-
-    void foldsCaseAndAccents_data()
+    void searches_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QList<qint32>>("ids");
-        QTest::newRow("resume") << "resume" << QList<qint32>{1, 2};
-        QTest::newRow("RÉSUMÉ") << "RÉSUMÉ" << QList<qint32>{1, 2};
-        QTest::newRow("zurich cafe") << "zurich cafe" << QList<qint32>{1};
+        QTest::addColumn<QList<qint32>>("ids"); // best first
+        QTest::newRow("ranked by density") << "grid" << QList<qint32>{3, 1};
+        QTest::newRow("capitals") << "GRID" << QList<qint32>{3, 1};
+        QTest::newRow("accents folded") << "resume" << QList<qint32>{2, 1}; // the short text first
+        QTest::newRow("accents typed") << "RÉSUMÉ" << QList<qint32>{2, 1};
+        QTest::newRow("both words") << "zurich cafe" << QList<qint32>{1};
         QTest::newRow("all words required") << "grid resume" << QList<qint32>{1};
+        QTest::newRow("stemmed") << "appearing" << QList<qint32>{1};
         QTest::newRow("phrase") << "\"grid master\"" << QList<qint32>{3};
         QTest::newRow("phrase in other order") << "\"master grid\"" << QList<qint32>{};
         QTest::newRow("prefix") << "gridm*" << QList<qint32>{3};
-        QTest::newRow("no prefix") << "gridm" << QList<qint32>{};
-        QTest::newRow("phrase prefix") << "\"le resu\"*" << QList<qint32>{1};
+        QTest::newRow("last word partial") << "gridm" << QList<qint32>{3};
+        QTest::newRow("finished word") << "gridm " << QList<qint32>{};
+        QTest::newRow("minus") << "grid -master" << QList<qint32>{1};
+        QTest::newRow("NOT") << "grid NOT master " << QList<qint32>{1};
+        QTest::newRow("OR") << "master OR drag " << QList<qint32>{3, 4, 5};
+        QTest::newRow("tips share their text") << "drag drop" << QList<qint32>{4, 5};
+        QTest::newRow("title field") << "title:piece " << QList<qint32>{1, 3};
+        QTest::newRow("title is no text") << "piece " << QList<qint32>{};
+        QTest::newRow("author field") << "author:archer " << QList<qint32>{1, 2, 3, 4, 5, 7};
+        QTest::newRow("blank text article by its title") << "title:blank " << QList<qint32>{7};
+        QTest::newRow("nothing to look for") << "  " << QList<qint32>{};
     }
-    void foldsCaseAndAccents()
+    void searches()
     {
         QFETCH(QString, text);
         QFETCH(QList<qint32>, ids);
-        QList<qint32> found = idsOf(search(text));
-        std::sort(found.begin(), found.end());
+        QList<qint32> found = ranked(text);
+        // Where the ranking is no part of the case, ties and all: by id.
+        if (QByteArray(QTest::currentDataTag()).startsWith("author") || QByteArray(QTest::currentDataTag()).startsWith("OR")
+            || QByteArray(QTest::currentDataTag()).startsWith("title"))
+            std::sort(found.begin(), found.end());
         QCOMPARE(found, ids);
     }
 
-    void anyTextIsAValidSearch_data()
+    void firstPageAgreesWithTheRankedList()
+    {
+        TextSearch search(dir_.path());
+        QVERIFY(search.setText("p"));
+        const std::vector<qint32> all = search.rankedIds();
+        QVERIFY(all.size() >= 3);
+        const FirstMatches first = search.firstMatches(2, 1);
+        QCOMPARE(first.first.size(), 2);
+        QCOMPARE(first.first[0].articleId, all[0]);
+        QCOMPARE(first.first[1].articleId, all[1]);
+        QVERIFY(!first.first[0].snippet.isEmpty());
+        QVERIFY(first.first[1].snippet.isEmpty()); // only where asked
+        QVERIFY(first.count >= 3);
+    }
+
+    void snippetsMarkTheWordsAndKeepTheAccents()
+    {
+        TextSearch search(dir_.path());
+        QVERIFY(search.setText("cafe zurich"));
+        const QList<TextMatch> rows = search.matches({1, 2}, true);
+        QCOMPARE(rows.size(), 2); // an article that does not match still has its place and title
+        QCOMPARE(rows[0].title, QString("Long piece"));
+        QCOMPARE(rows[0].type, QString("Article"));
+        QCOMPARE(rows[0].issue, 1);
+        QVERIFY2(rows[0].snippet.contains("<b>café</b>") && rows[0].snippet.contains("<b>Zürich</b>"),
+                 qPrintable(rows[0].snippet));
+        QVERIFY2(snippetPlain(rows[0].snippet).contains("Le Résumé du café à Zürich"), qPrintable(rows[0].snippet));
+        QVERIFY(search.matches({99}, true).isEmpty());
+    }
+
+    void snippetsAreEscaped()
+    {
+        const QString original = QStringLiteral("<i>é</i> & grid");
+        const QString folded = foldedAccents(original);
+        QCOMPARE(folded, QString("<i>e</i> & grid"));
+        QCOMPARE(snippetWithAccents("&lt;i&gt;e&lt;/i&gt; &amp; <b>grid</b>", original, folded),
+                 QString("&lt;i&gt;é&lt;/i&gt; &amp; <b>grid</b>"));
+        QCOMPARE(snippetPlain("&lt;i&gt;é&lt;/i&gt; &amp; <b>grid</b>"), original);
+    }
+
+    void anyTextIsSearchedOrRefusedInWords_data()
     {
         QTest::addColumn<QString>("text");
         for (const char* t : {"\"", "\"\"", "\"grid", "grid\"", "*", "grid**", "*grid", "-grid", "grid -print", "^grid",
                               "NEAR(grid print)", "grid NEAR print", "grid AND print", "grid OR print", "NOT grid",
                               "grid NOT print", "(grid", "grid)", "()", "title:grid", "Body:grid", "{Body}:grid",
                               "rank:1", "grid + print", "'; DROP TABLE TEXT; --", "\\", "%", "_", "[grid]", ":", "AND",
-                              "\"a\"\"b\"", "   ", ""})
+                              "grid AND (", "OR OR", "\"a\"\"b\"", "author:", "title:(x", "   ", ""})
             QTest::newRow(t) << QString::fromUtf8(t);
         QTest::newRow("NUL") << QString::fromUtf16(u"gr\0id", 5);
         QTest::newRow("NUL alone") << QString(QChar(0));
@@ -227,41 +236,65 @@ private slots:
         QTest::newRow("10,000 characters") << QString("grid print ").repeated(910).left(10000);
         QTest::newRow("10,000 quotes") << QString(10000, QChar('"'));
     }
-    void anyTextIsAValidSearch()
+    void anyTextIsSearchedOrRefusedInWords()
     {
         QFETCH(QString, text);
+        TextSearch search(dir_.path());
         try {
-            const TextMatches matches = search(text);
-            QVERIFY(matches.total >= 0 && matches.first.size() <= matches.total);
-            // The main window's statement for the same text opens as well, with the same count.
-            if (matches.total > 0) {
-                Query query;
-                query.setDatabaseDir(dir_.path());
-                query.setSql(textMatchesStatement(text));
-                query.open();
-                QCOMPARE(query.rowCount(), matches.total);
-                QCOMPARE(query.fieldInt("Article ID"), matches.first.first().articleId);
+            if (search.setText(text)) {
+                const std::vector<qint32> all = search.rankedIds();
+                const FirstMatches first = search.firstMatches(50, 50);
+                QVERIFY(first.first.size() <= qsizetype(all.size()));
             }
-        } catch (const std::exception& e) {
-            QFAIL(qPrintable(kindAndMessageOf(e)));
+        } catch (const Error& e) {
+            // A refusal in the reader's words: one line, none of the library's own.
+            QCOMPARE(e.kind(), kSearchError);
+            QVERIFY2(!e.message().contains('\n') && !e.message().contains("Xapian") && !e.message().contains("Query"),
+                     qPrintable(e.message()));
         }
     }
 
-    void expressionQuotesEveryTerm()
+    // A real article's text pasted answers; beyond the bound, a refusal that says it.
+    void longSearchesAreBounded()
     {
-        QCOMPARE(searchExpression("grid NEAR \"a b\"* x*"), QString("\"grid\" \"NEAR\" \"a b\"* \"x\"*"));
-        QCOMPARE(searchExpression("say \"\"hi"), QString("\"say\" \"hi\""));
-        QCOMPARE(searchExpression("( - ^ *"), QString());
+        QTemporaryDir dir;
+        QString article;
+        QStringList pages;
+        for (int page = 0; page < 20; ++page) {
+            QString text;
+            for (int w = 0; w < 100; ++w)
+                text += QStringLiteral("word%1 ").arg((page * 100 + w) % 700);
+            pages.append(text);
+            article += text;
+        }
+        writeTextCollection(dir.path(), {{1, "Article", "Long", 1, pages}, {2, "Article", "Other", 1, {"word1"}}});
+        writeTextIndex(dir.path(), true);
+        QCOMPARE(rankedIn(dir.path(), article), QList<qint32>{1});
+        TextSearch search(dir.path());
+        QVERIFY(search.setText(article));
+        QCOMPARE(search.firstMatches(20, 20).first.size(), 1);
+        try {
+            search.setText(QString("grid ").repeated(TextSearch::MaxWords + 1));
+            QFAIL("a search beyond the bound ran");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(QString::number(TextSearch::MaxWords)), qPrintable(e.message()));
+        }
     }
 
-    void snippetsAreEscapedBeforeMarking()
+    void aStopIsAnsweredInEveryStage()
     {
-        const QString marked = QStringLiteral("<i>a</i> & ") + QChar(kMatchStart) + "grid" + QChar(kMatchEnd);
-        QCOMPARE(snippetHtml(marked), QString("&lt;i&gt;a&lt;/i&gt; &amp; <b>grid</b>"));
-        QCOMPARE(snippetPlain(marked), QString("<i>a</i> & grid"));
+        TextSearch search(dir_.path());
+        bool stop = false;
+        search.stopWhen([&] { return stop; });
+        QVERIFY(search.setText("grid"));
+        QCOMPARE(search.firstMatches(10, 10).first.size(), 2);
+        stop = true;
+        QVERIFY_THROWS_EXCEPTION(SearchStopped, search.firstMatches(10, 10));
+        QVERIFY_THROWS_EXCEPTION(SearchStopped, search.rankedIds());
+        QVERIFY_THROWS_EXCEPTION(SearchStopped, search.matches({3}, true));
     }
 
-    void findCommandPrintsRankedLines()
+    void findCommandPrintsTheRankedList()
     {
         int status = -1;
         const QString out = runTool(runFindCommand, {dir_.path(), "grid"}, status);
@@ -271,9 +304,13 @@ private slots:
         const QStringList fields = lines[0].split('\t');
         QCOMPARE(fields.size(), 4);
         QCOMPARE(fields.mid(0, 3), (QStringList{"3", "2", "Grid piece"}));
-        QVERIFY(fields[3].contains("grid"));
-        QCOMPARE(runTool(runFindCommand, {dir_.path(), "nothing-like-this"}, status), QString());
+        QVERIFY(fields[3].contains("grid") && !fields[3].contains("<b>"));
+        QVERIFY(lines[1].startsWith("1\t1\tLong piece\t"));
+        QCOMPARE(runTool(runFindCommand, {dir_.path(), "--limit", "1", "grid"}, status).count('\n'), 1);
+        QCOMPARE(runTool(runFindCommand, {dir_.path(), "nothing-like-this "}, status), QString());
         QCOMPARE(status, 0);
+        QVERIFY(runTool(runFindCommand, {dir_.path(), "grid AND ("}, status).contains("Find cannot read this search"));
+        QCOMPARE(status, 1);
         runTool(runFindCommand, {dir_.path()}, status);
         QCOMPARE(status, 2);
     }
@@ -281,8 +318,7 @@ private slots:
     void updatesOnlyChangedDocuments()
     {
         QTemporaryDir dir;
-        QList<TextArticle> articles = smallCollection();
-        writeTextCollection(dir.path(), articles, 5);
+        writeTextCollection(dir.path(), smallCollection(), 5);
         int status = -1;
         QVERIFY(runTool(runTextCommand, {dir.path()}, status).contains("built anew"));
         QCOMPARE(status, 0);
@@ -302,9 +338,9 @@ private slots:
         QVERIFY(report.incremental);
         QCOMPARE(report.documentsRead, 2);
         QVERIFY(textIndexProblems(dir.path()).isEmpty());
-        const auto connection = Connection::ownFor(dir.path());
-        QCOMPARE(idsOf(searchArticleText(*connection, "grid", 10)), (QList<qint32>{6, 1}));
-        QCOMPARE(searchArticleText(*connection, "sockets", 10).total, 1);
+        QCOMPARE(rankedIn(dir.path(), "grid "), (QList<qint32>{6, 1}));
+        QCOMPARE(rankedIn(dir.path(), "sockets"), QList<qint32>{3});
+        QCOMPARE(rankedIn(dir.path(), "zurich"), QList<qint32>{1}); // kept from the index, not read again
 
         QVERIFY(runTool(runTextCommand, {dir.path(), "--full"}, status).contains("built anew: 6 documents read"));
     }
@@ -313,24 +349,46 @@ private slots:
     {
         QTemporaryDir dir;
         writeTextCollection(dir.path(), smallCollection(), 5);
-        write(dir.filePath("TEXT.DB"), QByteArray(8192, 'x'));
+        write(dir.filePath("TEXT.XDB"), QByteArray(8192, 'x'));
         try {
-            search("grid"); // the shared directory is fine; this one is damaged
-            const auto connection = Connection::ownFor(dir.path());
-            searchArticleText(*connection, "grid", 10);
-            QFAIL("a damaged TEXT.DB gave no error");
+            TextSearch search(dir.path());
+            QFAIL("a damaged TEXT.XDB opened");
         } catch (const Error& e) {
             QCOMPARE(e.kind(), kind::Database);
+            QVERIFY2(e.message().contains(kRebuildTextIndex), qPrintable(e.message()));
         }
         const QStringList problems = textIndexProblems(dir.path());
         QCOMPARE(problems.size(), 1);
-        QVERIFY2(problems.first().contains("not a database"), qPrintable(problems.first()));
-        const CheckFindings findings = checkCollection(dir.path());
-        QCOMPARE(countOf(findings, FindingKind::TextIndex), 1);
+        QVERIFY2(problems.first().contains(kRebuildTextIndex), qPrintable(problems.first()));
+        QCOMPARE(countOf(checkCollection(dir.path()), FindingKind::TextIndex), 1);
 
         const TextIndexReport report = writeTextIndex(dir.path(), false);
         QVERIFY(!report.incremental);
         QCOMPARE(report.articles, 6);
+        QCOMPARE(rankedIn(dir.path(), "grid"), (QList<qint32>{3, 1}));
+    }
+
+    // A collection from an older version: one clear message everywhere, and text makes it new.
+    void oldTextIndexSaysToRebuild()
+    {
+        QTemporaryDir dir;
+        writeTextCollection(dir.path(), smallCollection(), 5);
+        write(dir.filePath("TEXT.DB"), QByteArray("SQLite format 3") + QByteArray(4096, '\0'));
+        try {
+            TextSearch search(dir.path());
+            QFAIL("an old TEXT.DB was searched");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(kRebuildTextIndex), qPrintable(e.message()));
+        }
+        int status = -1;
+        QVERIFY(runTool(runFindCommand, {dir.path(), "grid"}, status).contains(kRebuildTextIndex));
+        QCOMPARE(status, 1);
+        QCOMPARE(countOf(checkCollection(dir.path()), FindingKind::TextIndex), 1);
+        QVERIFY(runTool(runTextCommand, {dir.path()}, status).contains("Removed the old TEXT.DB"));
+        QCOMPARE(status, 0);
+        QVERIFY(!QFile::exists(dir.filePath("TEXT.DB")));
+        QCOMPARE(rankedIn(dir.path(), "grid"), (QList<qint32>{3, 1}));
+        QVERIFY(textIndexProblems(dir.path()).isEmpty());
     }
 
     void failedBuildLeavesTheDirectoryAsItWas()
@@ -338,9 +396,9 @@ private slots:
         QTemporaryDir dir;
         writeTextCollection(dir.path(), smallCollection(), 5);
         QFile::remove(dir.filePath("ARTICLE.DB"));
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QVERIFY_THROWS_EXCEPTION(Error, writeTextIndex(dir.path(), false));
-        QVERIFY(!QFile::exists(dir.filePath("TEXT.DB")));
-        QVERIFY(!QFile::exists(dir.filePath("TEXT.DB.part")));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     }
 };
 

@@ -114,7 +114,8 @@ void MainWindow::FormCreate(const QStringList& arguments, bool settingsPresent)
     articleQuery_->setDatabaseDir(databaseDir_);
     keywordQuery_->setDatabaseDir(databaseDir_);
     articleQuery_->setSql(allArticlesStatementOneLine());
-    offerFind(!textIndexFile(databaseDir_).isEmpty());
+    // An old index is offered too: Find then says how to rebuild it.
+    offerFind(!textIndexFile(databaseDir_).isEmpty() || !oldTextIndexFile(databaseDir_).isEmpty());
     try {
         articleQuery_->open();
         refresh();

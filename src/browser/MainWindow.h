@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+#include <vector>
 #include "core/Settings.h"
 #include "data/AuthorDirectory.h"
 
@@ -64,7 +66,7 @@ public:
     void BtnCloseClick();
     void BtnFindClick();
     // Moves the article query to the matches of `text` in rank order, on the one at `rank`.
-    void showFindMatch(const QString& text, int rank);
+    void showFindMatch(const QString& text, const std::shared_ptr<const std::vector<qint32>>& ranked, int rank);
     // Offered only with a text index beside the tables.
     void offerFind(bool offered);
     // The current article's reference line and RIS record onto the clipboard.
@@ -119,6 +121,7 @@ private:
     bool queryActive_ = false;
     bool startFailed_ = false;
     bool findActive_ = false; // the article query holds the matches of a Find
+    std::shared_ptr<const std::vector<qint32>> findMatches_; // those matches, best first
     FindWindow* findWindow_ = nullptr;
     QToolButton* findButton_ = nullptr;
     QAction* findAction_ = nullptr;

@@ -4,8 +4,10 @@
 #include "data/Query.h"
 #include "find/FindWindow.h"
 #include "fulltext/TextIndex.h"
-#include "fulltext/TextSearch.h"
+#include "platform/Error.h"
 #include "platform/Guard.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ProgramCursor.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -52,7 +54,7 @@ void MainWindow::BtnFindClick()
     if (!findWindow_) {
         findWindow_ = new FindWindow(databaseDir_, this);
         connectGuarded(findWindow_, &FindWindow::matchChosen, this,
-                       [this](const QString& text, int rank) { showFindMatch(text, rank); });
+                       [this](const QString& text, const RankedIds& ranked, int rank) { showFindMatch(text, ranked, rank); });
         placeBesideThis(findWindow_);
     }
     findWindow_->show();
@@ -64,16 +66,31 @@ void MainWindow::BtnFindClick()
     }
 }
 
-void MainWindow::showFindMatch(const QString& text, int rank)
+void MainWindow::showFindMatch(const QString& text, const std::shared_ptr<const std::vector<qint32>>& ranked, int rank)
 {
-    const QStringList statement = textMatchesStatement(text);
-    if (findActive_ && articleQuery_->isOpen() && articleQuery_->sql() == statement) {
+    // The Find window's own ranked list: the same articles in the same order, ranked once.
+    if (findActive_ && articleQuery_->isOpen() && articleQuery_->isRanked() && findMatches_ == ranked) {
         moveToArticle(rank);
         return;
     }
     queryActive_ = false;
     findActive_ = true;
-    openAndRefreshGuarded(statement, rank);
+    findMatches_ = ranked;
+    try {
+        articleQuery_->openRanked({QStringLiteral("Find: ") + text}, std::vector<qint64>(ranked->begin(), ranked->end()));
+        if (rank > 0)
+            articleQuery_->moveToRow(rank);
+        refresh();
+    } catch (const std::exception& e) {
+        // Said as every failed open says it.
+        findMatches_.reset();
+        keywordQuery_->close();
+        showPlain(kindAndMessageOf(e));
+        articleQuery_->close();
+        showCurrentArticle();
+        updateNavigator();
+        setProgramCursor(CursorSetting::Default);
+    }
 }
 
 } // namespace vantry

@@ -34,16 +34,13 @@ const KindInfo Kinds[] = {
      "Companion-disk directories that Source would open but are missing"},
     {FindingKind::UnreachedPdf, "unreached-pdf", "PDF files that no article's View opens"},
     {FindingKind::UnreachedDirectory, "unreached-directory", "Disk directories that no article's Source opens"},
-    {FindingKind::TextIndex, "text-index", "TEXT.DB unreadable, lacking articles or older than their PDFs"},
+    {FindingKind::TextIndex, "text-index", "Text index old, unreadable, lacking articles or older than their PDFs"},
     {FindingKind::LeftoverPart, "leftover-part",
      "Part files and staging directories of interrupted work (the next run of the same command removes them)"},
     {FindingKind::OutsidePlace, "outside-place",
      "Warning: settings paths outside the collection (a copy or a disc mounted elsewhere does not find them)", true},
     {FindingKind::LeftoverDirectory, "leftover-directory",
      "Warning: a leftover installation directory (the program removes it at start-up; a disc image leaves it out)", true},
-    {FindingKind::TextTerms, "text-terms",
-     "Warning: TEXT.DB without a current list of its terms (Find is slower on prefixes until `vantry-collection text` runs)",
-     true},
 };
 
 const KindInfo& infoOf(FindingKind kind)

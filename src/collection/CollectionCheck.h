@@ -24,12 +24,11 @@ enum class FindingKind {
     MissingSourceDirectory, // a directory Source would open that is not there
     UnreachedPdf,           // a PDF file no article's View opens
     UnreachedDirectory,     // an issue or article directory no article's Source opens
-    TextIndex,              // a TEXT.DB that is unreadable, lacks articles or is older than their PDFs
+    TextIndex,              // an old TEXT.DB, a TEXT.XDB that is unreadable, lacks articles or is older than their PDFs
     LeftoverPart,           // a part file or staging directory of interrupted work
     // Warnings: the collection works here, but not everywhere it may go.
     OutsidePlace,           // a settings path to a place outside the collection
     LeftoverDirectory,      // a leftover installation directory in the collection
-    TextTerms,              // a TEXT.DB without a current list of its terms (prefixes take the slower way)
 };
 
 struct CheckFinding {

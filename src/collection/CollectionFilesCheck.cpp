@@ -171,8 +171,6 @@ CheckFindings checkCollectionFiles(const QString& dir, const CollectionIndex& in
     checkSourceDirectories(index, settings.sourceFiles, findings, progress);
     for (const QString& problem : textIndexProblems(dir))
         findings.append({FindingKind::TextIndex, problem});
-    if (const QString note = textTermsNote(dir); !note.isEmpty())
-        findings.append({FindingKind::TextTerms, note});
     return findings;
 }
 

@@ -2,7 +2,6 @@
 #include "collection/CollectionTool.h"
 #include "collection/TerminalProgress.h"
 #include "collection/ToolCommand.h"
-#include "data/Connection.h"
 #include "fulltext/TextIndex.h"
 #include "collection/TextIndexBuild.h"
 #include "fulltext/TextSearch.h"
@@ -61,7 +60,10 @@ int runText(const ToolInvocation& call)
         out << " (updated: " << report.documentsRead << (report.documentsRead == 1 ? " document" : " documents") << " read again, the others kept)";
     else
         out << " (built anew: " << report.documentsRead << (report.documentsRead == 1 ? " document" : " documents") << " read)";
-    out << ", " << report.pagesRead << " pages in " << QString::number(seconds, 'f', 1) << " s.\n";
+    out << ", " << report.pagesRead << " pages in " << QString::number(seconds, 'f', 1) << " s, "
+        << QString::number(report.indexBytes / 1e6, 'f', 1) << " MB.\n";
+    if (report.removedOld)
+        out << "Removed the old " << kOldTextIndexFileName << ", which this version does not read.\n";
     return 0;
 }
 
@@ -77,13 +79,17 @@ int runFind(const ToolInvocation& call)
     const QString& dir = call.arguments[0];
     if (!QFileInfo(dir).isDir())
         throw Error(kind::File, QStringLiteral("%1 is not a directory").arg(QDir::toNativeSeparators(dir)));
-    if (textIndexFile(dir).isEmpty())
-        throw Error(kind::File, QStringLiteral("no %1 in %2 (vantry-collection text DIR makes it)")
-                                    .arg(kTextIndexFileName, QDir::toNativeSeparators(dir)));
-    const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
-    const TextMatches matches = searchArticleText(*connection, call.arguments[1], limit);
-    for (const TextMatch& m : matches.first)
-        call.out << m.articleId << '\t' << m.issue << '\t' << oneLine(m.title) << '\t' << oneLine(snippetPlain(m.snippet)) << '\n';
+    // The Find window's search and order: every match ranked, the first `limit` shown.
+    TextSearch search(dir);
+    if (!search.setText(call.arguments[1]))
+        return 0;
+    const std::vector<qint32> ranked = search.rankedIds();
+    QList<qint32> shown(ranked.begin(), ranked.begin() + std::min<qsizetype>(qsizetype(ranked.size()), limit));
+    constexpr qsizetype Batch = 256;
+    for (qsizetype at = 0; at < shown.size(); at += Batch)
+        for (const TextMatch& m : search.matches(shown.mid(at, Batch), true))
+            call.out << m.articleId << '\t' << m.issue << '\t' << oneLine(m.title) << '\t' << oneLine(snippetPlain(m.snippet))
+                     << '\n';
     return 0;
 }
 
@@ -94,8 +100,8 @@ ToolCommand textCommand()
     return {
         QStringLiteral("text"),
         QStringLiteral("[--full] DIR"),
-        QStringLiteral("Writes TEXT.DB into DIR, the text of every article's PDF for Find."),
-        QStringLiteral("Writes TEXT.DB into DIR, the text of every article's PDF, which the program's\n"
+        QStringLiteral("Writes TEXT.XDB into DIR, the text of every article's PDF for Find."),
+        QStringLiteral("Writes TEXT.XDB into DIR, the text of every article's PDF, which the program's\n"
                        "Find searches. Run again after PDFs changed, it reads only those."),
         {Full},
         {{QStringLiteral("DIR"), QStringLiteral("The collection's directory, with its vantrycd.ini.")}},
@@ -109,12 +115,14 @@ ToolCommand findCommand()
         QStringLiteral("find"),
         QStringLiteral("[--limit N] DIR [--] TEXT"),
         QStringLiteral("Prints the articles whose text holds every word of TEXT, best first."),
-        QStringLiteral("Prints the articles whose text in TEXT.DB holds every word of TEXT, best first,\n"
-                       "one a line with tabs between: article id, issue, title and snippet.\n"
-                       "Exit status 0 also when nothing matches. TEXT may begin with a dash: after\n"
-                       "DIR it is taken as text unless it names an option; after -- always."),
+        QStringLiteral("Prints the articles whose text in TEXT.XDB holds every word of TEXT, best first,\n"
+                       "in the order Find shows them, one a line with tabs between: article id, issue,\n"
+                       "title and snippet. TEXT is read as Find reads it: \"phrases\", prefix*, AND, OR,\n"
+                       "NOT, -word, title:, author:, keyword:. Exit status 0 also when nothing matches.\n"
+                       "TEXT may begin with a dash: after DIR it is taken as text unless it names an\n"
+                       "option; after -- always."),
         {Limit},
-        {{QStringLiteral("DIR"), QStringLiteral("The collection's directory, with its TEXT.DB.")},
+        {{QStringLiteral("DIR"), QStringLiteral("The collection's directory, with its TEXT.XDB.")},
          {QStringLiteral("TEXT"), QStringLiteral("The words to find."), false}},
         runFind,
     };

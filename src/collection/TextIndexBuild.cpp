@@ -1,13 +1,12 @@
+#include "fulltext/XapianIndex.h" // first: see there
 #include "collection/TextIndexBuild.h"
 #include "collection/PdfText.h"
 #include "core/DocumentName.h"
+#include "core/IssueDate.h"
 #include "core/Settings.h"
 #include "data/Connection.h"
 #include "data/Query.h"
 #include "data/Statements.h"
-#include "data/TableFileWriter.h"
-#include "fulltext/TextIndex.h"
-#include "fulltext/TextTerms.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -15,32 +14,112 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace vantry {
 namespace {
 
-struct IndexedRow {
-    QString document;
-    QString stamp;
+struct ArticleFields {
+    QString title;
+    QString type;
+    qint32 issue = 0;
+    QStringList authors;
+    QStringList keywords;
 };
 
-// The rows of an existing TEXT.DB; false when there is none or it cannot be read.
-bool readIndexedRows(const QString& dir, QHash<qint32, IndexedRow>& rows)
+// What the index holds of each article besides its text. A collection without
+// authors or keywords still gets its text indexed.
+QHash<qint32, ArticleFields> articleFields(const QString& dir)
 {
-    if (textIndexFile(dir).isEmpty())
-        return false;
+    const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
+    QHash<qint64, QString> names;
     try {
-        const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
-        Statement stmt = connection->prepare(QStringLiteral("SELECT rowid, \"Document\", \"Stamp\" FROM TEXT"));
-        while (stmt.step(kTextIndexFileName))
-            rows.insert(qint32(stmt.integer(0)), {stmt.text(1), stmt.text(2)});
-        return true;
-    } catch (const std::exception&) {
-        rows.clear();
-        return false;
+        Statement authors = connection->prepare(QStringLiteral(R"(SELECT "AUTHOR ID", "NAME" FROM AUTHOR)"));
+        while (authors.step(QStringLiteral("AUTHOR")))
+            names.insert(authors.integer(0), authors.text(1));
+    } catch (const Error&) {
     }
+    QHash<qint32, ArticleFields> fields;
+    Statement articles = connection->prepare(QStringLiteral(
+        R"(SELECT "Article ID", "Title", "Article Type", "Issue #", "Author 1", "Author 2", "Author 3" FROM ARTICLE)"));
+    while (articles.step(QStringLiteral("ARTICLE"))) {
+        ArticleFields& f = fields[qint32(articles.integer(0))];
+        f.title = articles.text(1);
+        f.type = articles.text(2);
+        f.issue = qint32(articles.integer(3));
+        for (int column = 4; column <= 6; ++column)
+            if (const auto name = names.constFind(articles.integer(column)); name != names.cend())
+                f.authors.append(*name);
+    }
+    try {
+        Statement keywords = connection->prepare(QStringLiteral(R"(SELECT "Article ID", "Keyword" FROM KEYWORD)"));
+        while (keywords.step(QStringLiteral("KEYWORD")))
+            if (const auto f = fields.find(qint32(keywords.integer(0))); f != fields.end())
+                f->keywords.append(keywords.text(1));
+    } catch (const Error&) {
+    }
+    return fields;
+}
+
+// The document and stamp of each article an existing TEXT.XDB holds, to keep their texts.
+struct KeptIndex {
+    struct Entry {
+        QString document;
+        QString stamp;
+    };
+    std::optional<Xapian::Database> db;
+    QHash<qint32, Entry> entries;
+};
+
+KeptIndex readKeptIndex(const QString& dir)
+{
+    KeptIndex kept;
+    const QString file = textIndexFile(dir);
+    if (file.isEmpty())
+        return kept;
+    try {
+        kept.db = openTextIndex(file);
+        for (auto it = kept.db->postlist_begin({}); it != kept.db->postlist_end({}); ++it) {
+            const Xapian::Document document = kept.db->get_document(*it);
+            kept.entries.insert(qint32(*it), {fromUtf8(document.get_value(textindex::Document)),
+                                              fromUtf8(document.get_value(textindex::Stamp))});
+        }
+    } catch (const std::exception&) {
+        // A damaged index is rebuilt, not built on.
+        kept = {};
+    }
+    return kept;
+}
+
+void indexWords(Xapian::TermGenerator& terms, const QString& text, const char* prefix = "")
+{
+    terms.index_text(utf8(foldedAccents(text)), 1, prefix);
+    terms.increase_termpos(); // no phrase across two fields
+}
+
+Xapian::Document articleDocument(Xapian::TermGenerator& terms, const ArticleFields& fields, const QString& name,
+                                 const QString& stamp, const std::string& text)
+{
+    Xapian::Document document;
+    terms.set_document(document);
+    indexWords(terms, fromUtf8(text));
+    indexWords(terms, fields.title, textindex::TitlePrefix);
+    for (const QString& author : fields.authors)
+        indexWords(terms, author, textindex::AuthorPrefix);
+    for (const QString& keyword : fields.keywords)
+        indexWords(terms, keyword, textindex::KeywordPrefix);
+    document.set_data(text);
+    document.add_value(textindex::Type, utf8(fields.type));
+    document.add_value(textindex::Issue, Xapian::sortable_serialise(fields.issue));
+    document.add_value(textindex::Year, Xapian::sortable_serialise(issueMonthYear(fields.issue).right(4).toInt()));
+    document.add_value(textindex::Title, utf8(fields.title));
+    document.add_value(textindex::Document, utf8(name));
+    document.add_value(textindex::Stamp, utf8(stamp));
+    return document;
 }
 
 QString pdfName(const TextDocument& document) { return QDir::toNativeSeparators(document.fileName); }
@@ -61,7 +140,7 @@ QList<TextDocument> articleDocuments(const QString& dir)
     while (!query.eof()) {
         const qint32 id = query.fieldInt(QStringLiteral("Article ID"));
         const qint32 issue = query.fieldInt(QStringLiteral("Issue #"));
-        if (issue <= settings.lastIssue) { // later issues are not in this edition
+        if (issue <= settings.lastIssue && id > 0) { // later issues are not in this edition; a document id is 1 and up
             const QString name = documentName(query.fieldText(QStringLiteral("Article Type")), issue, id);
             TextDocument& document = documents[name];
             document.name = name;
@@ -73,108 +152,84 @@ QList<TextDocument> articleDocuments(const QString& dir)
     return documents.values();
 }
 
-void writeTextTerms(TableFileWriter& file)
-{
-    file.exec("DROP TABLE IF EXISTS TEXT_TERMS");
-    file.exec("DROP TABLE IF EXISTS TEXT_TERMS_STAMP");
-    file.exec(kTextTermsSchema);
-    file.exec(kTextTermsStampSchema);
-    // The engine's own list of its terms, read once here and not kept in the file.
-    file.exec("CREATE VIRTUAL TABLE temp.TEXT_VOCABULARY USING fts5vocab(main, 'TEXT', 'row')");
-    file.exec("INSERT INTO TEXT_TERMS SELECT term, doc FROM temp.TEXT_VOCABULARY");
-    file.exec("DROP TABLE temp.TEXT_VOCABULARY");
-    file.exec("INSERT INTO TEXT_TERMS_STAMP SELECT block FROM TEXT_data WHERE id = "
-              + QByteArray::number(kTextStructureRecord));
-}
-
 TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexProgress& progress)
 {
     const QList<TextDocument> documents = articleDocuments(dir);
+    const QHash<qint32, ArticleFields> fields = articleFields(dir);
     TextIndexReport report;
     report.documents = int(documents.size());
+    KeptIndex kept = full ? KeptIndex() : readKeptIndex(dir);
+    report.incremental = kept.db.has_value();
 
-    QHash<qint32, IndexedRow> indexed;
-    const QString existing = textIndexFile(dir);
-    report.incremental = !full && readIndexedRows(dir, indexed);
+    const QString target = QDir(dir).filePath(kTextIndexFileName);
+    const QString part = target + QStringLiteral(".part");
+    QTemporaryDir building(target + QStringLiteral(".build-XXXXXX"));
+    if (!building.isValid())
+        throw Error(kind::File, QStringLiteral("Cannot write in %1: %2").arg(QDir::toNativeSeparators(dir), building.errorString()));
+    try {
+        Xapian::WritableDatabase db(QFile::encodeName(building.path()).toStdString(),
+                                    Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
+        Xapian::TermGenerator terms;
+        terms.set_stemmer(Xapian::Stem(textindex::Stemmer));
+        terms.set_stemming_strategy(Xapian::TermGenerator::STEM_SOME);
+        auto add = [&](qint32 id, const QString& name, const QString& stamp, const std::string& text) {
+            db.replace_document(Xapian::docid(id), articleDocument(terms, fields.value(id), name, stamp, text));
+        };
 
-    std::unique_ptr<TableFileWriter> building;
-    if (report.incremental) {
-        building = std::make_unique<TableFileWriter>(dir, kTextTable, existing);
-        // A damaged index is rebuilt, not built on: the engine checks the copy.
-        if (!building->tryExec("INSERT INTO TEXT(TEXT, rank) VALUES('integrity-check', 0)")) {
-            building.reset();
-            report.incremental = false;
-            indexed.clear();
+        int position = 0;
+        for (const TextDocument& document : documents) {
+            ++position;
+            const QString stamp = QFileInfo(document.fileName).isFile() ? documentStamp(document.fileName) : QString();
+            bool current = kept.db && !stamp.isEmpty();
+            for (qint32 id : document.articleIds) {
+                const auto entry = kept.entries.constFind(id);
+                current = current && entry != kept.entries.cend() && entry->document == document.name && entry->stamp == stamp;
+            }
+            if (current) {
+                const std::string text = kept.db->get_document(Xapian::docid(document.articleIds.first())).get_data();
+                for (qint32 id : document.articleIds)
+                    add(id, document.name, stamp, text);
+                continue;
+            }
+            if (progress)
+                progress(position, int(documents.size()), document);
+            const PdfText text = extractPdfText(document.fileName);
+            if (text.status == PdfText::Status::Missing) {
+                report.missing.append(pdfName(document));
+                continue;
+            }
+            if (text.status == PdfText::Status::Unreadable) {
+                report.unreadable.append(QStringLiteral("%1: %2").arg(pdfName(document), text.problem));
+                continue;
+            }
+            ++report.documentsRead;
+            report.pagesRead += int(text.pages.size());
+            if (text.empty())
+                report.textless.append(pdfName(document));
+            const std::string body = utf8(text.text());
+            report.textBytes += qint64(body.size());
+            for (qint32 id : document.articleIds)
+                add(id, document.name, stamp, body);
         }
+        db.set_metadata(textindex::LayoutKey, textindex::Layout);
+        db.commit();
+        report.articles = int(db.get_doccount());
+        kept = {};
+        QFile::remove(part);
+        // One file, its tables full: the form of a database that is only read.
+        db.compact(QFile::encodeName(part).toStdString(), Xapian::DBCOMPACT_SINGLE_FILE | Xapian::DBCOMPACT_NO_RENUMBER);
+    } catch (const Xapian::Error& e) {
+        QFile::remove(part);
+        throw Error(kind::File, QStringLiteral("Cannot write %1: %2")
+                                    .arg(QDir::toNativeSeparators(target), QString::fromStdString(e.get_description())));
     }
-    if (!building) {
-        building = std::make_unique<TableFileWriter>(dir, kTextTable);
-        building->exec(kTextTableSchema);
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(part);
+        throw Error(kind::File, QStringLiteral("Cannot put %1 in place").arg(QDir::toNativeSeparators(target)));
     }
-    TableFileWriter& file = *building;
-    Statement remove = file.prepare("DELETE FROM TEXT WHERE rowid = ?");
-    Statement insert = file.prepare("INSERT INTO TEXT(rowid, \"Article ID\", \"Document\", \"Stamp\", \"Body\") VALUES (?,?,?,?,?)");
-    auto dropRow = [&](qint32 id) {
-        remove.bind(1, qint64(id));
-        file.insert(remove);
-    };
-
-    QHash<qint32, bool> wanted;
-    int position = 0;
-    for (const TextDocument& document : documents) {
-        ++position;
-        const QString stamp = QFileInfo(document.fileName).isFile() ? documentStamp(document.fileName) : QString();
-        bool current = report.incremental && !stamp.isEmpty();
-        for (qint32 id : document.articleIds) {
-            wanted.insert(id, true);
-            const auto row = indexed.constFind(id);
-            current = current && row != indexed.cend() && row->document == document.name && row->stamp == stamp;
-        }
-        if (current)
-            continue;
-        if (progress)
-            progress(position, int(documents.size()), document);
-        for (qint32 id : document.articleIds)
-            if (indexed.contains(id))
-                dropRow(id);
-        const PdfText text = extractPdfText(document.fileName);
-        if (text.status == PdfText::Status::Missing) {
-            report.missing.append(pdfName(document));
-            continue;
-        }
-        if (text.status == PdfText::Status::Unreadable) {
-            report.unreadable.append(QStringLiteral("%1: %2").arg(pdfName(document), text.problem));
-            continue;
-        }
-        ++report.documentsRead;
-        report.pagesRead += int(text.pages.size());
-        if (text.empty())
-            report.textless.append(pdfName(document));
-        const QByteArray body = text.text().toUtf8();
-        report.textBytes += body.size();
-        for (qint32 id : document.articleIds) {
-            insert.bind(1, qint64(id));
-            insert.bind(2, qint64(id));
-            insert.bind(3, document.name);
-            insert.bind(4, stamp);
-            insert.bindUtf8(5, body);
-            file.insert(insert);
-        }
-    }
-    for (auto it = indexed.cbegin(); it != indexed.cend(); ++it)
-        if (!wanted.contains(it.key()))
-            dropRow(it.key());
-    remove.finalize();
-    insert.finalize();
-    // One merged b-tree: smaller, and searches need not visit many segments.
-    file.exec("INSERT INTO TEXT(TEXT) VALUES('optimize')");
-    {
-        Statement count = file.prepare("SELECT count(*) FROM TEXT");
-        if (count.step(kTextIndexFileName))
-            report.articles = int(count.integer(0));
-    }
-    writeTextTerms(file);
-    file.commit();
+    report.indexBytes = QFileInfo(target).size();
+    if (const QString old = oldTextIndexFile(dir); !old.isEmpty())
+        report.removedOld = QFile::remove(old);
     return report;
 }
 

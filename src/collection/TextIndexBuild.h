@@ -7,8 +7,6 @@
 
 namespace vantry {
 
-class TableFileWriter;
-
 // One article document to read, with the articles that open it.
 struct TextDocument {
     QString name;     // "0007", "T009"
@@ -21,28 +19,27 @@ struct TextDocument {
 QList<TextDocument> articleDocuments(const QString& dir);
 
 struct TextIndexReport {
-    bool incremental = false; // an existing TEXT.DB was updated, not rebuilt
+    bool incremental = false; // the texts of an existing TEXT.XDB were kept where their PDFs had not changed
+    bool removedOld = false;  // an old TEXT.DB was removed
     int documents = 0;        // documents the index covers
     int documentsRead = 0;    // of those, read again this time
     int pagesRead = 0;
-    int articles = 0;         // rows in TEXT.DB
+    int articles = 0;         // documents in TEXT.XDB
     qint64 textBytes = 0;     // UTF-8 size of the text read this time
-    QStringList missing;      // documents that are not there (their articles get no row)
-    QStringList unreadable;   // documents that are not readable PDFs (no row)
-    QStringList textless;     // documents without any text (a row with empty text)
+    qint64 indexBytes = 0;    // TEXT.XDB's size
+    QStringList missing;      // documents that are not there (their articles are left out)
+    QStringList unreadable;   // documents that are not readable PDFs (left out)
+    QStringList textless;     // documents without any text (their articles are in, by title, authors and keywords)
 };
 
 // Called before each document that is read: position (1-based), count, document.
 using TextIndexProgress = std::function<void(int, int, const TextDocument&)>;
 
-// Writes TEXT.DB into `dir`: built as TEXT.DB.part and renamed in, so a failure
-// leaves the directory as it was. An existing readable TEXT.DB is updated: only
-// documents whose name, size or time changed are read again, rows of articles
-// that no longer have a document are dropped. `full` reads everything.
-// Lists the distinct terms of the TEXT table `file` is writing, with the stamp
-// of the index's present state, replacing an older list. Raises Error.
-void writeTextTerms(TableFileWriter& file);
-
+// Writes TEXT.XDB into `dir`: built in a directory of its own, compacted into
+// TEXT.XDB.part and renamed in, so a failure leaves `dir` as it was. The text
+// of a readable TEXT.XDB is kept for documents whose name, size and time did
+// not change; `full` reads every document. An old TEXT.DB is removed once the
+// new index is in. Raises Error.
 TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexProgress& progress = {});
 
 } // namespace vantry

@@ -1,7 +1,5 @@
+#include "fulltext/XapianIndex.h" // first: see there
 #include "collection/TextIndexCheck.h"
-#include "data/Connection.h"
-#include "fulltext/TextIndex.h"
-#include "fulltext/TextTerms.h"
 #include "collection/TextIndexBuild.h"
 #include "platform/Error.h"
 
@@ -14,26 +12,33 @@ namespace vantry {
 
 QStringList textIndexProblems(const QString& dir)
 {
+    QStringList problems;
+    if (const QString old = oldTextIndexFile(dir); !old.isEmpty())
+        problems.append(QStringLiteral("%1 (%2) is the text index of an older version, which this one does not read: %3")
+                            .arg(kOldTextIndexFileName, QDir::toNativeSeparators(old), kRebuildTextIndex));
     const QString file = textIndexFile(dir);
     if (file.isEmpty())
-        return {};
+        return problems;
     const QString where = QStringLiteral("%1 (%2)").arg(kTextIndexFileName, QDir::toNativeSeparators(file));
-    struct Row {
+    struct Entry {
         QString document;
         QString stamp;
     };
-    QHash<qint32, Row> rows;
+    QHash<qint32, Entry> entries;
     try {
-        // Read as the program reads it: its own read-only connection.
-        const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
-        Statement stmt = connection->prepare(QStringLiteral("SELECT rowid, \"Document\", \"Stamp\" FROM TEXT"));
-        while (stmt.step(where))
-            rows.insert(qint32(stmt.integer(0)), {stmt.text(1), stmt.text(2)});
-    } catch (const std::exception& e) {
-        return {messageOf(e)};
+        // Read as the program reads it.
+        const Xapian::Database db = openTextIndex(file);
+        for (auto it = db.postlist_begin({}); it != db.postlist_end({}); ++it) {
+            const Xapian::Document document = db.get_document(*it);
+            entries.insert(qint32(*it), {fromUtf8(document.get_value(textindex::Document)),
+                                         fromUtf8(document.get_value(textindex::Stamp))});
+        }
+    } catch (const Error& e) {
+        return problems << e.message();
+    } catch (const Xapian::Error&) {
+        return problems << QStringLiteral("%1 is damaged: %2").arg(where, kRebuildTextIndex);
     }
 
-    QStringList problems;
     QSet<qint32> covered;
     for (const TextDocument& document : articleDocuments(dir)) {
         for (qint32 id : document.articleIds)
@@ -45,10 +50,10 @@ QStringList textIndexProblems(const QString& dir)
         bool changed = false;
         const QString stamp = documentStamp(document.fileName);
         for (qint32 id : document.articleIds) {
-            const auto row = rows.constFind(id);
-            if (row == rows.cend())
+            const auto entry = entries.constFind(id);
+            if (entry == entries.cend())
                 lacking.append(QString::number(id));
-            else if (row->document != document.name || row->stamp != stamp)
+            else if (entry->document != document.name || entry->stamp != stamp)
                 changed = true;
         }
         if (!lacking.isEmpty())
@@ -59,7 +64,7 @@ QStringList textIndexProblems(const QString& dir)
             problems.append(QStringLiteral("%1 is older than %2: the PDF changed after its text was taken").arg(where, pdf));
     }
     int strays = 0;
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it)
         strays += covered.contains(it.key()) ? 0 : 1;
     if (strays > 0)
         problems.append(QStringLiteral("%1 holds the text of %2 article%3 without a document in this edition")
@@ -67,30 +72,6 @@ QStringList textIndexProblems(const QString& dir)
                             .arg(strays)
                             .arg(strays > 1 ? QStringLiteral("s") : QString()));
     return problems;
-}
-
-QString textTermsNote(const QString& dir)
-{
-    const QString file = textIndexFile(dir);
-    if (file.isEmpty())
-        return {};
-    const QString where = QStringLiteral("%1 (%2)").arg(kTextIndexFileName, QDir::toNativeSeparators(file));
-    try {
-        const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
-        Statement probe = connection->prepare(QStringLiteral("SELECT rowid FROM TEXT LIMIT 1"));
-        probe.step(where);
-        switch (termListState(*connection)) {
-        case TermListState::Sound: return {};
-        case TermListState::Missing:
-            return QStringLiteral("%1 has no list of its terms (an older vantry-collection wrote it)").arg(where);
-        case TermListState::Stale:
-            return QStringLiteral("%1 has a list of terms that does not belong to its index (changed after it, or damaged)")
-                .arg(where);
-        }
-    } catch (const std::exception&) {
-        // An unreadable TEXT.DB is a finding of its own.
-    }
-    return {};
 }
 
 } // namespace vantry

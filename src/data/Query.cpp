@@ -57,13 +57,22 @@ void Query::setDatabaseDir(const QString& dir)
 void Query::addSql(const QString& line)
 {
     close();
+    rankedIds_.reset();
     sql_.append(line);
 }
 
 void Query::setSql(const QStringList& lines)
 {
     close();
+    rankedIds_.reset();
     sql_ = lines;
+}
+
+void Query::openRanked(const QStringList& lines, std::vector<qint64> ids)
+{
+    sql_ = lines;
+    rankedIds_ = std::move(ids);
+    open();
 }
 
 void Query::open()
@@ -77,18 +86,12 @@ void Query::open()
     try {
         if (!connection_)
             connection_ = Connection::forDirectory(databaseDir_);
-        QString sql = translateStatement(sql_).trimmed();
-        while (sql.endsWith(QLatin1Char(';')))
-            sql.chop(1);
-        // A keyword statement is answered from the collection's keyword postings when they can be.
-        if (auto known = knownKeywordRows(*connection_, sql_, sql)) {
-            result_ = std::make_unique<ResultSet>(connection_, sql, std::move(*known));
+        if (rankedIds_) {
+            result_ = std::make_unique<ResultSet>(
+                connection_, QStringLiteral("SELECT ARTICLE.* FROM ARTICLE"),
+                KnownRows{QStringLiteral(R"(SELECT ARTICLE.* FROM ARTICLE WHERE ARTICLE."Article ID" = ?1)"), *rankedIds_});
         } else {
-            const auto conditions = typeAndIssueConditions(sql_);
-            const bool wholeList = conditions && conditions->isEmpty();
-            result_ = std::make_unique<ResultSet>(connection_, sql, countKnownAhead(*connection_, sql_, sql, wholeList));
-            if (wholeList)
-                connection_->keepCount(sql, result_->rowCount());
+            openStatement();
         }
     } catch (...) {
         if (wasOpen) {
@@ -103,9 +106,27 @@ void Query::open()
     emit currentRowChanged();
 }
 
+void Query::openStatement()
+{
+    QString sql = translateStatement(sql_).trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    if (auto known = knownKeywordRows(*connection_, sql_, sql)) {
+        // A keyword statement is answered from the collection's keyword postings when they can be.
+        result_ = std::make_unique<ResultSet>(connection_, sql, std::move(*known));
+    } else {
+        const auto conditions = typeAndIssueConditions(sql_);
+        const bool wholeList = conditions && conditions->isEmpty();
+        result_ = std::make_unique<ResultSet>(connection_, sql, countKnownAhead(*connection_, sql_, sql, wholeList));
+        if (wholeList)
+            connection_->keepCount(sql, result_->rowCount());
+    }
+}
+
 void Query::openWith(const QStringList& lines)
 {
     sql_ = lines;
+    rankedIds_.reset();
     open();
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace vantry {
 
@@ -33,6 +35,10 @@ public:
     // Sets the statement and opens it: listeners hear once of the new result, not
     // of the close before it; of the close only when the open fails.
     void openWith(const QStringList& lines);
+    // Opens on the ARTICLE rows of `ids` in that order (Find's ranked matches);
+    // sql() then answers `lines`, and open() opens the same rows again.
+    void openRanked(const QStringList& lines, std::vector<qint64> ids);
+    bool isRanked() const { return rankedIds_.has_value(); }
     // Closing a closed query does nothing.
     void close();
     bool isOpen() const { return result_ != nullptr; }
@@ -72,11 +78,13 @@ signals:
     void resultChanged(); // opened or closed
 
 private:
+    void openStatement();
     void moveTo(int index);
     int columnOf(const QString& name) const;
 
     QString databaseDir_ = QStringLiteral(".");
     QStringList sql_;
+    std::optional<std::vector<qint64>> rankedIds_;
     std::shared_ptr<Connection> connection_;
     std::unique_ptr<ResultSet> result_;
     int current_ = -1;

@@ -1,7 +1,6 @@
 #include "data/TableFileCheck.h"
 #include "data/Connection.h"
 #include "data/Statement.h"
-#include "fulltext/TextIndex.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -68,10 +67,6 @@ void requireStoredTable(Connection& connection, const QString& schema, const QSt
     if (!list.step(context))
         throw Error(kind::Database, context + QStringLiteral(": the file holds no table ") + table);
     const QString type = list.text(0);
-    // The text index is a full-text table: the engine's own module, over stored tables.
-    const bool fullText = table.compare(kTextTable, Qt::CaseInsensitive) == 0;
-    if (fullText && type == QLatin1String("virtual"))
-        return;
     if (type != QLatin1String("table"))
         throw Error(kind::Database,
                     context + QStringLiteral(": the file holds a %1 named %2, not a stored table; only a stored table is read")

@@ -32,86 +32,90 @@ void layOut(QTextDocument& document, const QStyleOptionViewItem& option, const Q
 
 } // namespace
 
-void FindResultsModel::setMatches(int total, const QList<TextMatch>& first)
+void FindResultsModel::setFirst(const QList<TextMatch>& first)
 {
     beginResetModel();
-    matches_ = first;
-    snippetState_.clear();
-    for (const TextMatch& m : first)
-        snippetState_.append(m.snippet.isEmpty() ? Snippet::Missing : Snippet::There);
-    total_ = total;
-    fetching_ = false;
+    auto ids = std::make_shared<std::vector<qint32>>();
+    details_.clear();
+    snipped_.clear();
+    asked_.clear();
+    for (const TextMatch& m : first) {
+        ids->push_back(m.articleId);
+        details_.insert(m.articleId, m);
+        if (!m.snippet.isEmpty())
+            snipped_.insert(m.articleId);
+    }
+    ids_ = std::move(ids);
+    ranked_.reset();
     endResetModel();
 }
 
-void FindResultsModel::appendMatches(int offset, const QList<TextMatch>& more)
+void FindResultsModel::setRanked(RankedIds ranked)
 {
-    fetching_ = false;
-    if (offset != matches_.size() || more.isEmpty()) {
-        if (offset == matches_.size())
-            total_ = int(matches_.size()); // the index holds fewer than it counted
+    const std::vector<qint32>& all = *ranked;
+    const size_t shown = ids_->size();
+    if (shown <= all.size() && std::equal(ids_->begin(), ids_->end(), all.begin())) {
+        ranked_ = ranked;
+        if (all.size() > shown) {
+            beginInsertRows({}, int(shown), int(all.size() - 1));
+            ids_ = std::move(ranked);
+            endInsertRows();
+        }
         return;
     }
-    beginInsertRows({}, int(matches_.size()), int(matches_.size() + more.size() - 1));
-    matches_.append(more);
-    snippetState_.insert(snippetState_.size(), more.size(), Snippet::Missing);
-    endInsertRows();
+    // Not the first page's order: the list is the ranked one.
+    beginResetModel();
+    ids_ = ranked;
+    ranked_ = std::move(ranked);
+    asked_.clear();
+    endResetModel();
 }
 
-void FindResultsModel::setSnippets(const QHash<qint32, QString>& snippets)
+void FindResultsModel::setDetails(const QList<TextMatch>& rows)
 {
-    for (int row = 0; row < matches_.size(); ++row) {
-        const auto found = snippets.constFind(matches_[row].articleId);
-        if (found == snippets.constEnd() || snippetState_[row] == Snippet::There)
-            continue;
-        matches_[row].snippet = *found;
-        snippetState_[row] = Snippet::There;
-        emit dataChanged(index(row), index(row));
+    for (const TextMatch& m : rows) {
+        details_.insert(m.articleId, m);
+        snipped_.insert(m.articleId);
+        const int row = asked_.take(m.articleId);
+        if (row < rowCount() && idAt(row) == m.articleId)
+            emit dataChanged(index(row), index(row));
     }
 }
 
-QList<qint32> FindResultsModel::takeMissingSnippets(int first, int last)
+QList<qint32> FindResultsModel::takeMissing(int first, int last)
 {
     QList<qint32> ids;
-    for (int row = std::max(0, first); row <= last && row < matches_.size(); ++row) {
-        if (snippetState_[row] != Snippet::Missing)
+    for (int row = std::max(0, first); row <= last && row < rowCount(); ++row) {
+        const qint32 id = idAt(row);
+        if (snipped_.contains(id) || asked_.contains(id))
             continue;
-        snippetState_[row] = Snippet::Asked;
-        ids.append(matches_[row].articleId);
+        asked_.insert(id, row);
+        ids.append(id);
     }
     return ids;
 }
 
-int FindResultsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(matches_.size()); }
-
-bool FindResultsModel::canFetchMore(const QModelIndex& parent) const
-{
-    return !parent.isValid() && !fetching_ && matches_.size() < total_;
-}
-
-void FindResultsModel::fetchMore(const QModelIndex& parent)
-{
-    if (!canFetchMore(parent))
-        return;
-    fetching_ = true;
-    emit moreWanted(int(matches_.size()));
-}
+int FindResultsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(ids_->size()); }
 
 QVariant FindResultsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= matches_.size())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const TextMatch& m = matches_[index.row()];
+    const auto found = details_.constFind(idAt(index.row()));
+    const bool known = found != details_.cend();
+    const TextMatch m = known ? *found : TextMatch{};
+    const QString snippet = snipped_.contains(m.articleId) ? m.snippet : QStringLiteral("…");
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+        if (!known)
+            return QStringLiteral("%1. …").arg(index.row() + 1);
         // One arg() call: a % in a title or a text stays as it is.
         return QStringLiteral("%1. %2; %3: %4")
-            .arg(QString::number(index.row() + 1), m.title, matchPlace(m), snippetPlain(m.snippet));
+            .arg(QString::number(index.row() + 1), m.title, matchPlace(m), snippetPlain(snippet));
     case HtmlRole:
         return QStringLiteral("<div style=\"font-weight:600\">%1</div><div class=\"place\">%2</div><div>%3</div>")
-            .arg(m.title.toHtmlEscaped(), matchPlace(m).toHtmlEscaped(),
-                 snippetState_[index.row()] == Snippet::There ? snippetHtml(m.snippet) : QStringLiteral("…"));
+            .arg(m.title.toHtmlEscaped(), known ? matchPlace(m).toHtmlEscaped() : QString(), snippet);
     default: return {};
     }
 }

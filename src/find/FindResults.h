@@ -1,14 +1,16 @@
 #pragma once
-#include "fulltext/TextSearch.h"
+#include "find/SearchWorker.h"
 
 #include <QAbstractListModel>
 #include <QHash>
+#include <QSet>
 #include <QStyledItemDelegate>
 
 namespace vantry {
 
-// The ranked matches of one search, best first. Rows beyond the first page and
-// the snippets come later, asked for as the list scrolls.
+// The ranked matches of one search, best first: the first page as it comes,
+// then every match, so that End and the scroll bar reach the last. A row's
+// title and snippet come when it is in view.
 class FindResultsModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -16,30 +18,25 @@ public:
     static constexpr int HtmlRole = Qt::UserRole + 1;
 
     using QAbstractListModel::QAbstractListModel;
-    // `total` matches in all, the first of them in `first`.
-    void setMatches(int total, const QList<TextMatch>& first);
-    // More rows, when they follow the ones there.
-    void appendMatches(int offset, const QList<TextMatch>& more);
-    void setSnippets(const QHash<qint32, QString>& snippets);
-    // The article ids among rows first..last whose snippet is neither there nor asked for; now asked for.
-    QList<qint32> takeMissingSnippets(int first, int last);
-    const TextMatch& matchAt(int row) const { return matches_.at(row); }
+    // The first page, best first (their details with it).
+    void setFirst(const QList<TextMatch>& first);
+    // Every match, best first; rows already there that differ are replaced.
+    void setRanked(RankedIds ranked);
+    void setDetails(const QList<TextMatch>& rows);
+    // The article ids among rows first..last whose details are neither there nor asked for; now asked for.
+    QList<qint32> takeMissing(int first, int last);
+    qint32 idAt(int row) const { return ids_->at(size_t(row)); }
+    RankedIds ranked() const { return ranked_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
-    bool canFetchMore(const QModelIndex& parent) const override;
-    void fetchMore(const QModelIndex& parent) override;
-
-signals:
-    // The rows from `offset` on are wanted; appendMatches brings them.
-    void moreWanted(int offset);
 
 private:
-    enum class Snippet : char { Missing, Asked, There };
-    QList<TextMatch> matches_;
-    QList<Snippet> snippetState_;
-    int total_ = 0;
-    bool fetching_ = false;
+    RankedIds ids_ = std::make_shared<const std::vector<qint32>>();
+    RankedIds ranked_; // ids_ once every match is known
+    QHash<qint32, TextMatch> details_;
+    QSet<qint32> snipped_; // their snippets made (an article without text has an empty one)
+    QHash<qint32, int> asked_; // id -> row
 };
 
 // Draws a match as rich text; the text itself was escaped when it was made.

@@ -3,7 +3,6 @@
 #include "find/SearchWorker.h"
 #include "platform/Guard.h"
 #include "platform/HelpViewer.h"
-#include "platform/MessageBoxes.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +14,8 @@
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace vantry {
 
@@ -36,7 +37,7 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     searchEdit_ = new QLineEdit(this);
     searchEdit_->setObjectName(QStringLiteral("EditFind"));
     searchEdit_->setAccessibleName(QStringLiteral("Find"));
-    searchEdit_->setPlaceholderText(QStringLiteral("Words, \"a phrase\" or the start of a word*"));
+    searchEdit_->setPlaceholderText(QStringLiteral("Words, \"a phrase\", the start of a word*, title:word"));
     searchEdit_->setClearButtonEnabled(true);
     findLabel->setBuddy(searchEdit_);
 
@@ -44,6 +45,10 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     countLabel_->setObjectName(QStringLiteral("LabelFindCount"));
     countLabel_->setTextFormat(Qt::PlainText);
     countLabel_->setAccessibleDescription(QStringLiteral("Matches"));
+    positionLabel_ = new QLabel(this);
+    positionLabel_->setObjectName(QStringLiteral("LabelFindPosition"));
+    positionLabel_->setTextFormat(Qt::PlainText);
+    positionLabel_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     model_ = new FindResultsModel(this);
     resultList_ = new QListView(this);
@@ -68,7 +73,10 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     auto* layout = new QGridLayout(this);
     layout->addWidget(findLabel, 0, 0);
     layout->addWidget(searchEdit_, 0, 1);
-    layout->addWidget(countLabel_, 1, 0, 1, 2);
+    auto* counts = new QHBoxLayout;
+    counts->addWidget(countLabel_, 1);
+    counts->addWidget(positionLabel_);
+    layout->addLayout(counts, 1, 0, 1, 2);
     layout->addWidget(resultList_, 2, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -90,21 +98,15 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     connectGuarded(goButton_, &QPushButton::clicked, this, [this] { chooseCurrent(); });
     connectGuarded(closeButton_, &QPushButton::clicked, this, [this] { close(); });
 
-    // Snippets for the rows in view, asked for once the list has settled.
+    // Titles and snippets for the rows in view, asked for once the list has settled.
     snippetTimer_ = new QTimer(this);
     snippetTimer_->setSingleShot(true);
     snippetTimer_->setInterval(0);
-    connectGuarded(snippetTimer_, &QTimer::timeout, this, [this] { askVisibleSnippets(); });
+    connectGuarded(snippetTimer_, &QTimer::timeout, this, [this] { askVisibleRows(); });
     connectGuarded(resultList_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { snippetTimer_->start(); });
     connectGuarded(model_, &QAbstractItemModel::rowsInserted, this, [this] { snippetTimer_->start(); });
     connectGuarded(model_, &QAbstractItemModel::modelReset, this, [this] { snippetTimer_->start(); });
-    connectGuarded(model_, &FindResultsModel::moreWanted, this, [this](int offset) {
-        SearchRequest page;
-        page.kind = SearchRequest::Kind::Page;
-        page.offset = offset;
-        page.count = PageSize;
-        ask(page);
-    });
+    connectGuarded(resultList_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showPosition(); });
 
     thread_ = new QThread(this);
     worker_ = new SearchWorker(databaseDir, PageSize, FirstSnippets, this,
@@ -122,17 +124,22 @@ FindWindow::~FindWindow()
     thread_->wait();
 }
 
+int FindWindow::matchCount() const
+{
+    return model_->ranked() ? int(model_->ranked()->size()) : 0;
+}
+
 void FindWindow::textEdited()
 {
     // Whatever runs now is for an older text: stop it at once, search once typing pauses.
     worker_->supersede(++generation_);
+    choicePending_ = false;
     pause_->start();
 }
 
 void FindWindow::startSearch()
 {
-    if (failed_)
-        return;
+    pause_->stop();
     const QString text = searchEdit_->text();
     const int generation = ++generation_;
     worker_->supersede(generation);
@@ -145,82 +152,109 @@ void FindWindow::startSearch()
     pendingText_ = text;
 }
 
-void FindWindow::ask(SearchRequest request)
+void FindWindow::askVisibleRows()
 {
-    // More of the search shown: only while no newer one is on its way.
-    if (failed_ || pendingText_ != shownText_)
-        return;
-    request.generation = generation_;
-    request.text = shownText_;
-    SearchWorker* worker = worker_;
-    QMetaObject::invokeMethod(worker, [worker, request] { worker->run(request); }, Qt::QueuedConnection);
-}
-
-void FindWindow::askVisibleSnippets()
-{
-    if (model_->rowCount() == 0)
+    if (model_->rowCount() == 0 || pendingText_ != searchEdit_->text())
         return;
     const QRect view = resultList_->viewport()->rect();
     const QModelIndex top = resultList_->indexAt(view.topLeft());
     const QModelIndex bottom = resultList_->indexAt(QPoint(view.left(), view.bottom()));
     const int first = top.isValid() ? top.row() : 0;
-    const int last = bottom.isValid() ? bottom.row() : model_->rowCount() - 1;
-    SearchRequest snippets;
-    snippets.kind = SearchRequest::Kind::Snippets;
-    snippets.ids = model_->takeMissingSnippets(first, last);
-    if (!snippets.ids.isEmpty())
-        ask(snippets);
+    const int last = bottom.isValid() ? bottom.row() : std::min(model_->rowCount(), first + 20) - 1;
+    SearchRequest rows;
+    rows.kind = SearchRequest::Kind::Rows;
+    rows.generation = generation_;
+    rows.text = pendingText_;
+    rows.ids = model_->takeMissing(first, last);
+    if (rows.ids.isEmpty())
+        return;
+    SearchWorker* worker = worker_;
+    QMetaObject::invokeMethod(worker, [worker, rows] { worker->run(rows); }, Qt::QueuedConnection);
 }
 
 void FindWindow::takeAnswer(const SearchAnswer& answer)
 {
-    if (answer.generation != generation_ || failed_)
+    if (answer.generation != generation_)
         return;
     if (!answer.error.isEmpty())
-        return fail(answer.error);
+        return showError(answer.error);
     switch (answer.kind) {
-    case SearchRequest::Kind::First: showMatches(answer.matches); break;
-    case SearchRequest::Kind::Page: model_->appendMatches(answer.offset, answer.matches.first); break;
-    case SearchRequest::Kind::Snippets: model_->setSnippets(answer.snippets); break;
+    case SearchAnswer::Kind::First: showFirst(answer.first); break;
+    case SearchAnswer::Kind::Ranked: showRanked(answer.ranked); break;
+    case SearchAnswer::Kind::Rows: model_->setDetails(answer.rows); break;
     }
 }
 
-void FindWindow::fail(const QString& error)
+void FindWindow::showError(const QString& error)
 {
-    // Said once; the rest of the program goes on without Find.
-    failed_ = true;
-    model_->setMatches(0, {});
-    countLabel_->setText(QStringLiteral("The text index cannot be read."));
-    searchEdit_->setEnabled(false);
+    // Said in the window, in one line; the next search is tried again.
+    choicePending_ = false;
+    rankedText_.clear();
+    answeredText_ = pendingText_;
+    model_->setFirst({});
+    countLabel_->setText(error);
+    showPosition();
     goButton_->setEnabled(false);
-    showErrorBox(QStringLiteral("Find cannot read the text index: ") + error);
 }
 
-void FindWindow::showMatches(const TextMatches& matches)
+void FindWindow::showFirst(const FirstMatches& first)
 {
-    shownText_ = pendingText_;
-    shownTotal_ = matches.total;
-    model_->setMatches(matches.total, matches.first);
+    rankedText_.clear();
+    model_->setFirst(first.first);
     if (pendingText_.trimmed().isEmpty())
         countLabel_->setText(QStringLiteral("Type the words to look for."));
-    else if (matches.total == 0)
+    else if (first.count == 0)
         countLabel_->setText(QStringLiteral("No article holds all these words."));
-    else if (matches.total == 1)
-        countLabel_->setText(QStringLiteral("1 article"));
+    else if (!first.exact)
+        countLabel_->setText(QStringLiteral("about %1 articles").arg(first.count));
     else
-        countLabel_->setText(QStringLiteral("%1 articles").arg(matches.total));
-    if (!matches.first.isEmpty())
+        countLabel_->setText(first.count == 1 ? QStringLiteral("1 article") : QStringLiteral("%1 articles").arg(first.count));
+    if (!first.first.isEmpty())
         resultList_->setCurrentIndex(model_->index(0));
-    goButton_->setEnabled(!matches.first.isEmpty());
+    showPosition();
+}
+
+void FindWindow::showRanked(const RankedIds& ranked)
+{
+    const int current = resultList_->currentIndex().row();
+    model_->setRanked(ranked);
+    rankedText_ = answeredText_ = pendingText_;
+    const int count = int(ranked->size());
+    if (count > 0)
+        countLabel_->setText(count == 1 ? QStringLiteral("1 article") : QStringLiteral("%1 articles").arg(count));
+    else if (!pendingText_.trimmed().isEmpty())
+        countLabel_->setText(QStringLiteral("No article holds all these words."));
+    if (count > 0 && !resultList_->currentIndex().isValid())
+        resultList_->setCurrentIndex(model_->index(std::clamp(current, 0, count - 1)));
+    goButton_->setEnabled(count > 0);
+    showPosition();
+    if (choicePending_)
+        chooseCurrent();
+}
+
+void FindWindow::showPosition()
+{
+    const int count = matchCount();
+    const QModelIndex current = resultList_->currentIndex();
+    positionLabel_->setText(count > 0 && current.isValid()
+                                ? QStringLiteral("match %1 of %2").arg(current.row() + 1).arg(count)
+                                : QString());
 }
 
 void FindWindow::chooseCurrent()
 {
-    // A Return typed before the search caught up waits for it.
-    if (pause_->isActive() || shownText_ != searchEdit_->text() || model_->rowCount() == 0)
+    // A Return typed before the search caught up is carried out once the matches are there.
+    if (pause_->isActive())
+        startSearch();
+    if (rankedText_ != searchEdit_->text() || !model_->ranked()) {
+        choicePending_ = !searchEdit_->text().trimmed().isEmpty();
+        return;
+    }
+    choicePending_ = false;
+    if (model_->ranked()->empty())
         return;
     const QModelIndex current = resultList_->currentIndex();
-    emit matchChosen(shownText_, current.isValid() ? current.row() : 0);
+    emit matchChosen(rankedText_, model_->ranked(), current.isValid() ? current.row() : 0);
 }
 
 bool FindWindow::eventFilter(QObject* watched, QEvent* event)

@@ -1,5 +1,5 @@
 #pragma once
-#include "fulltext/TextSearch.h"
+#include "find/SearchWorker.h"
 
 #include <QWidget>
 
@@ -22,22 +22,22 @@ struct SearchRequest;
 class FindWindow : public QWidget {
     Q_OBJECT
 public:
-    // The list comes a page at a time as it scrolls; the first rows come with
-    // their snippets, the others' snippets once they are in view.
+    // The first page comes at once, its first rows with snippets; then every
+    // match, the others' titles and snippets once they are in view.
     static constexpr int PageSize = 50;
     static constexpr int FirstSnippets = 12;
 
     explicit FindWindow(const QString& databaseDir, QWidget* parent = nullptr);
     ~FindWindow() override;
 
-    // True once the text index failed: the window has said so and searches no more.
-    bool failed() const { return failed_; }
-    QString searchedText() const { return shownText_; }
-    int matchCount() const { return shownTotal_; }
+    // The text whose answer the window shows (every match, or why there is none), and how many matches.
+    QString searchedText() const { return answeredText_; }
+    int matchCount() const;
 
 signals:
-    // Return or a double click on the match at `rank` (0-based) of `text`.
-    void matchChosen(const QString& text, int rank);
+    // Return, Go To or a double click on the match at `rank` (0-based) of
+    // `ranked`, every match of `text` best first.
+    void matchChosen(const QString& text, const vantry::RankedIds& ranked, int rank);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -47,14 +47,16 @@ private:
     void textEdited();
     void startSearch();
     void takeAnswer(const SearchAnswer& answer);
-    void showMatches(const TextMatches& matches);
-    void fail(const QString& error);
-    void ask(SearchRequest request);
-    void askVisibleSnippets();
+    void showFirst(const FirstMatches& first);
+    void showRanked(const RankedIds& ranked);
+    void showError(const QString& error);
+    void showPosition();
+    void askVisibleRows();
     void chooseCurrent();
 
     QLineEdit* searchEdit_ = nullptr;
     QLabel* countLabel_ = nullptr;
+    QLabel* positionLabel_ = nullptr;
     QListView* resultList_ = nullptr;
     QPushButton* goButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
@@ -64,10 +66,11 @@ private:
     QThread* thread_ = nullptr;
     SearchWorker* worker_ = nullptr;
     int generation_ = 0;
-    bool failed_ = false;
-    QString pendingText_;
-    QString shownText_;
-    int shownTotal_ = 0;
+    QString pendingText_; // searched for now
+    QString rankedText_;  // whose every match the list holds
+    QString answeredText_; // whose answer is shown
+    bool choicePending_ = false; // Return came before the matches
+
 };
 
 } // namespace vantry

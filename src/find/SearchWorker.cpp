@@ -1,9 +1,8 @@
 #include "find/SearchWorker.h"
-#include "data/Connection.h"
-#include "fulltext/TextRanker.h"
 #include "platform/Error.h"
 
 namespace vantry {
+
 SearchWorker::SearchWorker(QString databaseDir, int firstPage, int firstSnippets, QObject* receiver, Done done)
     : databaseDir_(std::move(databaseDir)), firstPage_(firstPage), firstSnippets_(firstSnippets), receiver_(receiver),
       done_(std::move(done))
@@ -14,43 +13,59 @@ SearchWorker::~SearchWorker() = default;
 
 void SearchWorker::supersede(int generation) { newest_ = generation; }
 
-void SearchWorker::run(const SearchRequest& request)
+void SearchWorker::answer(const SearchAnswer& answer)
 {
-    if (request.generation != newest_)
-        return;
-    running_ = request.generation;
-    SearchAnswer answer;
-    answer.kind = request.kind;
-    answer.generation = request.generation;
-    answer.offset = request.offset;
-    try {
-        if (!connection_) {
-            connection_ = Connection::ownFor(databaseDir_);
-            connection_->stopWhen([this] { return running_ != newest_; });
-            ranker_ = std::make_unique<TextRanker>(*connection_);
-            ranker_->stopWhen([this] { return running_ != newest_; });
-        }
-        switch (request.kind) {
-        case SearchRequest::Kind::First:
-            answer.matches = searchArticleText(*ranker_, request.text, firstPage_, firstSnippets_);
-            break;
-        case SearchRequest::Kind::Page:
-            answer.matches.first = rankedArticleText(*ranker_, request.text, request.offset, request.count);
-            break;
-        case SearchRequest::Kind::Snippets:
-            answer.snippets = articleSnippets(*connection_, request.text, request.ids);
-            break;
-        }
-    } catch (const std::exception& e) {
-        answer.error = kindAndMessageOf(e);
-    }
-    if (request.generation != newest_)
-        return; // stopped or outdated: a newer search has taken over
+    if (!current(answer.generation))
+        return; // a newer search has taken over
     QPointer<QObject> receiver = receiver_;
     if (!receiver)
         return;
     Done done = done_;
     QMetaObject::invokeMethod(receiver, [done, answer] { done(answer); }, Qt::QueuedConnection);
+}
+
+void SearchWorker::run(const SearchRequest& request)
+{
+    if (!current(request.generation))
+        return;
+    running_ = request.generation;
+    SearchAnswer reply;
+    reply.generation = request.generation;
+    try {
+        if (!search_) {
+            // Opened again on the next search after a failure: the index may be back.
+            search_ = std::make_unique<TextSearch>(databaseDir_);
+            search_->stopWhen([this] { return running_ != newest_; });
+        }
+        if (request.kind == SearchRequest::Kind::First || text_ != request.text) {
+            text_.clear();
+            search_->setText(request.text);
+            text_ = request.text;
+        }
+        if (request.kind == SearchRequest::Kind::Rows) {
+            reply.kind = SearchAnswer::Kind::Rows;
+            reply.rows = search_->matches(request.ids, true);
+            return answer(reply);
+        }
+        reply.kind = SearchAnswer::Kind::First;
+        reply.first = search_->firstMatches(firstPage_, firstSnippets_);
+        answer(reply);
+        // Then the whole ranked list: the exact count, every row for the list, the main window's walk.
+        SearchAnswer ranked;
+        ranked.kind = SearchAnswer::Kind::Ranked;
+        ranked.generation = request.generation;
+        ranked.ranked = std::make_shared<const std::vector<qint32>>(search_->rankedIds());
+        answer(ranked);
+    } catch (const SearchStopped&) {
+        // Nobody waits for it.
+    } catch (const std::exception& e) {
+        // A search the parser refused leaves the index as good as it was; anything else opens it again.
+        const auto* error = dynamic_cast<const Error*>(&e);
+        if (!error || error->kind() != kSearchError)
+            search_.reset();
+        reply.error = messageOf(e);
+        answer(reply);
+    }
 }
 
 } // namespace vantry

@@ -1,47 +1,43 @@
 #pragma once
 #include "fulltext/TextSearch.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vantry {
 
-class Connection;
-class TextRanker;
+using RankedIds = std::shared_ptr<const std::vector<qint32>>;
 
 // What the worker is asked for, for one search text.
 struct SearchRequest {
     enum class Kind {
-        First,    // the count and the first page, its top rows with snippets
-        Page,     // `count` more ranked rows from `offset` on, without snippets
-        Snippets, // the snippets of `ids`
+        First, // the count and the first page, its top rows with snippets; then every match ranked
+        Rows,  // titles and snippets of `ids`
     };
     Kind kind = Kind::First;
     int generation = 0;
     QString text;
-    int offset = 0;
-    int count = 0;
     QList<qint32> ids;
 };
 
 struct SearchAnswer {
-    SearchRequest::Kind kind = SearchRequest::Kind::First;
+    enum class Kind { First, Ranked, Rows };
+    Kind kind = Kind::First;
     int generation = 0;
-    int offset = 0;
-    TextMatches matches; // First: total and first page; Page: the rows in `first`
-    QHash<qint32, QString> snippets;
-    QString error;
+    FirstMatches first; // First
+    RankedIds ranked;   // Ranked: every match, best first
+    QList<TextMatch> rows; // Rows
+    QString error;      // in the reader's words; the search is over
 };
 
-// Runs text searches on a thread of its own, over a read-only connection of its
-// own, so typing never waits for the engine. Only the newest search counts: an
-// older one still running is stopped by the engine's progress handler, an older
-// one still queued is skipped.
+// Runs text searches on a thread of its own, so typing never waits for the
+// index. Only the newest search counts: an older one still running stops at
+// its next check, an older one still queued is skipped.
 class SearchWorker : public QObject {
     Q_OBJECT
 public:
@@ -58,15 +54,18 @@ public:
     void run(const SearchRequest& request);
 
 private:
+    void answer(const SearchAnswer& answer);
+    bool current(int generation) const { return generation == newest_; }
+
     QString databaseDir_;
     int firstPage_;
     int firstSnippets_;
     QPointer<QObject> receiver_;
     Done done_;
-    std::unique_ptr<Connection> connection_;
-    std::unique_ptr<TextRanker> ranker_; // over connection_, so declared after it
+    std::unique_ptr<TextSearch> search_;
+    QString text_; // what search_ searches for
     std::atomic<int> newest_{0};
-    std::atomic<int> running_{0}; // the search under way: set on the worker thread, read by the ranker's too
+    int running_ = 0;
 };
 
 } // namespace vantry

@@ -1,175 +1,300 @@
+#include "fulltext/XapianIndex.h"
 #include "fulltext/TextSearch.h"
-#include "fulltext/TextIndex.h"
-#include "data/Connection.h"
-#include "fulltext/SearchExpression.h"
-#include "fulltext/TextRanker.h"
-#include "fulltext/TextSnippetWindow.h"
-#include "fulltext/TextSnippets.h"
 #include "platform/Error.h"
 
-#include <algorithm>
+#include <QDir>
+
+#include <chrono>
+#include <optional>
 
 namespace vantry {
 namespace {
 
-// The one order both the Find list and the main window's navigator walk.
-const char* const RankedFrom = "FROM TEXT JOIN ARTICLE ON ARTICLE.\"Article ID\" = TEXT.rowid WHERE TEXT MATCH ";
-const char* const RankedOrder = " ORDER BY TEXT.rank, TEXT.rowid";
+constexpr QChar Omitted = QChar(0xE002); // where a snippet leaves text out; shown as "…"
+constexpr size_t SnippetBytes = 180;
 
-const QString Context = QStringLiteral("Text index");
+constexpr unsigned ParserFlags = Xapian::QueryParser::FLAG_PHRASE | Xapian::QueryParser::FLAG_BOOLEAN
+                                 | Xapian::QueryParser::FLAG_LOVEHATE | Xapian::QueryParser::FLAG_WILDCARD
+                                 | Xapian::QueryParser::FLAG_PARTIAL;
 
-Statement snippetStatement(Connection& connection, const QString& call, const QString& rowid, const QString& ids)
+Error damaged()
 {
-    const QString sql = QStringLiteral("SELECT rowid, %1 FROM TEXT WHERE TEXT MATCH ?1 AND %2rowid IN (%3)")
-                            .arg(call, rowid, ids);
-    return connection.prepare(sql);
+    return Error(kind::Database, QStringLiteral("The text index is damaged: %1").arg(kRebuildTextIndex));
 }
 
-// The first snippets of a search made from the articles' text on the ranker's
-// workers, a few articles each; false where the engine must make them.
-bool snippetsOnWorkers(TextRanker& ranker, const QString& userText, const QList<qint32>& ids,
-                       QHash<qint32, QString>& snippets)
+int wordCount(const QString& text)
 {
-    constexpr qsizetype ArticlesPerTask = 2;
-    const QStringList terms = searchTerms(userText);
-    const SnippetMarks marks{QString(QChar(kMatchStart)).toStdString(), QString(QChar(kMatchEnd)).toStdString(), "…", 16};
-    const size_t tasks = size_t((ids.size() + ArticlesPerTask - 1) / ArticlesPerTask);
-    std::vector<QHash<qint32, QString>> parts(tasks);
-    std::vector<char> made(tasks, 0);
-    ranker.runOnWorkers(tasks, [&](size_t i, Connection& connection) {
-        made[i] = tokenizedSnippets(connection, terms, ids.mid(qsizetype(i) * ArticlesPerTask, ArticlesPerTask), marks,
-                                    parts[i]);
-    });
-    if (std::find(made.begin(), made.end(), 0) != made.end())
-        return false;
-    for (const QHash<qint32, QString>& part : parts)
-        for (auto it = part.cbegin(); it != part.cend(); ++it)
-            snippets.insert(it.key(), it.value().simplified());
-    return true;
+    int words = 0;
+    bool inWord = false;
+    for (QChar c : text) {
+        const bool space = c.isSpace();
+        words += (!space && !inWord) ? 1 : 0;
+        inWord = !space;
+    }
+    return words;
 }
+
+QString htmlUnescaped(QStringView entity)
+{
+    if (entity == u"&amp;")
+        return QStringLiteral("&");
+    if (entity == u"&lt;")
+        return QStringLiteral("<");
+    if (entity == u"&gt;")
+        return QStringLiteral(">");
+    if (entity == u"&quot;")
+        return QStringLiteral("\"");
+    if (entity == u"&apos;" || entity == u"&#39;")
+        return QStringLiteral("'");
+    return entity.toString();
+}
+
+// A snippet as pieces: text, or the start or end of a mark.
+struct Piece {
+    enum Kind { Text, Start, End, Omit } kind;
+    QString text;
+};
+
+QList<Piece> piecesOf(const QString& html)
+{
+    QList<Piece> pieces;
+    auto addText = [&](const QString& text) {
+        if (pieces.isEmpty() || pieces.last().kind != Piece::Text)
+            pieces.append(Piece{Piece::Text, {}});
+        pieces.last().text += text;
+    };
+    for (qsizetype i = 0; i < html.size();) {
+        const QStringView rest = QStringView(html).mid(i);
+        if (rest.startsWith(u"<b>")) {
+            pieces.append(Piece{Piece::Start, {}});
+            i += 3;
+        } else if (rest.startsWith(u"</b>")) {
+            pieces.append(Piece{Piece::End, {}});
+            i += 4;
+        } else if (html[i] == Omitted) {
+            pieces.append(Piece{Piece::Omit, {}});
+            ++i;
+        } else if (html[i] == QLatin1Char('&') && rest.indexOf(QLatin1Char(';')) > 0) {
+            const qsizetype end = rest.indexOf(QLatin1Char(';'));
+            addText(htmlUnescaped(rest.left(end + 1)));
+            i += end + 1;
+        } else {
+            addText(QString(html[i]));
+            ++i;
+        }
+    }
+    return pieces;
+}
+
+// The stop condition and the time bound, asked for every candidate article.
+struct Bounds : Xapian::MatchDecider {
+    std::function<bool()> stop;
+    std::chrono::steady_clock::time_point deadline;
+    mutable unsigned calls = 0;
+
+    // Each stage of a search gets the whole bound.
+    void start() { deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TextSearch::MaxSeconds); }
+    void check() const
+    {
+        if (stop && stop())
+            throw SearchStopped();
+        if (std::chrono::steady_clock::now() > deadline)
+            throw Error(kSearchError, QStringLiteral("This search took longer than %1 seconds and was stopped: "
+                                                   "try fewer words, or words that fewer articles hold")
+                                        .arg(TextSearch::MaxSeconds));
+    }
+    bool operator()(const Xapian::Document&) const override
+    {
+        if ((++calls & 255) == 0)
+            check();
+        return true;
+    }
+};
 
 } // namespace
 
-int countArticleText(TextRanker& ranker, const QString& userText) { return ranker.count(userText); }
+struct TextSearch::State {
+    Xapian::Database db;
+    Xapian::Stem stemmer{textindex::Stemmer};
+    Xapian::QueryParser parser;
+    std::optional<Xapian::Enquire> enquire;
+    std::optional<Xapian::MSet> marking; // a result of the search: what snippets mark
+    bool hasQuery = false;
+    Bounds bounds;
 
-int countArticleText(Connection& connection, const QString& userText)
-{
-    TextRanker ranker(connection);
-    return countArticleText(ranker, userText);
-}
-
-QList<TextMatch> rankedArticleText(TextRanker& ranker, const QString& userText, int offset, int limit)
-{
-    QList<TextMatch> matches;
-    const std::vector<RankedText> ranked = ranker.page(userText, offset, limit);
-    if (ranked.empty())
-        return matches;
-    // Only the page's rows are joined with ARTICLE; the ids are numbers of our own.
-    QStringList list;
-    for (const RankedText& r : ranked)
-        list.append(QString::number(r.id));
-    Statement rows = ranker.connection().prepare(
-        QStringLiteral("SELECT \"Article ID\", \"Title\", \"Article Type\", \"Issue #\" FROM ARTICLE "
-                       "WHERE \"Article ID\" IN (%1)")
-            .arg(list.join(QLatin1Char(','))));
-    QHash<qint64, TextMatch> byId;
-    while (rows.step(Context))
-        byId.insert(rows.integer(0), {qint32(rows.integer(0)), rows.text(1), rows.text(2), qint32(rows.integer(3)), {}});
-    for (const RankedText& r : ranked)
-        if (const auto it = byId.constFind(r.id); it != byId.constEnd())
-            matches.append(*it);
-    return matches;
-}
-
-QList<TextMatch> rankedArticleText(Connection& connection, const QString& userText, int offset, int limit)
-{
-    TextRanker ranker(connection);
-    return rankedArticleText(ranker, userText, offset, limit);
-}
-
-QHash<qint32, QString> articleSnippets(Connection& connection, const QString& userText, const QList<qint32>& ids)
-{
-    QHash<qint32, QString> snippets;
-    const QString expression = searchExpression(userText);
-    if (expression.isEmpty() || ids.isEmpty())
-        return snippets;
-    // A snippet walks the article's whole text: only for the ids asked, which
-    // are numbers of our own, written into the list.
-    QStringList list;
-    for (qint32 id : ids)
-        list.append(QString::number(id));
-    const QString idList = list.join(QLatin1Char(','));
-    const QString marks = QStringLiteral("TEXT, %1, ?2, ?3, '…', 16").arg(kTextBodyColumn);
-    // The snippets are made here from the articles' text, as the engine makes
-    // them: its own snippet() gathers every instance of each word of the search
-    // in the article from the index, and every word of a prefix again for each
-    // id. Where that cannot be, the engine makes them; a prefix's matches are
-    // then walked once (+rowid is no lookup).
-    const SnippetMarks ours{QString(QChar(kMatchStart)).toStdString(), QString(QChar(kMatchEnd)).toStdString(), "…", 16};
-    if (tokenizedSnippets(connection, searchTerms(userText), ids, ours, snippets)) {
-        for (QString& text : snippets)
-            text = text.simplified();
-        return snippets;
+    Xapian::MSet run(Xapian::doccount limit, Xapian::doccount checkAtLeast)
+    {
+        bounds.start();
+        bounds.check();
+        try {
+            return enquire->get_mset(0, limit, checkAtLeast, nullptr, &bounds);
+        } catch (const Xapian::Error&) {
+            throw damaged();
+        }
     }
-    snippets.clear();
-    const bool prefix = expression.contains(QLatin1String("\"*"));
-    Statement snippet = snippetStatement(connection, QStringLiteral("snippet(%1)").arg(marks),
-                                         prefix ? QStringLiteral("+") : QString(), idList);
-    snippet.bind(1, expression);
-    snippet.bind(2, QString(QChar(kMatchStart)));
-    snippet.bind(3, QString(QChar(kMatchEnd)));
-    while (snippet.step(Context))
-        snippets.insert(qint32(snippet.integer(0)), snippet.text(1).simplified());
-    return snippets;
+
+    QString snippetOf(const Xapian::Document& document)
+    {
+        if (!marking)
+            marking = run(0, 0); // any result of the search knows its terms
+        const QString original = fromUtf8(document.get_data());
+        const QString folded = foldedAccents(original);
+        const std::string html = marking->snippet(utf8(folded), SnippetBytes, stemmer, 0, "<b>", "</b>",
+                                                  utf8(QString(Omitted)));
+        return snippetWithAccents(fromUtf8(html), original, folded).simplified();
+    }
+};
+
+TextSearch::TextSearch(const QString& dir) : d_(std::make_unique<State>())
+{
+    const QString file = textIndexFile(dir);
+    if (file.isEmpty()) {
+        if (!oldTextIndexFile(dir).isEmpty())
+            throw Error(kind::Database, QStringLiteral("%1 in %2 is the text index of an older version: %3")
+                                            .arg(kOldTextIndexFileName, QDir::toNativeSeparators(dir), kRebuildTextIndex));
+        throw Error(kind::File, QStringLiteral("No %1 in %2 (vantry-collection text DIR makes it)")
+                                    .arg(kTextIndexFileName, QDir::toNativeSeparators(dir)));
+    }
+    d_->db = openTextIndex(file);
+    Xapian::QueryParser& parser = d_->parser;
+    parser.set_database(d_->db);
+    parser.set_stemmer(d_->stemmer);
+    parser.set_stemming_strategy(Xapian::QueryParser::STEM_SOME);
+    parser.set_default_op(Xapian::Query::OP_AND);
+    parser.add_prefix("title", textindex::TitlePrefix);
+    parser.add_prefix("author", textindex::AuthorPrefix);
+    parser.add_prefix("keyword", textindex::KeywordPrefix);
+    parser.set_max_expansion(MaxPrefixWords, Xapian::Query::WILDCARD_LIMIT_MOST_FREQUENT,
+                             Xapian::QueryParser::FLAG_WILDCARD | Xapian::QueryParser::FLAG_PARTIAL);
+    d_->enquire.emplace(d_->db);
+    d_->enquire->set_docid_order(Xapian::Enquire::ASCENDING);
 }
 
-TextMatches searchArticleText(TextRanker& ranker, const QString& userText, int limit, int withSnippets)
+TextSearch::~TextSearch() = default;
+
+void TextSearch::stopWhen(std::function<bool()> stop) { d_->bounds.stop = std::move(stop); }
+
+bool TextSearch::setText(const QString& userText)
 {
-    TextMatches matches;
-    matches.total = countArticleText(ranker, userText);
-    if (matches.total == 0)
-        return matches;
-    matches.first = rankedArticleText(ranker, userText, 0, limit);
-    const int snipped = withSnippets < 0 ? int(matches.first.size()) : std::min(withSnippets, int(matches.first.size()));
+    d_->hasQuery = false;
+    d_->marking.reset();
+    if (userText.size() > MaxCharacters || wordCount(userText) > MaxWords)
+        throw Error(kSearchError, QStringLiteral("This search is too long: Find takes up to %1 words (%2 characters)")
+                                    .arg(MaxWords)
+                                    .arg(MaxCharacters));
+    // NUL and other controls are no part of a word; accents are folded as the index folds them.
+    QString text = foldedAccents(userText);
+    for (QChar& c : text)
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    if (text.trimmed().isEmpty())
+        return false;
+    Xapian::Query query;
+    try {
+        query = d_->parser.parse_query(utf8(text), ParserFlags);
+    } catch (const Xapian::QueryParserError&) {
+        throw Error(kSearchError, QStringLiteral("Find cannot read this search: check its quotes, brackets "
+                                               "and the words around AND, OR and NOT"));
+    } catch (const Xapian::Error&) {
+        throw damaged();
+    }
+    if (query.empty())
+        return false;
+    d_->enquire->set_query(query);
+    d_->hasQuery = true;
+    return true;
+}
+
+FirstMatches TextSearch::firstMatches(int limit, int withSnippets)
+{
+    FirstMatches result;
+    if (!d_->hasQuery)
+        return result;
+    const Xapian::MSet mset = d_->run(Xapian::doccount(std::max(limit, 1)), 0);
+    d_->marking = mset;
+    result.count = int(mset.get_matches_estimated());
+    result.exact = mset.get_matches_lower_bound() == mset.get_matches_upper_bound();
     QList<qint32> ids;
-    for (int i = 0; i < snipped; ++i)
-        ids.append(matches.first[i].articleId);
-    QHash<qint32, QString> snippets;
-    if (ids.isEmpty() || !snippetsOnWorkers(ranker, userText, ids, snippets))
-        snippets = articleSnippets(ranker.connection(), userText, ids);
-    for (int i = 0; i < snipped; ++i)
-        matches.first[i].snippet = snippets.value(matches.first[i].articleId);
-    return matches;
+    for (auto it = mset.begin(); it != mset.end() && ids.size() < limit; ++it)
+        ids.append(qint32(*it));
+    const QList<TextMatch> withText = matches(ids.mid(0, std::max(0, withSnippets)), true);
+    const QList<TextMatch> without = matches(ids.mid(withText.size()), false);
+    result.first = withText + without;
+    return result;
 }
 
-TextMatches searchArticleText(Connection& connection, const QString& userText, int limit, int withSnippets)
+std::vector<qint32> TextSearch::rankedIds()
 {
-    TextRanker ranker(connection);
-    return searchArticleText(ranker, userText, limit, withSnippets);
+    std::vector<qint32> ids;
+    if (!d_->hasQuery)
+        return ids;
+    const Xapian::doccount all = d_->db.get_doccount();
+    const Xapian::MSet mset = d_->run(all, all);
+    ids.reserve(mset.size());
+    for (auto it = mset.begin(); it != mset.end(); ++it)
+        ids.push_back(qint32(*it));
+    d_->bounds.check();
+    return ids;
 }
 
-QStringList textMatchesStatement(const QString& userText)
+QList<TextMatch> TextSearch::matches(const QList<qint32>& ids, bool snippets)
 {
-    // Local SQL: a string value in double quotes, an inner double quote doubled.
-    QString expression = searchExpression(userText);
-    expression.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return {QStringLiteral("SELECT ARTICLE.* ") + QLatin1String(RankedFrom) + QLatin1Char('"') + expression + QLatin1Char('"'),
-            QString::fromLatin1(RankedOrder).trimmed()};
+    QList<TextMatch> found;
+    if (!d_->hasQuery)
+        return found;
+    d_->bounds.start();
+    for (qint32 id : ids) {
+        d_->bounds.check();
+        try {
+            const Xapian::Document document = d_->db.get_document(Xapian::docid(id));
+            TextMatch match;
+            match.articleId = id;
+            match.title = fromUtf8(document.get_value(textindex::Title));
+            match.type = fromUtf8(document.get_value(textindex::Type));
+            match.issue = qint32(Xapian::sortable_unserialise(document.get_value(textindex::Issue)));
+            if (snippets)
+                match.snippet = d_->snippetOf(document);
+            found.append(match);
+        } catch (const Xapian::DocNotFoundError&) {
+            continue;
+        } catch (const Xapian::Error&) {
+            throw damaged();
+        }
+    }
+    return found;
 }
 
-QString snippetHtml(const QString& snippet)
+QString snippetWithAccents(const QString& snippetHtml, const QString& original, const QString& folded)
 {
-    QString html = snippet.toHtmlEscaped();
-    html.replace(QChar(kMatchStart), QStringLiteral("<b>"));
-    html.replace(QChar(kMatchEnd), QStringLiteral("</b>"));
+    const QList<Piece> pieces = piecesOf(snippetHtml);
+    QString plain;
+    for (const Piece& p : pieces)
+        plain += p.text;
+    // The snippet is a stretch of the folded text; the same stretch of the original gives the accents.
+    const qsizetype at = plain.isEmpty() ? 0 : folded.indexOf(plain);
+    if (at < 0 || original.size() != folded.size())
+        return QString(snippetHtml).replace(Omitted, QStringLiteral("…"));
+    QString html;
+    qsizetype offset = at;
+    for (const Piece& p : pieces) {
+        switch (p.kind) {
+        case Piece::Text:
+            html += original.mid(offset, p.text.size()).toHtmlEscaped();
+            offset += p.text.size();
+            break;
+        case Piece::Start: html += QStringLiteral("<b>"); break;
+        case Piece::End: html += QStringLiteral("</b>"); break;
+        case Piece::Omit: html += QStringLiteral("…"); break;
+        }
+    }
     return html;
 }
 
-QString snippetPlain(const QString& snippet)
+QString snippetPlain(const QString& snippetHtml)
 {
-    QString plain = snippet;
-    plain.remove(QChar(kMatchStart));
-    plain.remove(QChar(kMatchEnd));
+    QString plain;
+    for (const Piece& p : piecesOf(snippetHtml))
+        plain += p.kind == Piece::Text ? p.text : p.kind == Piece::Omit ? QStringLiteral("…") : QString();
     return plain;
 }
 

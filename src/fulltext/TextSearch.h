@@ -1,57 +1,79 @@
 #pragma once
-#include <QHash>
 #include <QList>
 #include <QString>
-#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace vantry {
 
-class Connection;
-class TextRanker;
-
-// Marks around the matched words in a snippet, before it is turned into HTML.
-inline constexpr char16_t kMatchStart = u'\uE000';
-inline constexpr char16_t kMatchEnd = u'\uE001';
+// The kind of Error a search text raises that Find cannot take (too long, not parsed).
+inline const QString kSearchError = QStringLiteral("SearchError");
 
 struct TextMatch {
     qint32 articleId = 0;
     QString title;
     QString type;
     qint32 issue = 0;
-    QString snippet; // with kMatchStart/kMatchEnd around each matched word
+    QString snippet; // HTML: the text escaped, the matched words in <b>; empty when not asked for
 };
 
-struct TextMatches {
-    int total = 0;          // matching articles
-    QList<TextMatch> first; // the best `limit` of them, best first
+struct FirstMatches {
+    int count = 0;      // matching articles; Xapian's estimate unless `exact`
+    bool exact = false;
+    QList<TextMatch> first; // the best of them, best first
 };
 
-// How many articles' text holds every word of `userText` (see searchExpression).
-// Raises Error, as do the others. Each takes a ranker, which keeps what a
-// further call for the same text needs, or a connection, for one call.
-int countArticleText(TextRanker& ranker, const QString& userText);
-int countArticleText(Connection& connection, const QString& userText);
+// Raised by a search whose stop condition came true: nobody waits for its answer.
+class SearchStopped : public std::exception {
+public:
+    const char* what() const noexcept override { return "search stopped"; }
+};
 
-// Those articles ranked by BM25, best first, ties by article id: `limit` of them
-// from `offset` on, without snippets.
-QList<TextMatch> rankedArticleText(TextRanker& ranker, const QString& userText, int offset, int limit);
-QList<TextMatch> rankedArticleText(Connection& connection, const QString& userText, int offset, int limit);
+// The text index of one collection, searched for one text after another
+// through Xapian's query parser: words (all of them required, stemmed for
+// English), "phrases", prefix*, AND, OR, NOT, -word, title:, author:,
+// keyword:; a last word not followed by a blank also finds the words it
+// begins. No text costs more than the bounds below. Every method raises
+// Error in the reader's words (a text it cannot parse, a damaged index),
+// or SearchStopped.
+class TextSearch {
+public:
+    static constexpr int MaxWords = 3000;
+    static constexpr int MaxCharacters = 30000;
+    static constexpr int MaxSeconds = 10;
+    // What a prefix or the last word stands for: its most frequent words.
+    static constexpr int MaxPrefixWords = 1000;
 
-// The snippets of the articles `ids` for `userText`, by article id, in one statement.
-QHash<qint32, QString> articleSnippets(Connection& connection, const QString& userText, const QList<qint32>& ids);
+    // Opens the text index of the collection in `dir` read-only.
+    explicit TextSearch(const QString& dir);
+    ~TextSearch();
+    TextSearch(const TextSearch&) = delete;
+    TextSearch& operator=(const TextSearch&) = delete;
 
-// The count and the best `limit` matches, the first `withSnippets` of them
-// (all when negative) with their snippets.
-TextMatches searchArticleText(TextRanker& ranker, const QString& userText, int limit, int withSnippets = -1);
-TextMatches searchArticleText(Connection& connection, const QString& userText, int limit, int withSnippets = -1);
+    // Checked often in every stage: true stops the search with SearchStopped.
+    void stopWhen(std::function<bool()> stop);
 
-// The same articles, in the same order, as an article-query statement in the
-// program's local SQL (whole ARTICLE rows).
-QStringList textMatchesStatement(const QString& userText);
+    // Makes `userText` the search; false when it holds nothing to look for.
+    bool setText(const QString& userText);
+    // The count and the best `limit` matches, the first `withSnippets` with snippets.
+    FirstMatches firstMatches(int limit, int withSnippets);
+    // Every match, best first (ties by article id): the one order Find shows.
+    std::vector<qint32> rankedIds();
+    // The matches `ids` of the search, in that order; snippets when asked.
+    QList<TextMatch> matches(const QList<qint32>& ids, bool snippets);
 
-// A snippet as HTML: the text escaped, the marked words in <b>.
-QString snippetHtml(const QString& snippet);
-// A snippet as plain text, marks dropped.
-QString snippetPlain(const QString& snippet);
+private:
+    struct State; // Xapian's, kept out of the headers Qt code reads
+    std::unique_ptr<State> d_;
+};
+
+// The same as one line of the search's text, for the collection tool.
+QString snippetPlain(const QString& snippetHtml);
+
+// A snippet made from `folded` (foldedAccents of `original`) given the
+// characters of `original` back, so that it shows the article's own accents.
+QString snippetWithAccents(const QString& snippetHtml, const QString& original, const QString& folded);
 
 } // namespace vantry
