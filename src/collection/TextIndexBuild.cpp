@@ -1,5 +1,6 @@
 #include "fulltext/XapianIndex.h" // first: see there
 #include "collection/TextIndexBuild.h"
+#include "collection/Interrupts.h"
 #include "collection/PdfText.h"
 #include "core/DocumentName.h"
 #include "core/IssueDate.h"
@@ -14,9 +15,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
-#include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -163,11 +165,11 @@ TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexPro
 
     const QString target = QDir(dir).filePath(kTextIndexFileName);
     const QString part = target + QStringLiteral(".part");
-    QTemporaryDir building(target + QStringLiteral(".build-XXXXXX"));
-    if (!building.isValid())
-        throw Error(kind::File, QStringLiteral("Cannot write in %1: %2").arg(QDir::toNativeSeparators(dir), building.errorString()));
+    // Xapian's own lock on it keeps a second text run out; one that was killed left it unlocked, and it is overwritten.
+    const QString building = target + QStringLiteral(".build.part");
+    const RemovedOnInterrupt buildingGoes(building);
     try {
-        Xapian::WritableDatabase db(QFile::encodeName(building.path()).toStdString(),
+        Xapian::WritableDatabase db(QFile::encodeName(building).toStdString(),
                                     Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
         Xapian::TermGenerator terms;
         terms.set_stemmer(Xapian::Stem(textindex::Stemmer));
@@ -215,17 +217,32 @@ TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexPro
         db.commit();
         report.articles = int(db.get_doccount());
         kept = {};
+        const RemovedOnInterrupt partGoes(part);
         QFile::remove(part);
         // One file, its tables full: the form of a database that is only read.
-        db.compact(QFile::encodeName(part).toStdString(), Xapian::DBCOMPACT_SINGLE_FILE | Xapian::DBCOMPACT_NO_RENUMBER);
+        try {
+            db.compact(QFile::encodeName(part).toStdString(), Xapian::DBCOMPACT_SINGLE_FILE | Xapian::DBCOMPACT_NO_RENUMBER);
+        } catch (...) {
+            QFile::remove(part);
+            throw;
+        }
+        db.close();
+        removeFlatDirectory(building);
+        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+            QFile::remove(part);
+            throw Error(kind::File, QStringLiteral("Cannot put %1 in place: %2")
+                                        .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno))));
+        }
+    } catch (const Xapian::DatabaseLockError&) {
+        throw Error(kind::File, QStringLiteral("Another vantry-collection text is writing the text index of %1")
+                                    .arg(QDir::toNativeSeparators(dir)));
     } catch (const Xapian::Error& e) {
-        QFile::remove(part);
+        removeFlatDirectory(building);
         throw Error(kind::File, QStringLiteral("Cannot write %1: %2")
                                     .arg(QDir::toNativeSeparators(target), QString::fromStdString(e.get_description())));
-    }
-    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(part);
-        throw Error(kind::File, QStringLiteral("Cannot put %1 in place").arg(QDir::toNativeSeparators(target)));
+    } catch (...) {
+        removeFlatDirectory(building);
+        throw;
     }
     report.indexBytes = QFileInfo(target).size();
     if (const QString old = oldTextIndexFile(dir); !old.isEmpty())

@@ -35,7 +35,7 @@ struct TextIndexReport {
 // Called before each document that is read: position (1-based), count, document.
 using TextIndexProgress = std::function<void(int, int, const TextDocument&)>;
 
-// Writes TEXT.XDB into `dir`: built in a directory of its own, compacted into
+// Writes TEXT.XDB into `dir`: built in TEXT.XDB.build.part, compacted into
 // TEXT.XDB.part and renamed in, so a failure leaves `dir` as it was. The text
 // of a readable TEXT.XDB is kept for documents whose name, size and time did
 // not change; `full` reads every document. An old TEXT.DB is removed once the
