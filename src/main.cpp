@@ -36,6 +36,10 @@ int main(int argc, char* argv[])
     // A display that is named but does not answer is found only by Qt, which then aborts.
     auto windowSystemStart = std::make_unique<WindowSystemStart>();
     QApplication app(argc, argv);
+    // A frame buffer or a VNC plugin may start and still find no screen; Qt aborts at the first window.
+    if (!QGuiApplication::primaryScreen())
+        return windowSystemStart->fail(QStringLiteral("the window system %1 has no screen to show the window on")
+                                           .arg(QGuiApplication::platformName()));
     windowSystemStart.reset();
     return runProgram(app);
 }

@@ -1,6 +1,7 @@
 // The program and the collection tool as a shell user meets them: the built
 // executables run in an empty directory, their exit status and streams read.
 #include "app/ProgramCommandLine.h"
+#include "app/WindowSystemStart.h"
 #include "collection/CollectionTool.h"
 #include "collection/ToolCommand.h"
 
@@ -289,6 +290,32 @@ private slots:
         const ProgramCommandLine line = parseProgramCommandLine(arguments);
         QCOMPARE(int(line.request), int(ProgramRequest::Run));
         QCOMPARE(line.arguments, own);
+    }
+
+    // The one line for what Qt said before it gave up at start.
+    void windowSystemFailures_data()
+    {
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<QString>("line");
+        const QString generic = QStringLiteral("This application failed to start because no Qt platform plugin could be "
+                                               "initialized. Reinstalling the application may fix this problem.\n\n"
+                                               "Available platform plugins are: offscreen, xcb.");
+        QTest::newRow("X display not answering")
+            << QStringList{"could not connect to display :7", "Could not load the Qt platform plugin \"xcb\"", generic}
+            << "cannot connect to the X display :7 (is its X server running, and may this user use it?)";
+        QTest::newRow("a plugin missing") << QStringList{"Could not find the Qt platform plugin \"wayland\" in \"\"", generic}
+                                          << "cannot start the window system: Could not find the Qt platform plugin "
+                                             "\"wayland\" in \"\"";
+        QTest::newRow("the plugin's own fatal") << QStringList{"Could not find DRM device!"}
+                                                << "cannot start the window system: Could not find DRM device!";
+        QTest::newRow("nothing but Qt's advice") << QStringList{generic}
+                                                 << "cannot start the window system: no platform plugin of Qt could be started";
+    }
+    void windowSystemFailures()
+    {
+        QFETCH(QStringList, messages);
+        QFETCH(QString, line);
+        QCOMPARE(windowSystemFailure(messages), line);
     }
 
     void displayNeeded_data()

@@ -27,9 +27,11 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         held.append({type, QByteArray(context.category), text});
         return;
     }
+    // Only the window-system plugins' words tell what failed.
     QStringList messages;
     for (const HeldMessage& m : held)
-        messages << m.text;
+        if (m.category.startsWith("qt.qpa"))
+            messages << m.text;
     messages << text;
     std::fprintf(stderr, "vantry: %s\n", windowSystemFailure(messages).toLocal8Bit().constData());
     std::fflush(stderr);
@@ -54,6 +56,13 @@ WindowSystemStart::~WindowSystemStart()
     }
 }
 
+int WindowSystemStart::fail(const QString& line)
+{
+    held.clear();
+    std::fprintf(stderr, "vantry: %s\n", line.toLocal8Bit().constData());
+    return 1;
+}
+
 QString windowSystemFailure(const QStringList& messages)
 {
     static const QRegularExpression x11(QStringLiteral("could not connect to display ?(\\S*)"));
@@ -66,9 +75,11 @@ QString windowSystemFailure(const QStringList& messages)
                 .arg(display);
         }
     }
-    // Else what Qt said first, on one line: its last words advise reinstalling, which never helps here.
-    const QString first = messages.isEmpty() ? QString() : messages.first().section(QLatin1Char('\n'), 0, 0).simplified();
-    return QStringLiteral("cannot start the window system: %1").arg(first);
+    // Else what Qt said first, on one line; its last words advise reinstalling, which never helps here.
+    for (const QString& m : messages)
+        if (!m.startsWith(QLatin1String("This application failed to start")))
+            return QStringLiteral("cannot start the window system: %1").arg(m.section(QLatin1Char('\n'), 0, 0).simplified());
+    return QStringLiteral("cannot start the window system: no platform plugin of Qt could be started");
 }
 
 } // namespace vantry

@@ -14,6 +14,9 @@ class WindowSystemStart {
 public:
     WindowSystemStart();
     ~WindowSystemStart();
+    // A start that went wrong after all (no screen): drops what Qt said, writes
+    // "vantry: LINE" on standard error and returns the exit status, 1.
+    int fail(const QString& line);
     WindowSystemStart(const WindowSystemStart&) = delete;
     WindowSystemStart& operator=(const WindowSystemStart&) = delete;
 };
