@@ -3,6 +3,7 @@
 #include "FakeHelpViewer.h"
 #include "MenuItemHelp.h"
 #include "FakeMessageBoxes.h"
+#include "FakeProgressDialogs.h"
 #include "MainWindowProgram.h"
 #include "platform/ProgramCursor.h"
 
@@ -13,7 +14,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 
@@ -47,14 +47,13 @@ QByteArray fileText(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-// Enough articles that writing them takes well over the progress dialog's wait,
-// on any machine: the dialog comes up within a fraction of the whole.
+// Articles enough for several progress reports, one every 512 records.
 CollectionData manyArticles()
 {
     CollectionData d = smallCollection();
     const ArticleRow model = d.articles.first();
     d.articles.clear();
-    for (int id = 1; id <= 60000; ++id) {
+    for (int id = 1; id <= 2000; ++id) {
         ArticleRow r = model;
         r.id = id;
         r.title = QStringLiteral("Title %1").arg(id);
@@ -143,12 +142,23 @@ private slots:
         QVERIFY(programCursor() != CursorSetting::HourGlass); // not left waiting
     }
 
-    // A long export shows its progress over the window; Esc on it stops the
-    // export, and the earlier file is as it was, with nothing written beside it.
-    void escOnTheProgressLeavesTheEarlierFile()
+    // An export that takes a while shows its progress over the window; a quick one
+    // shows none. Cancel on it stops the export, and the earlier file is as it
+    // was, with nothing written beside it.
+    void cancelOnTheProgressLeavesTheEarlierFile_data()
     {
+        QTest::addColumn<qint64>("msPerReport"); // 512 records a report
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a while: shown") << qint64(200) << true;
+        QTest::newRow("quick: not shown") << qint64(0) << false;
+    }
+    void cancelOnTheProgressLeavesTheEarlierFile()
+    {
+        QFETCH(qint64, msPerReport);
+        QFETCH(bool, shown);
         FakeMessageBoxes boxes;
         FakeDialogs dialogs;
+        FakeProgressDialogs progress;
         QTemporaryDir out;
         const QString path = out.filePath(QStringLiteral("list.ris"));
         {
@@ -159,34 +169,34 @@ private slots:
         Program p(manyArticles());
         p.start();
         dialogs.queueSaveFile(path, QStringLiteral("RIS (*.ris)"));
-        QString shownText, shownName;
-        bool pressed = false;
-        // The dialog handles events while it is up; it is found and answered then.
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, this, [&] {
-            auto* progress = p.form()->findChild<QProgressDialog*>(QStringLiteral("ProgressCitationExport"));
-            if (pressed || !progress || !progress->isVisible())
-                return;
-            pressed = true;
-            watch.stop();
-            shownText = progress->labelText();
-            shownName = progress->accessibleName();
-            progress->activateWindow();
-            (void)QTest::qWaitForWindowActive(progress);
-            QTest::keyClick(progress, Qt::Key_Escape);
-        });
-        watch.start(0);
+        progress.setMillisecondsPerReport(msPerReport);
+        progress.queueCancelAt(3);
         chooseFromMenu(p, "ExportCitations");
-        QVERIFY(pressed);
-        QVERIFY2(shownText.startsWith(QStringLiteral("Exporting citations: ")), qPrintable(shownText));
-        QVERIFY2(shownText.endsWith(QStringLiteral(" of 60000 written")), qPrintable(shownText));
-        QCOMPARE(shownName, QStringLiteral("Exporting citations"));
+        QCOMPARE(progress.count(), 1);
+        const FakeProgressDialogs::Record& work = progress.last();
+        QCOMPARE(work.request.objectName, QStringLiteral("ProgressCitationExport"));
+        QCOMPARE(work.request.accessibleName, QStringLiteral("Exporting citations"));
+        QCOMPARE(work.request.caption, QStringLiteral("Export"));
+        QCOMPARE(work.shown, shown);
+        // Not a record more once Cancel was pressed.
+        using Report = QPair<qint64, qint64>;
+        QCOMPARE(work.reports, (QList<Report>{{0, 2000}, {512, 2000}, {1024, 2000}}));
+        QCOMPARE(work.texts.first(), QStringLiteral("Exporting citations: 0 of 2000 written"));
+        QCOMPARE(work.texts.last(), QStringLiteral("Exporting citations: 1024 of 2000 written"));
+        QVERIFY(work.ended);
         QCOMPARE(fileText(path), QByteArray("an earlier file"));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("list.ris")});
         QVERIFY(programCursor() != CursorSetting::HourGlass);
         QCOMPARE(boxes.count(), 0);
-        auto* progress = p.form()->findChild<QProgressDialog*>(QStringLiteral("ProgressCitationExport"));
-        QVERIFY(!progress || !progress->isVisible());
+
+        // Not stopped, the same export replaces the file whole.
+        dialogs.queueSaveFile(path, QStringLiteral("RIS (*.ris)"));
+        chooseFromMenu(p, "ExportCitations");
+        QCOMPARE(progress.count(), 2);
+        QCOMPARE(progress.last().reports.size(), 5);
+        QCOMPARE(progress.last().shown, shown);
+        QCOMPARE(fileText(path).count("TY  - MGZN"), 2000);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("list.ris")});
     }
 
     void f1OnACitationItemShowsItsHelpPage_data()

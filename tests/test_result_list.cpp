@@ -2,11 +2,13 @@
 // main window, sorted by its headers, and moving the main window to a chosen row.
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
+#include "FakeProgressDialogs.h"
 #include "KeyPassGate.h"
 #include "MenuItemHelp.h"
 #include "ResultListProgram.h"
 #include "browser/MainWindow.h"
 #include "data/Query.h"
+#include "platform/ProgramCursor.h"
 #include "results/ResultListModel.h"
 #include "results/ResultListWindow.h"
 
@@ -384,6 +386,63 @@ private slots:
         QCOMPARE(model->sortColumn(), int(IssueColumn));
         QCOMPARE(p.shownTitles(), before);
         QCOMPARE(p.currentRow(), row);
+        QVERIFY(boxes.shown().isEmpty());
+    }
+
+    // The sort from the window goes through its progress: shown when it takes a
+    // while, not when it is quick; Cancel leaves the list, its header and its
+    // box as they were, and the sort hears nothing more.
+    void cancelOnTheSortProgressLeavesTheList_data()
+    {
+        QTest::addColumn<qint64>("msPerReport");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a while: shown") << qint64(200) << true;
+        QTest::newRow("quick: not shown") << qint64(0) << false;
+    }
+    void cancelOnTheSortProgressLeavesTheList()
+    {
+        QFETCH(qint64, msPerReport);
+        QFETCH(bool, shown);
+        FakeMessageBoxes boxes;
+        FakeProgressDialogs progress;
+        CollectionData data = listCollection();
+        // Rows enough for many reports: one every 1,024 rows read, then about
+        // one a pass over each run of the sort.
+        const ArticleRow model = data.articles.first();
+        for (int id = 100; id < 5100; ++id) {
+            ArticleRow r = model;
+            r.id = id;
+            r.title = QStringLiteral("t%1").arg((id * 7919) % 5003);
+            data.articles.append(r);
+        }
+        ResultListProgram p(data);
+        QVERIFY(p.openByShortcut());
+        const QStringList before = p.shownTitles();
+        progress.setMillisecondsPerReport(msPerReport);
+        progress.queueCancelAt(3);
+        clickHeader(p.table(), TitleColumn);
+        QCOMPARE(progress.count(), 1);
+        const FakeProgressDialogs::Record& work = progress.last();
+        QCOMPARE(work.request.objectName, QStringLiteral("ProgressListSort"));
+        QCOMPARE(work.request.accessibleName, QStringLiteral("Sorting the list"));
+        QCOMPARE(work.request.caption, QStringLiteral("Result List"));
+        QCOMPARE(work.texts, QStringList{QStringLiteral("Sorting the list...")});
+        QCOMPARE(work.shown, shown);
+        QCOMPARE(work.reports.size(), 3);
+        QVERIFY(work.ended);
+        QCOMPARE(p.shownTitles(), before);
+        QCOMPARE(p.table()->horizontalHeader()->sortIndicatorSection(), -1);
+        QCOMPARE(p.child<QComboBox>("ComboListSort")->currentIndex(), 0);
+        QCOMPARE(programCursor(), CursorSetting::Default);
+
+        // Not stopped, the same sort ends with every row counted.
+        clickHeader(p.table(), TitleColumn);
+        QCOMPARE(progress.count(), 2);
+        QCOMPARE(progress.last().shown, shown);
+        QVERIFY(progress.last().reports.size() > 5);
+        QCOMPARE(progress.last().reports.last(), (QPair<qint64, qint64>(2 * 5006, 2 * 5006)));
+        QCOMPARE(p.shownTitles().first(), QStringLiteral("alpha"));
+        QCOMPARE(p.table()->horizontalHeader()->sortIndicatorSection(), int(TitleColumn));
         QVERIFY(boxes.shown().isEmpty());
     }
 

@@ -8,6 +8,7 @@
 #include "platform/Guard.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramCursor.h"
+#include "platform/ProgressDialogs.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -15,7 +16,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QProgressDialog>
 #include <QScopeGuard>
 
 namespace vantry {
@@ -71,15 +71,10 @@ void MainWindow::exportCitations()
     const auto written = [rows](qint64 done) {
         return QStringLiteral("Exporting citations: %1 of %2 written").arg(done).arg(rows);
     };
-    QProgressDialog progress(written(0), QStringLiteral("Cancel"), 0, rows, this);
-    progress.setObjectName(QStringLiteral("ProgressCitationExport"));
-    progress.setAccessibleName(QStringLiteral("Exporting citations"));
-    progress.setWindowTitle(QStringLiteral("Export")); // the main window's title is cut short on it
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(400);
-    progress.setAutoReset(false);
-    progress.setAutoClose(false);
-    progress.setValue(0);
+    std::unique_ptr<Progress> progress = ProgressDialogs::current().begin(
+        this, {QStringLiteral("ProgressCitationExport"), QStringLiteral("Exporting citations"),
+               QStringLiteral("Export"), // the main window's title is cut short on it
+               written(0)});
     CitationExportEnd end;
     {
         const CursorSetting before = programCursor();
@@ -90,13 +85,12 @@ void MainWindow::exportCitations()
                 setProgramCursor(before);
         });
         end = writeCitationFile(path, *articleQuery_, authorList_, bibtex ? CitationFormat::Bibtex : CitationFormat::Ris,
-                                [&](qint64 done, qint64) {
-                                    progress.setLabelText(written(done));
-                                    progress.setValue(int(done));
-                                    return !progress.wasCanceled();
+                                [&](qint64 done, qint64 total) {
+                                    progress->setText(written(done));
+                                    return progress->report(done, total);
                                 });
     }
-    progress.hide();
+    progress.reset(); // closed before any box
     if (end.outcome == CitationExportEnd::Failed)
         showErrorBox(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), end.failure));
 }

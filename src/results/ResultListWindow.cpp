@@ -3,6 +3,7 @@
 #include "platform/Guard.h"
 #include "platform/HelpViewer.h"
 #include "platform/ProgramCursor.h"
+#include "platform/ProgressDialogs.h"
 #include "platform/ScreenFit.h"
 #include "results/ResultListModel.h"
 
@@ -13,14 +14,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableView>
 
 #include <algorithm>
-#include <limits>
 
 namespace vantry {
 
@@ -176,24 +175,14 @@ void ResultListWindow::sortChosen(int column, Qt::SortOrder order)
     };
     // Window-modal, so the main window and this one take no input meanwhile (nor a
     // close): only Cancel can be pressed. Shown only when the sort takes a while.
-    QProgressDialog progress(QStringLiteral("Sorting the list..."), QStringLiteral("Cancel"), 0,
-                             std::max(1, model_->rowCount()), this);
-    progress.setObjectName(QStringLiteral("ProgressListSort"));
-    progress.setAccessibleName(QStringLiteral("Sorting the list"));
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(400);
-    progress.setAutoReset(false);
-    progress.setValue(0);
+    const std::unique_ptr<Progress> progress = ProgressDialogs::current().begin(
+        this, {QStringLiteral("ProgressListSort"), QStringLiteral("Sorting the list"), windowTitle(),
+               QStringLiteral("Sorting the list...")});
     bool sorted = false;
     setProgramCursor(CursorSetting::HourGlass);
     try {
-        sorted = model_->sortWithProgress(column, order, [&progress](qint64 done, qint64 total) {
-            if (total > 0 && total != progress.maximum())
-                progress.setMaximum(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
-            progress.setValue(int(std::min<qint64>(done, progress.maximum())));
-            return !progress.wasCanceled();
-        });
+        sorted = model_->sortWithProgress(column, order,
+                                          [&progress](qint64 done, qint64 total) { return progress->report(done, total); });
     } catch (...) {
         setProgramCursor(CursorSetting::Default);
         showModelOrder();

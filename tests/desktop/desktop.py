@@ -101,15 +101,21 @@ def write_settings(directory, reader, pdf, disks, name="vantrycd.ini"):
         f.write("[Vantry]\nAcrobat=%s\nPdfFiles=%s/\nSourceFiles=%s/\nLastIssue=2\n" % (reader, pdf, disks))
 
 
+# Every progress report of the program this much slower: long work is then long
+# on any machine, so that its dialog comes up and Esc finds it still at work.
+PROGRESS_DELAY_MS = 250
+
+
 class Program:
     """The built program started on a collection, with the accessibility
-    bridge on; stop() ends it by its id."""
+    bridge on and its progress slowed; stop() ends it by its id."""
 
     def __init__(self, directory, out_dir, arguments=(), env_changes=None):
         self.out_dir = out_dir
         env = dict(session().env)
         env.update(env_changes or {})
         env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+                   VANTRY_TEST_PROGRESS_DELAY_MS=str(PROGRESS_DELAY_MS),
                    VANTRY_DESKTOP_READER_LOG=os.path.join(out_dir, "reader.log"))
         self.log = open(os.path.join(out_dir, "program.log"), "w")
         self.popups = PopupWatch()

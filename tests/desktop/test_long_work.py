@@ -1,6 +1,8 @@
 """Work that takes a while on a large collection: sorting the result list and
 exporting every citation show a progress dialog over the window, and Esc on it
-stops the work, leaving the list in the order it had and no file written."""
+stops the work, leaving the list in the order it had and no file written. The
+harness slows each progress report (desktop.PROGRESS_DELAY_MS), so the work
+takes long on any machine: tens of seconds, stopped by Esc."""
 import csv
 import glob
 import os
@@ -10,7 +12,7 @@ import subprocess
 
 import desktop
 
-ARTICLES = 300000
+ARTICLES = 60000
 WORDS = "grid print sort filter disk tip review clinic menu window query report font table index".split()
 _large = None
 
@@ -93,8 +95,9 @@ class LongWorkTest(desktop.DesktopTest):
 
         desktop.click(table.queryTable().getColumnHeader(5))  # Authors
         self.stop_with_escape("Sorting the list")
-        desktop.stays(lambda: self.first_titles(table) == before, 2, "the list in the main window's order")
+        # The sort has returned once its window takes input again.
         desktop.wait_for(lambda: desktop.has_state(window, "active"), "the list active again")
+        self.assertEqual(self.first_titles(table), before)
 
     def test_export_stopped_with_escape_writes_nothing(self):
         target = os.path.join(self.out_dir, "all.ris")
@@ -107,6 +110,7 @@ class LongWorkTest(desktop.DesktopTest):
         desktop.type_text(target)
         desktop.press("Return")
         self.stop_with_escape("Exporting citations")
-        # Neither the file nor a part of it beside it, then or later.
-        desktop.stays(lambda: sorted(os.listdir(self.out_dir)) == files, 1, "no file written")
+        # The export has returned once the main window takes input again:
+        # neither the file nor a part of it beside it.
         desktop.wait_for(lambda: desktop.has_state(self.main, "active"), "the main window active again")
+        self.assertEqual(sorted(os.listdir(self.out_dir)), files)
