@@ -18,8 +18,9 @@ define install_missing
 endef
 
 # What the tests use beyond the build: the desktop entry's validator, man for the manual pages,
-# and the parser the citation test reads its BibTeX back with.
-TEST_PACKAGES = desktop-file-utils man-db python3 python3-bibtexparser
+# the parser the citation test reads its BibTeX back with, pdftotext for the printed pages,
+# and unshare and setpriv for the mount and permission cases.
+TEST_PACKAGES = desktop-file-utils man-db python3 python3-bibtexparser poppler-utils util-linux
 # What make run and make install build: the program and the collection tool, no tests.
 PROGRAMS = vantry vantry-collection
 

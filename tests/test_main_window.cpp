@@ -14,6 +14,7 @@
 #include "platform/ProgramCursor.h"
 #include "query/QueryDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -34,6 +35,23 @@
 using namespace vantry;
 using namespace vantry::testing;
 using Program = MainWindowProgram;
+
+namespace {
+
+// Counts the shortcut events the program gets while it lives.
+struct ShortcutCount : QObject {
+    int count = 0;
+    ShortcutCount() { qApp->installEventFilter(this); }
+    ~ShortcutCount() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Shortcut)
+            ++count;
+        return false;
+    }
+};
+
+} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -164,16 +182,22 @@ private slots:
         QCOMPARE(p.child<QToolButton>("BtnView")->isVisibleTo(p.form()), shown);
         if (shown)
             boxes.queueAnswer(BoxAnswer::No); // Source on an article without a directory asks first
+        // An access key is dispatched while its key press is handled: what
+        // answers it has had its shortcut event when keyClick returns.
+        ShortcutCount answered;
         QTest::keyClick(p.form(), Qt::Key_V, Qt::AltModifier);
         QTest::keyClick(p.form(), Qt::Key_S, Qt::AltModifier);
-        // A tool button clicks itself a moment after its access key: wait well past that.
+        QCOMPARE(answered.count, shown ? 2 : 0);
         if (shown) {
+            // A tool button clicks itself a moment after its access key.
             QTRY_COMPARE_WITH_TIMEOUT(launcher.starts().size(), 1, 2000);
             QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 2000);
         } else {
-            QTest::qWait(500);
+            QCoreApplication::sendPostedEvents();
             QCOMPARE(launcher.starts().size(), 0);
             QCOMPARE(boxes.count(), 0);
+            QVERIFY(!p.child<QToolButton>("BtnView")->isDown());
+            QVERIFY(!p.child<QToolButton>("BtnSource")->isDown());
         }
     }
 

@@ -2,13 +2,17 @@
 #include "FixtureCollection.h"
 #include "data/AuthorDirectory.h"
 #include "query/AuthorListModel.h"
+#include "query/KeywordList.h"
 #include "query/QueryDialog.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QTest>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace vantry;
 using vantry::testing::FakeMessageBoxes;
@@ -106,10 +110,40 @@ private slots:
         QCOMPARE(itemTexts(keywords), QStringList{"Grid"});
     }
 
-    // The reading ahead stops when the dialog goes before it is shown.
-    void dialogDroppedWhileReadingAhead()
+    // Dropped while it reads, the reading ahead stops at its next look at whether
+    // to stop. The reading is held at its first look until the drop has begun, so
+    // it is under way whatever the machine's speed.
+    void droppedWhileReadingAheadStops()
     {
         fixture->writeManyKeywords(300000, [](int row) { return QStringLiteral("keyword %1").arg(row); });
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool reading = false, dropping = false;
+        int checks = 0, checksAfterTheStop = 0;
+        bool stopSeen = false;
+        auto ahead = std::make_unique<KeywordListAhead>(fixture->path(), [&](bool stopAsked) {
+            std::unique_lock lock(mutex);
+            ++checks;
+            if (stopSeen)
+                ++checksAfterTheStop;
+            stopSeen = stopSeen || stopAsked;
+            if (!reading) {
+                reading = true;
+                changed.notify_all();
+                changed.wait_for(lock, std::chrono::seconds(60), [&] { return dropping; });
+            }
+        });
+        {
+            std::unique_lock lock(mutex);
+            QVERIFY(changed.wait_for(lock, std::chrono::seconds(60), [&] { return reading; }));
+            dropping = true;
+            changed.notify_all();
+        }
+        ahead.reset();
+        QVERIFY2(stopSeen, qPrintable(QStringLiteral("read to the end: %1 looks").arg(checks)));
+        QCOMPARE(checksAfterTheStop, 0);
+
+        // The dialog drops its reading ahead the same way, and says nothing.
         auto dialog = std::make_unique<QueryDialog>(AuthorList{}, fixture->path());
         dialog->prepareInBackground();
         dialog.reset();

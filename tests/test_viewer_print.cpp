@@ -81,7 +81,7 @@ private slots:
         const int pages = pdfPageCount(out.readAll());
         QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed: page texts not checked");
+            QFAIL("pdftotext is missing: make test installs poppler-utils");
         const QString all = pdfText(pdf);
         QVERIFY(all.contains("WIDE!"));
         QVERIFY(!all.contains("CUTMARK"));
@@ -116,7 +116,7 @@ private slots:
         QFETCH(bool, selected);
         QFETCH(QString, printed);
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-            QSKIP("pdftotext (poppler-utils) is not installed: the printed text cannot be read");
+            QFAIL("pdftotext is missing: make test installs poppler-utils");
         FakeMessageBoxes boxes;
         FakeDialogs dialogs;
         SourceViewer viewer;

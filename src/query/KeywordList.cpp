@@ -60,18 +60,25 @@ KeywordListing readKeywordList(const QString& databaseDir)
     return readWith(table, databaseDir);
 }
 
-KeywordListAhead::KeywordListAhead(const QString& databaseDir) : stop_(std::make_shared<std::atomic_bool>(false))
+KeywordListAhead::KeywordListAhead(const QString& databaseDir, std::function<void(bool)> eachStopCheck)
+    : stop_(std::make_shared<std::atomic_bool>(false))
 {
-    listing_ = std::async(std::launch::async, [databaseDir, stop = stop_] {
+    listing_ = std::async(std::launch::async, [databaseDir, stop = stop_, eachStopCheck = std::move(eachStopCheck)] {
+        const auto stopAsked = [&stop, &eachStopCheck] {
+            const bool asked = stop->load();
+            if (eachStopCheck)
+                eachStopCheck(asked);
+            return asked;
+        };
         auto ownConnection = [&] {
             auto connection = Connection::ownFor(databaseDir);
-            connection->stopWhen([stop] { return stop->load(); });
+            connection->stopWhen(stopAsked);
             return connection;
         };
         if (auto stored = storedList(ownConnection))
             return KeywordListing{*stored, {}};
         TableReader table;
-        table.setOwnConnection([stop] { return stop->load(); });
+        table.setOwnConnection(stopAsked);
         return readWith(table, databaseDir);
     });
 }

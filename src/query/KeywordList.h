@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -23,7 +24,9 @@ KeywordListing readKeywordList(const QString& databaseDir);
 // before it is taken stops the reading and waits for the thread.
 class KeywordListAhead {
 public:
-    explicit KeywordListAhead(const QString& databaseDir);
+    // `eachStopCheck` hears, on the worker, each look at whether to stop and its
+    // answer (tests: the reading is under way, and stops at the first yes).
+    explicit KeywordListAhead(const QString& databaseDir, std::function<void(bool stopAsked)> eachStopCheck = {});
     ~KeywordListAhead();
     KeywordListAhead(const KeywordListAhead&) = delete;
     KeywordListAhead& operator=(const KeywordListAhead&) = delete;

@@ -62,16 +62,6 @@ def wait_equal(probe, expected, what, timeout=WAIT_SECONDS):
         raise Timeout("waited %.1f s for %s to be %r; it is %r" % (timeout, what, expected, seen[0] if seen else None))
 
 
-def stays(probe, seconds, what):
-    """Checks that probe() stays true for the given time (a box that must not
-    close by itself); fails at the first false value."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if not probe():
-            raise AssertionError("%s: no longer so after %.2f s" % (what, seconds - (deadline - time.monotonic())))
-        time.sleep(POLL_SECONDS)
-
-
 def run_tool(args, timeout=10, env=None):
     """Runs an X or D-Bus tool with a time limit and returns its output."""
     return subprocess.run(args, check=True, capture_output=True, text=True, timeout=timeout,

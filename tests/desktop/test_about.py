@@ -4,7 +4,6 @@ program taking the focus."""
 import desktop
 
 SPLASH_LINE = "The Kalmora Article Index Database"
-STAYS_SECONDS = 1.0
 
 
 class AboutTest(desktop.DesktopTest):
@@ -16,8 +15,14 @@ class AboutTest(desktop.DesktopTest):
         desktop.click(self.program.menu_item("About Vantry"))
 
     def assert_about_shown(self):
-        desktop.wait_for(lambda: len(self.splashes()) == 1, "the About box")
-        desktop.stays(lambda: len(self.splashes()) == 1, STAYS_SECONDS, "the About box still shown")
+        """The menu hands the focus back to the main window as it closes, then
+        the box takes the focus: once it has it, and the menu is gone, the box is
+        still there."""
+        box = desktop.wait_for(lambda: (lambda found: found[0] if len(found) == 1 else None)(self.splashes()),
+                               "the About box")
+        desktop.wait_for(lambda: not self.program.popups.shown(), "the menu closed")
+        desktop.wait_for(lambda: desktop.has_state(box, "active"), "the About box active")
+        self.assertEqual(len(self.splashes()), 1, "the About box still shown")
 
     def test_about_from_the_help_button_closes_on_a_key(self):
         desktop.click(self.button("Help and About information for Vantry"))
