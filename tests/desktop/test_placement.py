@@ -46,7 +46,7 @@ class Placement(desktop.DesktopTest):
         for key, title in SECONDARY:
             with self.subTest(window=title):
                 desktop.press(key)
-                self.program.window(title)
+                window = self.program.window(title)
 
                 def placed():
                     frame = desktop.window_frame(title)
@@ -62,8 +62,11 @@ class Placement(desktop.DesktopTest):
                     raise AssertionError("%s at %r, main window at %r, status line at %r: %s"
                                          % (title, desktop.window_frame(title), main, status, e))
                 desktop.screenshot("%s/%s.png" % (self.out_dir, title.replace(" ", "-")))
-                # Placed once: a window manager's late move or a refit would show here.
-                desktop.stays(lambda: desktop.window_frame(title) == frame, 0.5, "%s where it opened" % title)
+                # Placed once: by the time it has the focus (the window manager has
+                # mapped and placed it, the program has handled its showing), a
+                # late move or a refit would show here.
+                desktop.wait_for(lambda: desktop.has_state(window, "active"), "%s active" % title)
+                self.assertEqual(desktop.window_frame(title), frame, "%s where it opened" % title)
                 desktop.press("Escape")
                 self.program.no_window(title)
 

@@ -54,7 +54,7 @@ class QueryDialogGeometryTest(desktop.DesktopTest):
         for showing in ("first", "second"):
             with self.subTest(showing=showing):
                 desktop.click(self.button("Query"))
-                self.program.window("Query Dialog")
+                dialog = self.program.window("Query Dialog")
 
                 def centred_and_collapsed():
                     x, y, w, h = desktop.window_frame("Query Dialog")
@@ -66,7 +66,9 @@ class QueryDialogGeometryTest(desktop.DesktopTest):
                 except desktop.Timeout as e:
                     raise AssertionError("%s showing: frame %r on %r: %s"
                                          % (showing, desktop.window_frame("Query Dialog"), screen, e))
-                desktop.stays(lambda: desktop.window_frame("Query Dialog") == frame, 0.5, "the dialog where it opened")
+                # Once it has the focus, a late move or refit would show here.
+                desktop.wait_for(lambda: desktop.has_state(dialog, "active"), "the dialog active")
+                self.assertEqual(desktop.window_frame("Query Dialog"), frame, "the dialog where it opened")
                 desktop.press("Escape")
                 self.program.no_window("Query Dialog")
 
