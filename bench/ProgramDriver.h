@@ -35,6 +35,7 @@ public:
     ~ScriptedDialogs() override { Dialogs::install(nullptr); }
     void setDirectory(const QString& directory) { directory_ = directory; }
     QString chooseDirectory(QWidget*, const QString&, const QString&, int) override { return directory_; }
+    QString openDirectory(QWidget*, const QString&, const QString&) override { return directory_; }
     std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return std::nullopt; }
     bool choosePrinter(QWidget*, QPrinter&) override { return false; }
     QString chooseSaveFile(QWidget*, const QString&, const QString&, QString&) override { return {}; }

@@ -41,5 +41,6 @@ int main(int argc, char* argv[])
         return windowSystemStart->fail(QStringLiteral("the window system %1 has no screen to show the window on")
                                            .arg(QGuiApplication::platformName()));
     windowSystemStart.reset();
-    return runProgram(app);
+    // Read again: the application took its own options (-platform, -style ...) out of argv.
+    return runProgram(app, processArguments(argc, argv));
 }

@@ -1,5 +1,6 @@
 #include "app/LeftoverRemoval.h"
 #include "platform/Error.h"
+#include "platform/FileDescriptor.h"
 #include "platform/ProgramCursor.h"
 #include "BadCollections.h"
 #include "FakeMessageBoxes.h"
@@ -12,10 +13,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <thread>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace vantry;
@@ -58,6 +63,23 @@ QStringList searchOrder(const QString& dir)
     return names;
 }
 
+// A chain of `depth` directories "d" below `top`, made through descriptors (its
+// path is far longer than the system takes); the deepest one stays open.
+FileDescriptor makeChain(const QString& top, int depth)
+{
+    FileDescriptor at(::open(QFile::encodeName(top).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    for (int i = 0; i < depth && at.valid(); ++i) {
+        if (::mkdirat(at.get(), "d", 0700) != 0)
+            return FileDescriptor();
+        at.reset(::openat(at.get(), "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+    return at;
+}
+
+int openDescriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size()); }
+
+constexpr int kDeepTree = 20000;
+
 } // namespace
 
 class TestLeftoverRemoval : public QObject {
@@ -77,11 +99,20 @@ private:
                              " to remove unnecessary files");
     }
 
-private slots:
-    void init()
+    // The deep trees are made in memory where the system offers it: 20,000
+    // directories made and removed on a busy disk took 36 s, in memory 1 s.
+    void moveToMemory()
+    {
+        if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            return;
+        cleanup();
+        setUpRoot(new QTemporaryDir(QStringLiteral("/dev/shm/vantry-leftover-XXXXXX")));
+    }
+
+    void setUpRoot(QTemporaryDir* root)
     {
         savedCwd_ = QDir::currentPath();
-        root_ = new QTemporaryDir;
+        root_ = root;
         QVERIFY(root_->isValid());
         programDir_ = root_->filePath("prog") + QLatin1Char('/');
         leftover_ = programDir_ + QStringLiteral("$$TEMP");
@@ -94,6 +125,9 @@ private slots:
         makeFile(outside_ + "/file.txt", "outside file");
         setProgramCursor(CursorSetting::Arrow);
     }
+
+private slots:
+    void init() { setUpRoot(new QTemporaryDir); }
     void cleanup()
     {
         QDir::setCurrent(savedCwd_);
@@ -223,6 +257,68 @@ private slots:
         }
         if (!topOrder.mid(0, topOrder.indexOf("holder")).contains("d1"))
             QVERIFY(QFileInfo::exists(leftover_ + "/d1/d2/z")); // not reached: whole
+    }
+
+    // The removal once called itself for each level: 20,000 levels ended it on signal 11.
+    void treeTwentyThousandDeepGoesWithFewDescriptors()
+    {
+        moveToMemory();
+        makeDirs(leftover_);
+        makeFile(leftover_ + "/top.txt");
+        {
+            const FileDescriptor deepest = makeChain(leftover_, kDeepTree);
+            QVERIFY(deepest.valid());
+            QVERIFY(::close(::openat(deepest.get(), "bottom.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0600)) == 0);
+        }
+        const int before = openDescriptors();
+        int most = before;
+        int entered = 0;
+        const FileSystemLookup counting = [&](int fd) {
+            if (++entered % 97 == 0)
+                most = std::max(most, openDescriptors());
+            return fileSystemOf(fd);
+        };
+        FakeMessageBoxes boxes;
+        removeLeftoverAtStartup(programDir_, counting);
+        QCOMPARE(boxes.count(), 0);
+        QVERIFY(!present(leftover_));
+        QCOMPARE(entered, 1 + kDeepTree + 1); // the program directory, then each level
+        QVERIFY2(most - before <= 40, qPrintable(QStringLiteral("%1 descriptors open at once").arg(most - before)));
+        QVERIFY(QFileInfo::exists(programDir_ + "vantrycd.ini"));
+    }
+
+    void deepTreeThatCannotGoGivesOneWarning()
+    {
+        moveToMemory();
+        makeDirs(leftover_);
+        FileDescriptor deepest = makeChain(leftover_, kDeepTree);
+        QVERIFY(deepest.valid());
+        // The locked file is named from its own directory: its path is too long to name.
+        const FileDescriptor back(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        QVERIFY(::fchdir(deepest.get()) == 0);
+        auto locked = std::make_unique<UndeletableFile>(QStringLiteral("LOCKED"));
+        QVERIFY(::fchdir(back.get()) == 0);
+        if (!locked->works()) {
+            QVERIFY(::fchdir(deepest.get()) == 0);
+            locked.reset();
+            QVERIFY(::fchdir(back.get()) == 0);
+            RemoveLeftoverDirectory(leftover_);
+            QSKIP("no way to make a file undeletable here");
+        }
+
+        FakeMessageBoxes boxes;
+        boxes.expect(BoxKind::Warning);
+        removeLeftoverAtStartup(programDir_);
+        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.last().text, expectedWarning());
+        QCOMPARE(programCursor(), CursorSetting::Arrow);
+        QVERIFY(::faccessat(deepest.get(), "LOCKED", F_OK, 0) == 0);
+
+        QVERIFY(::fchdir(deepest.get()) == 0);
+        locked.reset();
+        QVERIFY(::fchdir(back.get()) == 0);
+        RemoveLeftoverDirectory(leftover_);
+        QVERIFY(!present(leftover_));
     }
 
     void removalErrorsCarryKindAndPath()

@@ -1,3 +1,4 @@
+#include "core/DocumentName.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
 #include "data/Limits.h"
@@ -52,6 +53,8 @@ private slots:
     void readSettings_data();
     void readSettings();
     void unreadableFileGivesDefaults();
+    void readerStartsAsWritten_data();
+    void readerStartsAsWritten();
 };
 
 void TestSettings::profileLookup_data()
@@ -242,6 +245,16 @@ void TestSettings::readSettings_data()
     QTest::newRow("relative places from the program's directory")
         << QByteArray("[Vantry]\nAcrobat=reader\nPdfFiles=PDF/\nSourceFiles=./DISKS/\n") << "reader" << "<dir>PDF/"
         << "<dir>DISKS/" << 12;
+    QTest::newRow("relative reader from the program's directory")
+        << QByteArray("[Vantry]\nAcrobat=bin/reader -n\n") << "<dir>bin/reader -n" << dP << dS << 12;
+    QTest::newRow("reader in the program's directory")
+        << QByteArray("[Vantry]\nAcrobat=./reader\n") << "<dir>reader" << dP << dS << 12;
+    QTest::newRow("reader with a blank written quoted")
+        << QByteArray("[Vantry]\nAcrobat=\"/opt/My Reader/read\"\n") << "\"/opt/My Reader/read\"" << dP << dS << 12;
+    QTest::newRow("relative reader with a blank written quoted")
+        << QByteArray("[Vantry]\nAcrobat=\"my tools/read\"\n") << "\"<dir>my tools/read\"" << dP << dS << 12;
+    QTest::newRow("quoted reader with its options")
+        << QByteArray("[Vantry]\nAcrobat=\"/opt/My Reader/read\" -n\n") << "\"/opt/My Reader/read\" -n" << dP << dS << 12;
     QTest::newRow("relative prefix without separator")
         << QByteArray("[Vantry]\nPdfFiles=PDF\n") << dA << "<dir>PDF" << dS << 12;
     QTest::newRow("absolute places as they are")
@@ -279,7 +292,8 @@ void TestSettings::readSettings()
     const Settings settings = vantry::readSettings(dir.path() + QLatin1Char('/'));
     // "<dir>" stands for the program's directory with its separator.
     auto placed = [&](QString text) { return text.replace(QStringLiteral("<dir>"), dir.path() + QLatin1Char('/')); };
-    QTEST(settings.acrobat, "acrobat");
+    QFETCH(QString, acrobat);
+    QCOMPARE(settings.acrobat, placed(acrobat));
     QFETCH(QString, pdfFiles);
     QFETCH(QString, sourceFiles);
     QCOMPARE(settings.pdfFiles, placed(pdfFiles));
@@ -304,6 +318,37 @@ void TestSettings::unreadableFileGivesDefaults()
     QCOMPARE(settings.pdfFiles, QString("C:\\QVRCOLL\\PDF\\"));
     QCOMPARE(settings.sourceFiles, QString("C:\\QVRCOLL\\DISKS\\"));
     QCOMPARE(settings.lastIssue, 12);
+}
+
+// The reader setting as the View command starts it: the program is one word,
+// taken from the program's directory when it is written relative.
+void TestSettings::readerStartsAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("acrobat");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("bare name on the PATH") << QByteArray("mupdf") << "mupdf" << QStringList{};
+    QTest::newRow("relative") << QByteArray("tools/read -n") << "<dir>tools/read" << QStringList{"-n"};
+    QTest::newRow("quoted whole with a blank") << QByteArray("\"/opt/My Reader/read\"") << "/opt/My Reader/read"
+                                               << QStringList{};
+    QTest::newRow("quoted whole, relative, quote inside")
+        << QByteArray("'my \"tools\"/read'") << "<dir>my \"tools\"/read" << QStringList{};
+    QTest::newRow("quoted program and an option") << QByteArray("\"/opt/My Reader/read\" -n") << "/opt/My Reader/read"
+                                                  << QStringList{"-n"};
+}
+
+void TestSettings::readerStartsAsWritten()
+{
+    QFETCH(QByteArray, acrobat);
+    QFETCH(QString, program);
+    QFETCH(QStringList, options);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeFile(dir.filePath("vantrycd.ini"), "[Vantry]\nPdfFiles=/pdf/\nAcrobat=" + acrobat + "\n");
+    const Settings settings = vantry::readSettings(dir.path());
+    const LaunchRequest request = documentLaunchRequest(settings.acrobat, settings.pdfFiles, "Article", 3, 7);
+    QCOMPARE(request.program, program.replace(QStringLiteral("<dir>"), dir.path() + QLatin1Char('/')));
+    QCOMPARE(request.arguments, options << QStringLiteral("/pdf/0007.PDF"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -2,6 +2,7 @@
 #include "core/NameInAnyCase.h"
 #include "platform/Error.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramCursor.h"
 #include "platform/SystemError.h"
@@ -10,7 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <vector>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,7 +47,8 @@ public:
     DIR* get() const { return dir_; }
     void close()
     {
-        ::closedir(dir_);
+        if (dir_)
+            ::closedir(dir_);
         dir_ = nullptr;
     }
 
@@ -104,45 +109,149 @@ void DeleteEntry(int dirFd, const DirEntryRecord& SearchRec, const QString& Dir_
 {
     if (SearchRec.name == "." || SearchRec.name == "..")
         return;
-    const QString name = QFile::decodeName(SearchRec.name);
     if (SearchRec.isDirectory) {
-        RemoveTree(dirFd, SearchRec.name, Dir_Path + name + QLatin1Char('/'), boundary);
+        RemoveTree(dirFd, SearchRec.name, Dir_Path + fileNameFromBytes(SearchRec.name) + QLatin1Char('/'), boundary);
         return;
     }
     if (::unlinkat(dirFd, SearchRec.name.constData(), 0) != 0)
-        fail(QStringLiteral("Cannot delete file"), Dir_Path + name, errno);
+        fail(QStringLiteral("Cannot delete file"), Dir_Path + fileNameFromBytes(SearchRec.name), errno);
 }
+
+namespace {
+
+// Directories open at once during a removal, whatever its depth.
+constexpr std::size_t kOpenDirectories = 32;
+
+// One directory on the way down: its name in its parent, its identity to
+// check it by when it is opened again through "..", and its search while open.
+struct Level {
+    QByteArray name;
+    dev_t device = 0;
+    ino_t inode = 0;
+    qsizetype pathLength = 0; // of the walk's path up to this level's separator
+    std::unique_ptr<DirectoryStream> stream;
+};
+
+// The walk keeps a stack, not the call stack: a tree 20,000 levels deep needs
+// no more than a list of names. Only the deepest kOpenDirectories levels hold
+// their search open; a level whose search was closed is opened again from its
+// child through "..", checked to be the same directory, and searched from the
+// start: what was removed from it is gone.
+class TreeWalk {
+public:
+    TreeWalk(int parentFd, const QString& Dir_Path, const RemovalBoundary& boundary)
+        : parentFd_(parentFd), top_(Dir_Path), boundary_(boundary)
+    {
+    }
+
+    void run(const QByteArray& name)
+    {
+        enter(parentFd_, name);
+        while (!levels_.empty()) {
+            Level& level = levels_.back();
+            const int fd = ::dirfd(level.stream->get());
+            errno = 0;
+            const dirent* entry = ::readdir(level.stream->get());
+            if (!entry) {
+                if (errno != 0)
+                    fail(QStringLiteral("Cannot read directory"), pathOf(levels_.size()), errno);
+                leave();
+                continue;
+            }
+            const DirEntryRecord record{QByteArray(entry->d_name), isDirectoryEntry(fd, entry)};
+            if (record.name == "." || record.name == "..")
+                continue;
+            if (record.isDirectory)
+                enter(fd, record.name);
+            else
+                DeleteEntry(fd, record, path_, boundary_);
+        }
+    }
+
+private:
+    // Dir_Path of the first `depth` levels: one string grown and cut with the
+    // stack, so that a deep tree costs no copy of its path per level.
+    QString pathOf(std::size_t depth) const { return path_.left(depth == 0 ? 0 : levels_[depth - 1].pathLength); }
+
+    void enter(int parentFd, const QByteArray& name)
+    {
+        Level level;
+        level.name = name;
+        if (levels_.empty())
+            path_ = top_;
+        else
+            path_ += fileNameFromBytes(name) + QLatin1Char('/');
+        level.pathLength = path_.size();
+        levels_.push_back(std::move(level));
+        FileDescriptor directory(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!directory.valid())
+            fail(QStringLiteral("Cannot open directory"), pathOf(levels_.size()), errno);
+        // A file system mounted in the tree is not the leftover's: its files stay, and so
+        // does the directory it is mounted on.
+        if (!boundary_.home || boundary_.lookup(directory.get()) != boundary_.home)
+            throw Error(kind::File, QStringLiteral("Cannot remove directory ") + pathOf(levels_.size())
+                                        + QStringLiteral(": another file system is mounted there"));
+        struct stat st {};
+        if (::fstat(directory.get(), &st) != 0)
+            fail(QStringLiteral("Cannot open directory"), pathOf(levels_.size()), errno);
+        levels_.back().device = st.st_dev;
+        levels_.back().inode = st.st_ino;
+        openStream(levels_.back(), std::move(directory));
+        if (levels_.size() - firstOpen_ > kOpenDirectories)
+            levels_[firstOpen_++].stream.reset();
+    }
+
+    void openStream(Level& level, FileDescriptor directory)
+    {
+        auto stream = std::make_unique<DirectoryStream>(::fdopendir(directory.get()));
+        if (!stream->get())
+            fail(QStringLiteral("Cannot open directory"), pathOf(levels_.size()), errno);
+        directory.release(); // the stream closes it
+        level.stream = std::move(stream);
+    }
+
+    // The deepest level is empty: it goes from its parent, which is searched on.
+    void leave()
+    {
+        const std::size_t depth = levels_.size();
+        int parent = parentFd_;
+        if (depth > 1) {
+            Level& up = levels_[depth - 2];
+            if (!up.stream) {
+                FileDescriptor reopened(::openat(::dirfd(levels_.back().stream->get()), "..",
+                                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                struct stat st {};
+                if (!reopened.valid() || ::fstat(reopened.get(), &st) != 0)
+                    fail(QStringLiteral("Cannot open directory"), pathOf(depth - 1), errno);
+                if (st.st_dev != up.device || st.st_ino != up.inode)
+                    throw Error(kind::File, QStringLiteral("Cannot remove directory ") + pathOf(depth - 1)
+                                                + QStringLiteral(": it was moved during the removal"));
+                openStream(up, std::move(reopened));
+                firstOpen_ = depth - 2;
+            }
+            parent = ::dirfd(up.stream->get());
+        }
+        levels_.back().stream->close();
+        if (::unlinkat(parent, levels_.back().name.constData(), AT_REMOVEDIR) != 0)
+            fail(QStringLiteral("Cannot remove directory"), pathOf(depth), errno);
+        levels_.pop_back();
+        path_.truncate(levels_.empty() ? 0 : levels_.back().pathLength);
+        firstOpen_ = std::min(firstOpen_, levels_.size());
+    }
+
+    const int parentFd_;
+    const QString top_;
+    const RemovalBoundary& boundary_;
+    std::vector<Level> levels_;
+    QString path_;
+    std::size_t firstOpen_ = 0; // levels from here on hold their search open
+};
+
+} // namespace
 
 void RemoveTree(int parentFd, const QByteArray& name, const QString& Dir_Path, const RemovalBoundary& boundary)
 {
-    FileDescriptor directory(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!directory.valid())
-        fail(QStringLiteral("Cannot open directory"), Dir_Path, errno);
-    const int fd = directory.get();
-    // A file system mounted in the tree is not the leftover's: its files stay, and so
-    // does the directory it is mounted on.
-    if (!boundary.home || boundary.lookup(fd) != boundary.home)
-        throw Error(kind::File, QStringLiteral("Cannot remove directory ") + Dir_Path
-                                    + QStringLiteral(": another file system is mounted there"));
-    DirectoryStream stream(::fdopendir(fd));
-    if (!stream.get())
-        fail(QStringLiteral("Cannot open directory"), Dir_Path, errno);
-    directory.release(); // the stream closes it
-
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(stream.get());
-        if (!entry) {
-            if (errno != 0)
-                fail(QStringLiteral("Cannot read directory"), Dir_Path, errno);
-            break;
-        }
-        DeleteEntry(fd, {QByteArray(entry->d_name), isDirectoryEntry(fd, entry)}, Dir_Path, boundary);
-    }
-    stream.close();
-
-    if (::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) != 0)
-        fail(QStringLiteral("Cannot remove directory"), Dir_Path, errno);
+    TreeWalk(parentFd, Dir_Path, boundary).run(name);
 }
 
 void RemoveLeftoverDirectory(const QString& dir, const FileSystemLookup& lookup)
@@ -154,13 +263,13 @@ void RemoveLeftoverDirectory(const QString& dir, const FileSystemLookup& lookup)
         path.chop(1);
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString parentPath = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
-    const QByteArray name = QFile::encodeName(path.mid(slash + 1));
+    const QByteArray name = fileNameBytes(path.mid(slash + 1));
     const QString Dir_Path = withSeparator(path);
     if (name.isEmpty() || name == "." || name == ".." || name == "/")
         throw Error(kind::File, QStringLiteral("Cannot remove directory ") + Dir_Path + QStringLiteral(": not a removable name"));
 
     // The parent is the program's own directory: links on the way to it are trusted.
-    const FileDescriptor parent(::open(QFile::encodeName(parentPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor parent(::open(fileNameBytes(parentPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (parent.get() < 0)
         fail(QStringLiteral("Cannot open directory"), withSeparator(parentPath), errno);
 
@@ -210,7 +319,7 @@ void removeLeftoverAtStartup(const QString& programDir, const FileSystemLookup& 
     try {
         RemoveLeftoverDirectory(leftover, lookup);
     } catch (...) {
-        showWarning(leftoverWarningText(dir));
+        showWarning(leftoverWarningText(shownPath(dir)));
     }
 }
 

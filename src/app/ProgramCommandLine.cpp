@@ -1,6 +1,6 @@
 #include "app/ProgramCommandLine.h"
 
-#include <QFile>
+#include "platform/FileNames.h"
 
 namespace vantry {
 
@@ -66,14 +66,16 @@ QString programUsage() { return programHelpText().section(QLatin1Char('\n'), 0, 
 QString programHelpText()
 {
     return QStringLiteral(
-        "Usage: vantry [$QWKZ]\n"
-        "Browses the article index of The Kalmora collection disc. The tables\n"
-        "ARTICLE.DB, AUTHOR.DB and KEYWORD.DB, the help file VANTRY.HLP and the\n"
-        "settings file vantrycd.ini lie beside the program.\n"
+        "Usage: vantry [$QWKZ] [DIR]\n"
+        "Browses the article index of The Kalmora collection disc. The collection\n"
+        "(the tables ARTICLE.DB, AUTHOR.DB and KEYWORD.DB and the settings file\n"
+        "vantrycd.ini) is the one in DIR, else the one beside the program; with\n"
+        "neither, the one opened last, the one on a mounted disc, or one you choose.\n"
         "\n"
         "Arguments:\n"
         "  $QWKZ       Also show each article's id and disk files directory\n"
         "              (quote it in a shell: vantry '$QWKZ').\n"
+        "  DIR         The directory of the collection to open.\n"
         "\n"
         "Options:\n"
         "  -h, --help  Show this help and exit.\n"
@@ -122,11 +124,28 @@ QString missingDisplayReason(const QStringList& arguments, const std::function<Q
         .arg(platforms, wanted.join(QStringLiteral(" or ")));
 }
 
+QStringList collectionArguments(const QStringList& arguments)
+{
+    QStringList directories;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (!optionsEnded && a == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && (a.startsWith(QLatin1Char('-')) || (i == 0 && a == QLatin1String("$QWKZ"))))
+            continue;
+        directories << a;
+    }
+    return directories;
+}
+
 QStringList processArguments(int argc, char* argv[])
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QFile::decodeName(argv[i]);
+        arguments << fileNameFromBytes(QByteArray(argv[i]));
     return arguments;
 }
 

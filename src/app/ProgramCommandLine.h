@@ -34,7 +34,13 @@ QString programVersionText();
 // Qt ends the process when it finds no display. `environment` reads a variable.
 QString missingDisplayReason(const QStringList& arguments, const std::function<QString(const char*)>& environment);
 
-// The arguments as the process got them, without the program name.
+// The directories named on the command line: every argument that is no option
+// (after "--" every one) and not the hidden-fields switch in first place. The
+// program opens the collection in the one given.
+QStringList collectionArguments(const QStringList& arguments);
+
+// The arguments as the process got them, without the program name; a name
+// that is not UTF-8 keeps its bytes (see FileNames.h).
 QStringList processArguments(int argc, char* argv[]);
 
 } // namespace vantry

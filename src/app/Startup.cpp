@@ -1,38 +1,70 @@
 #include "app/Startup.h"
 #include "app/AfterFirstPaint.h"
+#include "app/LeftoverRemoval.h"
+#include "app/ProgramCommandLine.h"
 #include "app/Resources.h"
 #include "app/SplashWindow.h"
+#include "app/StartupCollection.h"
+#include "app/StartupPlaces.h"
 #include "browser/MainWindow.h"
 #include "core/Settings.h"
 #include "platform/AccessibleNames.h"
+#include "platform/FileNames.h"
 #include "platform/HelpViewer.h"
+#include "platform/MessageBoxes.h"
 #include "query/QueryDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
 
-namespace vantry {
+#include <cstdio>
 
-StartedProgram startProgram(const QString& programDir, const QStringList& arguments)
+namespace vantry {
+namespace {
+
+const QString kHelpFile = QStringLiteral("VANTRY.HLP");
+
+QString withSeparator(const QString& directory)
+{
+    QString dir = QDir::toNativeSeparators(QDir(directory).absolutePath());
+    if (!dir.endsWith(QDir::separator()))
+        dir += QDir::separator();
+    return dir;
+}
+
+// Said on the terminal, if there is one, and in a box for a program started from the menu.
+int cannotStart(const QString& text, int status)
+{
+    std::fprintf(stderr, "vantry: %s\n", text.toLocal8Bit().constData());
+    showErrorBox(text);
+    return status;
+}
+
+} // namespace
+
+StartedProgram startProgram(const ProgramPlaces& places, const QStringList& arguments)
 {
     initResources();
     // Before any window: an accessible made for a box now is kept for its life.
     installAccessibleComboBoxes();
-    QString dir = QDir::toNativeSeparators(QDir(programDir).absolutePath());
-    if (!dir.endsWith(QDir::separator()))
-        dir += QDir::separator();
+    const QString programDir = withSeparator(places.programDir);
+    const QString dir = withSeparator(places.collectionDir);
 
     StartedProgram started;
     showStartupSplash();
     // Read once: the windows get the values, nobody reads the file again.
     std::optional<Settings> settings;
-    if (settingsFilePresent(dir))
+    if (settingsFilePresent(dir)) {
         settings = readSettings(dir);
-    // The tables lie next to the program.
+        // Only the program's own collection: a directory named on the command
+        // line (a disc, somebody else's copy) is never written to.
+        if (dir == programDir)
+            removeLeftoverAtStartup(programDir);
+    }
     started.mainWindow = new MainWindow(dir, settings, arguments);
     started.terminateRequested = started.mainWindow->startFailed();
-    setApplicationHelpFile(QStringLiteral("VANTRY.HLP"), dir);
+    setApplicationHelpFile(kHelpFile, helpFileDirectory(programDir, kHelpFile));
     started.queryDialog = new QueryDialog(started.mainWindow->authorList(), dir, started.mainWindow);
     started.mainWindow->setQueryDialog(started.queryDialog);
     // What the first Query click needs is made ready once the window is up.
@@ -41,17 +73,45 @@ StartedProgram startProgram(const QString& programDir, const QStringList& argume
     return started;
 }
 
-int runProgram(QApplication& app)
+StartedProgram startProgram(const QString& programDir, const QStringList& arguments)
+{
+    return startProgram(ProgramPlaces{programDir, programDir}, arguments);
+}
+
+int runProgram(QApplication& app, const QStringList& arguments)
 {
     app.setApplicationName(QStringLiteral("Vantry"));
     initResources();
     app.setWindowIcon(QIcon(resourcePicture(QStringLiteral(":/vantry-64.png"))));
-    StartedProgram started = startProgram(QCoreApplication::applicationDirPath(), app.arguments().mid(1));
+
+    const DirectoryPlace program = programDirectory();
+    if (!program.found())
+        return cannotStart(program.problem, 1);
+    ProgramPlaces places{program.path, program.path};
+    const QStringList named = collectionArguments(arguments);
+    if (named.size() > 1)
+        return cannotStart(QStringLiteral("one collection directory at a time, not %1 (see vantry --help)")
+                               .arg(named.size()),
+                           2);
+    if (!named.isEmpty()) {
+        const DirectoryPlace collection = reachableDirectory(fileNameBytes(named.first()));
+        if (!collection.found())
+            return cannotStart(QStringLiteral("cannot open the collection: ") + collection.problem, 2);
+        places.collectionDir = collection.path;
+    } else if (!holdsCollection(program.path)) {
+        places.collectionDir = findCollection();
+        if (places.collectionDir.isEmpty())
+            return 0; // the user cancelled the choice
+    }
+
+    StartedProgram started = startProgram(places, arguments);
     if (started.terminateRequested) {
         // The article query could not be opened: the error was shown, the window never is.
         delete started.mainWindow;
         return 1;
     }
+    if (places.collectionDir != places.programDir)
+        rememberCollection(places.collectionDir);
     // Closing the main window ends the program, whatever other windows are open.
     QObject::connect(started.mainWindow, &MainWindow::closed, &app, &QCoreApplication::quit);
     started.mainWindow->show();

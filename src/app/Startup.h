@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <QStringList>
 
 class QApplication;
@@ -15,11 +16,26 @@ struct StartedProgram {
     bool terminateRequested = false;
 };
 
-// Runs start-up steps 1 to 5 with the given program directory (with or without
-// a trailing separator) and command-line arguments (without the program name).
+// Where a run finds its files: the program's own directory (the help file, the
+// leftover installation directory) and the collection's (the tables, the
+// settings file and the places it names). They differ when the collection was
+// named on the command line or chosen; only the program's own collection has
+// its leftover directory removed.
+struct ProgramPlaces {
+    QString programDir;
+    QString collectionDir;
+};
+
+// Runs start-up steps 1 to 5 with the given places (with or without a trailing
+// separator) and command-line arguments (without the program name).
+StartedProgram startProgram(const ProgramPlaces& places, const QStringList& arguments);
+// The collection beside the program.
 StartedProgram startProgram(const QString& programDir, const QStringList& arguments);
 
-// Program directory and arguments from the application, start-up, then the event loop.
-int runProgram(QApplication& app);
+// The program's directory from its executable, the collection from the
+// arguments (without the program name, Qt's own options taken out) or found,
+// start-up, then the event loop. The exit status: 0, 1 when the program could
+// not start, 2 for a command line it cannot use.
+int runProgram(QApplication& app, const QStringList& arguments);
 
 } // namespace vantry

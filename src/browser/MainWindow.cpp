@@ -1,6 +1,5 @@
 #include "browser/MainWindow.h"
 #include "results/ResultListWindow.h"
-#include "app/LeftoverRemoval.h"
 #include "app/SplashWindow.h"
 #include "browser/ButtonPictures.h"
 #include "browser/CaptionFit.h"
@@ -93,8 +92,8 @@ void MainWindow::FormCreate(const QStringList& arguments, bool settingsPresent)
 {
     setWindowTitle(QStringLiteral("The Kalmora Article Index Database v") + VersionText);
 
+    // Start-up has removed the leftover installation directory (beside the program only).
     if (settingsPresent) {
-        removeLeftoverAtStartup(programDir_);
         viewButton_->setVisible(true);
         sourceButton_->setVisible(true);
     }

@@ -30,14 +30,14 @@ QStringView trimmed(QStringView s)
     return s.sliced(begin, end - begin);
 }
 
+bool inQuotes(QStringView value)
+{
+    return value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front();
+}
+
 QString withoutQuotes(QStringView value)
 {
-    if (value.size() >= 2) {
-        const QChar first = value.front();
-        if ((first == u'"' || first == u'\'') && value.back() == first)
-            return value.sliced(1, value.size() - 2).toString();
-    }
-    return value.toString();
+    return inQuotes(value) ? value.sliced(1, value.size() - 2).toString() : value.toString();
 }
 
 } // namespace
@@ -83,8 +83,8 @@ IniFile IniFile::parse(const QByteArray& bytes)
             current->entries.append({line.toString(), std::nullopt});
             continue;
         }
-        current->entries.append({trimmed(line.first(equals)).toString(),
-                                 withoutQuotes(trimmed(line.sliced(equals + 1)))});
+        const QStringView value = trimmed(line.sliced(equals + 1));
+        current->entries.append({trimmed(line.first(equals)).toString(), withoutQuotes(value), inQuotes(value)});
     }
     return file;
 }
@@ -105,18 +105,30 @@ IniFile IniFile::load(const QString& fileName)
     return parse(bytes);
 }
 
-std::optional<QString> IniFile::value(const QString& section, const QString& key) const
+const IniFile::Entry* IniFile::entry(const QString& section, const QString& key) const
 {
     for (const Section& s : sections_) {
         if (s.name.compare(section, Qt::CaseInsensitive) != 0)
             continue;
         for (const Entry& e : s.entries) {
             if (e.key.compare(key, Qt::CaseInsensitive) == 0)
-                return e.value;
+                return &e;
         }
-        return std::nullopt; // only the first section of a name is searched
+        return nullptr; // only the first section of a name is searched
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<QString> IniFile::value(const QString& section, const QString& key) const
+{
+    const Entry* e = entry(section, key);
+    return e ? e->value : std::nullopt;
+}
+
+bool IniFile::quoted(const QString& section, const QString& key) const
+{
+    const Entry* e = entry(section, key);
+    return e && e->quoted;
 }
 
 QString readProfileString(const QString& file, const QString& section, const QString& key,

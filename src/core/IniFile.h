@@ -21,12 +21,16 @@ public:
     // The value of `key` in `section`; nullopt when the section or key is absent
     // or the key's line holds no "=".
     std::optional<QString> value(const QString& section, const QString& key) const;
+    // True when that value stood in a matching pair of quotes, which it lost.
+    bool quoted(const QString& section, const QString& key) const;
 
 private:
     struct Entry {
         QString key;
         std::optional<QString> value;
+        bool quoted = false;
     };
+    const Entry* entry(const QString& section, const QString& key) const;
     struct Section {
         QString name;
         QList<Entry> entries;

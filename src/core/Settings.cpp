@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <limits>
 
 namespace vantry {
@@ -54,6 +55,36 @@ QString resolvedSettingsPath(const QString& programDir, const QString& value)
     return base + rest.toString();
 }
 
+namespace {
+
+// A word as the command-line splitting reads it back: in quotes, a quote tripled.
+QString quotedWord(QString word)
+{
+    if (!word.isEmpty() && !word.contains(QLatin1Char(' ')) && !word.contains(QLatin1Char('"'))
+        && !word.contains(QLatin1Char('\t')))
+        return word;
+    word.replace(QLatin1String("\""), QLatin1String("\"\"\""));
+    return QLatin1Char('"') + word + QLatin1Char('"');
+}
+
+} // namespace
+
+QString readerCommandLine(const QString& programDir, const QString& value, bool quotedWhole)
+{
+    QStringList words = quotedWhole ? QStringList{value} : QProcess::splitCommand(value);
+    if (words.isEmpty())
+        return value;
+    const bool relative = words.first().contains(QLatin1Char('/')) && isRelativeSettingsPath(words.first());
+    if (!relative && !quotedWhole)
+        return value;
+    if (relative)
+        words.first() = resolvedSettingsPath(programDir, words.first());
+    QStringList line;
+    for (const QString& word : words)
+        line << quotedWord(word);
+    return line.join(QLatin1Char(' '));
+}
+
 QString settingsFilePath(const QString& programDir)
 {
     // Found in any letter case, as the tables are ("VANTRYCD.INI" on a disc).
@@ -99,7 +130,8 @@ Settings readSettings(const QString& programDir)
     // Read once for all four keys: a huge file costs one bounded read, not four.
     const IniFile file = IniFile::load(settingsFilePath(programDir));
     Settings values;
-    values.acrobat = readSetting(file, QStringLiteral("Acrobat"), kDefaultAcrobat);
+    values.acrobat = readerCommandLine(programDir, readSetting(file, QStringLiteral("Acrobat"), kDefaultAcrobat),
+                                       file.quoted(kSettingsSection, QStringLiteral("Acrobat")));
     // A disc is mounted wherever the reader's system puts it: relative places
     // are taken from the program's directory, not from the working directory.
     values.pdfFiles = resolvedSettingsPath(programDir, readSetting(file, QStringLiteral("PdfFiles"), kDefaultPdfFiles));

@@ -35,6 +35,13 @@ struct Settings {
 bool isRelativeSettingsPath(const QString& value);
 QString resolvedSettingsPath(const QString& programDir, const QString& value);
 
+// The Acrobat setting as the command line that starts the reader: a value
+// written in quotes on its own is one program name, blanks and all (the file's
+// reading took the quotes off); a program named by a relative path with a
+// separator (bin/reader) is taken from the program's directory like the other
+// places; a bare name is looked up on the PATH when it starts.
+QString readerCommandLine(const QString& programDir, const QString& value, bool quotedWhole);
+
 // Acrobat, PdfFiles, SourceFiles and LastIssue from the settings file next to
 // the program, each with its default; PdfFiles and SourceFiles resolved as above. A file that cannot be read gives the
 // defaults.

@@ -3,6 +3,7 @@
 #include "platform/ByteWriter.h"
 #include "platform/Error.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileNames.h"
 #include "platform/SystemError.h"
 
 #include <QFileInfo>
@@ -22,12 +23,12 @@ constexpr size_t ChunkSize = 1024 * 1024;
 
 [[noreturn]] void fail(const QString& format, const QString& name)
 {
-    throw Error(kind::File, format.arg(name));
+    throw Error(kind::File, format.arg(shownPath(name)));
 }
 
 [[noreturn]] void failWithReason(const QString& format, const QString& name, int err)
 {
-    throw fileError(format.arg(name), err);
+    throw fileError(format.arg(shownPath(name)), err);
 }
 
 // Removes the temporary file unless the copy got to the rename.
@@ -246,14 +247,14 @@ CopyBatch::~CopyBatch()
 
 void CopyBatch::add(const QString& source, const QString& target)
 {
-    const QByteArray sourcePath = QFile::encodeName(source);
+    const QByteArray sourcePath = fileNameBytes(source);
     FileDescriptor in(::open(sourcePath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     struct stat sourceStat {};
     if (!in.valid() || ::fstat(in.get(), &sourceStat) != 0 || !S_ISREG(sourceStat.st_mode))
         fail(QStringLiteral("Cannot open file %1"), source);
 
     struct stat targetStat {};
-    const bool targetExists = ::stat(QFile::encodeName(target).constData(), &targetStat) == 0;
+    const bool targetExists = ::stat(fileNameBytes(target).constData(), &targetStat) == 0;
     if (targetExists
         && ((targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino)
             || !S_ISREG(targetStat.st_mode)))
@@ -261,12 +262,12 @@ void CopyBatch::add(const QString& source, const QString& target)
 
     // Replacing means writing: a target the user may not write stays as it is,
     // though the directory would let a new file take its name.
-    if (targetExists && ::access(QFile::encodeName(target).constData(), W_OK) != 0)
+    if (targetExists && ::access(fileNameBytes(target).constData(), W_OK) != 0)
         fail(QStringLiteral("Cannot create file %1"), target);
 
     const QFileInfo finalInfo(finalTarget(target, targetExists));
-    const QByteArray finalPath = QFile::encodeName(finalInfo.absoluteFilePath());
-    const QByteArray dirPath = QFile::encodeName(finalInfo.absolutePath());
+    const QByteArray finalPath = fileNameBytes(finalInfo.absoluteFilePath());
+    const QByteArray dirPath = fileNameBytes(finalInfo.absolutePath());
 
     // A new copy gets the source's permissions less the umask but stays writable for its
     // owner (files from a read-only disc are meant to be edited); a replaced one keeps its own.
@@ -274,7 +275,7 @@ void CopyBatch::add(const QString& source, const QString& target)
     FileDescriptor out;
     QByteArray tempPath;
     for (int attempt = 0; attempt < 100 && !out.valid(); ++attempt) {
-        tempPath = dirPath + "/." + QFile::encodeName(finalInfo.fileName()) + '.'
+        tempPath = dirPath + "/." + fileNameBytes(finalInfo.fileName()) + '.'
                    + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
         out.reset(::open(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode | S_IWUSR));
         if (!out.valid() && errno != EEXIST)

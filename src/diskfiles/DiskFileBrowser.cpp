@@ -7,6 +7,7 @@
 #include "diskfiles/SourceViewer.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Dialogs.h"
+#include "platform/FileNames.h"
 #include "platform/Guard.h"
 #include "platform/HelpViewer.h"
 #include "platform/MessageBoxes.h"
@@ -168,7 +169,7 @@ int DiskFileBrowser::driveRow(const QString& root)
     int row = driveBox_->findData(root);
     if (row < 0) {
         const QSignalBlocker blocker(driveBox_);
-        driveBox_->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), root, root);
+        driveBox_->addItem(style()->standardIcon(QStyle::SP_DriveHDIcon), shownPath(root), root);
         row = driveBox_->count() - 1;
     }
     return row;
@@ -195,7 +196,11 @@ void DiskFileBrowser::hideOtherVolumes()
 void DiskFileBrowser::showDirectory(const QString& directory)
 {
     const QString clean = cleanDirectory(directory);
-    QString root = QStorageInfo(clean).rootPath();
+    // A collection whose directory Qt cannot name is reached through a descriptor
+    // (/proc/self/fd/N): that directory stands for its volume, not /proc.
+    QString root = heldDirectoryOf(clean);
+    if (root.isEmpty())
+        root = QStorageInfo(clean).rootPath();
     if (root.isEmpty())
         root = QDir::rootPath();
     {
@@ -244,8 +249,12 @@ void DiskFileBrowser::DirectoryOutline1Change()
     const QModelIndex current = directoryTree_->currentIndex();
     currentDirectory_ = current.isValid() ? directories_->filePath(current) : driveRoot_;
     fileList_->clear();
-    for (const QFileInfo& info : ordinaryFiles(currentDirectory_))
-        new QListWidgetItem(iconFor(info), info.fileName(), fileList_);
+    for (const QString& name : ordinaryFiles(currentDirectory_)) {
+        // Shown as a person reads it; opened by the name as stored.
+        auto* item = new QListWidgetItem(iconFor(QFileInfo(joinDirectory(currentDirectory_, name))), shownFileName(name),
+                                         fileList_);
+        item->setData(Qt::UserRole, name);
+    }
     // The first file selected, not only focused, so that View works at once.
     if (fileList_->count() > 0)
         fileList_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
@@ -280,7 +289,7 @@ QStringList DiskFileBrowser::selectedFullNames() const
     for (int row = 0; row < fileList_->count(); ++row) {
         const QListWidgetItem* item = fileList_->item(row);
         if (item->isSelected())
-            names.append(joinDirectory(currentDirectory_, item->text()));
+            names.append(joinDirectory(currentDirectory_, item->data(Qt::UserRole).toString()));
     }
     return names;
 }

@@ -1,11 +1,14 @@
 #pragma once
-#include <QFileInfoList>
 #include <QString>
+#include <QStringList>
 
 namespace vantry {
 
-// The ordinary (not hidden) files of a directory, sorted by name; names as stored.
-QFileInfoList ordinaryFiles(const QString& directory);
+// The ordinary (not hidden) files of a directory, a link to a file among them,
+// sorted by name without regard to case. Names as stored, byte for byte: a name
+// that is not UTF-8 keeps its bytes (platform/FileNames.h), so that it can be
+// viewed and copied.
+QStringList ordinaryFiles(const QString& directory);
 
 // directory + separator + name, without doubling a separator the directory ends in.
 QString joinDirectory(const QString& directory, const QString& name);

@@ -1,6 +1,7 @@
 #include "diskfiles/SourceText.h"
 #include "platform/Error.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileNames.h"
 #include "platform/TextDecoding.h"
 
 #include <QFile>
@@ -18,7 +19,7 @@ namespace {
 Error tooLarge(const QString& fileName, qint64 size)
 {
     return Error(kind::File, QStringLiteral("File %1 is too large to view (%2 MB; the viewer takes at most %3 MB)")
-                                 .arg(fileName)
+                                 .arg(shownPath(fileName))
                                  .arg(size / (1024 * 1024))
                                  .arg(MaxViewedFileSize / (1024 * 1024)));
 }
@@ -62,11 +63,11 @@ QString loadSourceText(const QString& fileName)
 {
     // Without waiting: the open of a FIFO would wait for a writer for ever.
     const FileDescriptor file(
-        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        ::open(fileNameBytes(fileName).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st {};
     // Only a regular file has an end; a device, a pipe or a socket could be read for ever.
     if (!file.valid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw Error(kind::File, QStringLiteral("Cannot open file %1").arg(fileName));
+        throw Error(kind::File, QStringLiteral("Cannot open file %1").arg(shownPath(fileName)));
     if (st.st_size > MaxViewedFileSize)
         throw tooLarge(fileName, st.st_size);
 
@@ -84,7 +85,7 @@ QString loadSourceText(const QString& fileName)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw Error(kind::File, QStringLiteral("Cannot read file %1").arg(fileName));
+            throw Error(kind::File, QStringLiteral("Cannot read file %1").arg(shownPath(fileName)));
         if (n == 0)
             break;
         filled += n;

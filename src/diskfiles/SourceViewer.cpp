@@ -5,6 +5,7 @@
 #include "diskfiles/SourceText.h"
 #include "platform/WindowPlacement.h"
 #include "platform/Dialogs.h"
+#include "platform/FileNames.h"
 #include "platform/Guard.h"
 #include "platform/HelpViewer.h"
 
@@ -157,7 +158,7 @@ void SourceViewer::showFile(const QString& fileName)
     setWindowTitle(viewerCaption(QString()));
     textView_->clear();
     loadFile(fileName);
-    setWindowTitle(viewerCaption(fileName));
+    setWindowTitle(viewerCaption(shownPath(fileName)));
 }
 
 void SourceViewer::setNextHint(const QString& hint) { nextButton_->setToolTip(hint); }

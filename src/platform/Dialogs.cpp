@@ -85,6 +85,10 @@ public:
             return {};
         return dialog.selectedFiles().first();
     }
+    QString openDirectory(QWidget* parent, const QString& caption, const QString& startDirectory) override
+    {
+        return QFileDialog::getExistingDirectory(parent, caption, startDirectory, QFileDialog::ShowDirsOnly);
+    }
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override
     {
         bool ok = false;

@@ -16,6 +16,8 @@ public:
     // startDirectory. A typed directory that does not exist is offered for creation.
     virtual QString chooseDirectory(QWidget* parent, const QString& caption, const QString& startDirectory,
                                     int helpContext) = 0;
+    // An existing directory to open, or an empty string when cancelled; nothing is created.
+    virtual QString openDirectory(QWidget* parent, const QString& caption, const QString& startDirectory) = 0;
     virtual std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) = 0;
     // True when the user pressed OK; the printer is then set up as chosen.
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;

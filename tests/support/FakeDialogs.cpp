@@ -18,6 +18,11 @@ QString FakeDialogs::chooseDirectory(QWidget*, const QString& caption, const QSt
     return directories_.takeFirst();
 }
 
+QString FakeDialogs::openDirectory(QWidget* parent, const QString& caption, const QString& startDirectory)
+{
+    return chooseDirectory(parent, caption, startDirectory, 0);
+}
+
 std::optional<QFont> FakeDialogs::chooseFont(QWidget*, const QFont& initial)
 {
     fontRequests_.append(initial);

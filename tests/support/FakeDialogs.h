@@ -26,6 +26,8 @@ public:
 
     QString chooseDirectory(QWidget* parent, const QString& caption, const QString& startDirectory,
                             int helpContext) override;
+    // Answered from the same queue as chooseDirectory, recorded with help context 0.
+    QString openDirectory(QWidget* parent, const QString& caption, const QString& startDirectory) override;
     std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
     QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& suggestedPath,
