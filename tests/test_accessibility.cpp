@@ -8,6 +8,7 @@
 #include "browser/ButtonPictures.h"
 #include "diskfiles/DiskFileIcons.h"
 #include "platform/Contrast.h"
+#include "platform/FocusRing.h"
 #include "platform/HelpWindow.h"
 #include "platform/ScreenFit.h"
 
@@ -16,11 +17,16 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace vantry;
 using namespace vantry::testing;
@@ -255,6 +261,54 @@ private slots:
         // The fixed near-black of the old arrows on a dark button.
         QVERIFY(contrastRatio(QColor(0x20, 0x20, 0x20), QColor(0x35, 0x35, 0x35)) < 1.5);
         QCOMPARE(readableOn(QColor(0x00, 0x00, 0x80), QColor(0x2a, 0x2a, 0x2a), Qt::white), QColor(Qt::white));
+    }
+
+    void focusFrameShowsOnLightAndDark_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QPalette dimAccent = darkPalette();
+        dimAccent.setColor(QPalette::Highlight, QColor(0x40, 0x40, 0x48)); // no frame colour on dark paper
+        QTest::newRow("light") << lightPalette();
+        QTest::newRow("dark") << darkPalette();
+        QTest::newRow("dark, dim accent") << dimAccent;
+    }
+    void focusFrameShowsOnLightAndDark()
+    {
+        QFETCH(QPalette, palette);
+        const QColor frame = focusFrameColour(palette);
+        QVERIFY(contrastRatio(frame, palette.color(QPalette::Base)) >= 3.0);
+        QVERIFY(contrastRatio(frame, palette.color(QPalette::Window)) >= 3.0);
+
+        QWidget window;
+        window.setPalette(palette);
+        auto* other = new QLineEdit(&window);
+        auto* text = new QPlainTextEdit(QStringLiteral("Ann Archer writes about user interfaces."), &window);
+        text->setReadOnly(true);
+        other->setGeometry(0, 0, 200, 20);
+        text->setGeometry(0, 30, 300, 86);
+        showFocusVisibly(text);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        other->setFocus();
+        const QImage without = text->grab().toImage();
+        text->setFocus();
+        QTRY_VERIFY(text->hasFocus());
+        // Pixels whose colour changed clearly (by a quarter of a channel's range, not a tint): a frame's worth.
+        const auto clearlyChanged = [&] {
+            const QImage with = text->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage before = without.convertToFormat(QImage::Format_RGB32);
+            int changed = 0;
+            for (int y = 0; y < with.height(); ++y)
+                for (int x = 0; x < with.width(); ++x) {
+                    const QRgb a = with.pixel(x, y), b = before.pixel(x, y);
+                    changed += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                         std::abs(qBlue(a) - qBlue(b))}) >= 64;
+                }
+            return changed;
+        };
+        QTRY_VERIFY2(clearlyChanged() >= 2 * (text->width() + text->height()), qPrintable(QString::number(clearlyChanged())));
+        other->setFocus();
+        QTRY_COMPARE(clearlyChanged(), 0);
     }
 
     void fittedInside_data()

@@ -1,5 +1,6 @@
 #include "browser/MainWindowAccess.h"
 #include "platform/AccessibleNames.h"
+#include "platform/FocusRing.h"
 #include "platform/KeyboardAccess.h"
 
 #include <QAbstractItemView>
@@ -68,6 +69,10 @@ void setUpMainWindowAccess(QWidget* window)
     for (const char* name : {"EditSummary", "MemoBioEmail"})
         if (auto* text = control<QPlainTextEdit>(window, name))
             text->setTabChangesFocus(true);
+    // Their style shows the focus faintly or not at all.
+    for (const char* name : {"EditSummary", "MemoBioEmail", "DBGrid1", "TabSetAuthor"})
+        if (QWidget* w = control(window, name))
+            showFocusVisibly(w);
 }
 
 } // namespace vantry

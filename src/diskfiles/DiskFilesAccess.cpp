@@ -3,6 +3,7 @@
 #include "diskfiles/SourceViewer.h"
 #include "platform/AccessibleNames.h"
 #include "platform/Contrast.h"
+#include "platform/FocusRing.h"
 #include "platform/KeyboardAccess.h"
 #include "platform/ScreenFit.h"
 
@@ -23,6 +24,9 @@ void setUpDiskFileBrowserAccess(DiskFileBrowser* browser)
     for (const auto& [control, name] : names)
         if (QWidget* w = browser->findChild<QWidget*>(QLatin1String(control)))
             w->setAccessibleName(QString::fromLatin1(name));
+    for (const char* view : {"DirectoryOutline1", "FileListBox1"})
+        if (QWidget* w = browser->findChild<QWidget*>(QLatin1String(view)))
+            showFocusVisibly(w);
     keepInsideScreen(browser);
 }
 

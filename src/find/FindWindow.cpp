@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -39,6 +40,9 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     searchEdit_->setAccessibleName(QStringLiteral("Find"));
     searchEdit_->setPlaceholderText(QStringLiteral("Words, \"a phrase\", the start of a word*, title:word"));
     searchEdit_->setClearButtonEnabled(true);
+    // The button Qt adds for it has no name of its own.
+    for (auto* clear : searchEdit_->findChildren<QToolButton*>())
+        clear->setAccessibleName(QStringLiteral("Clear the search"));
     findLabel->setBuddy(searchEdit_);
 
     countLabel_ = new QLabel(QStringLiteral("Type the words to look for."), this);

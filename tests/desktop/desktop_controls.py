@@ -194,10 +194,11 @@ def picture_of(acc, path, left_margin=0):
     return path
 
 
-def pixels_differing(first, second):
-    """How many pixels two pictures of the same size differ in."""
-    done = subprocess.run(["compare", "-metric", "AE", first, second, "null:"], capture_output=True, text=True,
-                          timeout=15)
+def pixels_differing(first, second, fuzz=None):
+    """How many pixels two pictures of the same size differ in; with fuzz
+    ("25%"), only those whose colours lie further apart than that."""
+    done = subprocess.run(["compare", "-metric", "AE"] + (["-fuzz", fuzz] if fuzz else []) + [first, second, "null:"],
+                          capture_output=True, text=True, timeout=15)
     if done.returncode not in (0, 1):
         raise RuntimeError("compare failed: " + done.stderr)
     return int(float(done.stderr.split()[0]))

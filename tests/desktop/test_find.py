@@ -120,3 +120,14 @@ class FindTest(desktop.DesktopTest):
         desktop.find(window, role="label", name="No article holds all these words.", what="the empty result said")
         self.assertEqual(desktop.find_all(desktop.find(window, role="list", name="Matching articles"),
                                           role="list item"), [])
+
+    def test_clear_button_named(self):
+        desktop.press("ctrl+f")
+        window = self.program.window("Find in the Articles")
+        search = self.field("Find:", window)
+        desktop.wait_for(lambda: desktop.has_state(search, "focused"), "the search box focused")
+        desktop.type_text("grid")
+        self.assert_text(search, "grid")
+        clear = desktop.find(window, role="push button", name="Clear the search", showing=True)
+        desktop.click(clear)
+        self.assert_text(search, "")
