@@ -165,6 +165,8 @@ private slots:
             {"QT_QPA_PLATFORM=wayland"});
         row("program on a display nobody answers", {}, 1, "err", "cannot connect to the X display " + silentDisplay(),
             program, {"DISPLAY=" + silentDisplay()});
+        row("program -display nobody answers", {"-display", silentDisplay()}, 1, "err",
+            "cannot connect to the X display " + silentDisplay(), program);
         row("program unknown option", {"--frob"}, 2, "err", "vantry: unknown option --frob", program);
         row("program unknown short option", {"-x"}, 2, "err", "unknown option -x", program);
         row("program a longer word", {"--helpful"}, 2, "err", "unknown option --helpful", program);
@@ -339,6 +341,7 @@ private slots:
                                                      << QStringList{"QT_QPA_PLATFORM=offscreen"} << "needs DISPLAY";
         QTest::newRow("-platform offscreen") << QStringList{"-platform", "offscreen"} << QStringList{} << QString();
         QTest::newRow("empty DISPLAY") << QStringList{} << QStringList{"DISPLAY="} << "neither";
+        QTest::newRow("-display instead of DISPLAY") << QStringList{"-display", ":3"} << QStringList{} << QString();
     }
     void displayNeeded()
     {

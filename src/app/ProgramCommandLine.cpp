@@ -94,10 +94,15 @@ QString programVersionText()
 QString missingDisplayReason(const QStringList& arguments, const std::function<QString(const char*)>& environment)
 {
     QString platforms = environment("QT_QPA_PLATFORM");
-    for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
+    QString display = environment("DISPLAY");
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("-platform") || arguments[i] == QLatin1String("--platform"))
             platforms = arguments[i + 1];
-    const bool x11 = !environment("DISPLAY").isEmpty();
+        // The X11 plugin's -display names the display instead of DISPLAY.
+        if (arguments[i] == QLatin1String("-display") || arguments[i] == QLatin1String("--display"))
+            display = arguments[i + 1];
+    }
+    const bool x11 = !display.isEmpty();
     const bool wayland = !environment("WAYLAND_DISPLAY").isEmpty();
     if (platforms.isEmpty())
         return x11 || wayland ? QString()
