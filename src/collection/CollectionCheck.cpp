@@ -37,10 +37,13 @@ const KindInfo Kinds[] = {
     {FindingKind::TextIndex, "text-index", "Text index old, unreadable, lacking articles or older than their PDFs"},
     {FindingKind::LeftoverPart, "leftover-part",
      "Part files and staging directories of interrupted work (the next run of the same command removes them)"},
+    {FindingKind::DiscEntry, "disc-entry", "Entries a disc cannot carry as they are (image refuses them)"},
     {FindingKind::OutsidePlace, "outside-place",
      "Warning: settings paths outside the collection (a copy or a disc mounted elsewhere does not find them)", true},
     {FindingKind::LeftoverDirectory, "leftover-directory",
      "Warning: a leftover installation directory (the program removes it at start-up; a disc image leaves it out)", true},
+    {FindingKind::DiscLink, "disc-link",
+     "Warning: symbolic links (Rock Ridge keeps them; systems that read Joliet do not see them)", true},
 };
 
 const KindInfo& infoOf(FindingKind kind)

@@ -26,9 +26,11 @@ enum class FindingKind {
     UnreachedDirectory,     // an issue or article directory no article's Source opens
     TextIndex,              // an old TEXT.DB, a TEXT.XDB that is unreadable, lacks articles or is older than their PDFs
     LeftoverPart,           // a part file or staging directory of interrupted work
+    DiscEntry,              // an entry a disc cannot carry as it is (a name, a FIFO, a link out)
     // Warnings: the collection works here, but not everywhere it may go.
     OutsidePlace,           // a settings path to a place outside the collection
     LeftoverDirectory,      // a leftover installation directory in the collection
+    DiscLink,               // a symbolic link within the collection (Joliet does not hold it)
 };
 
 struct CheckFinding {
@@ -87,8 +89,9 @@ CheckFindings checkIndexRows(const CollectionIndex& index);
 // Without the file there is nothing to check. Reports the articles checked.
 CheckFindings checkCollectionFiles(const QString& dir, const CollectionIndex& index, const ProgressReport& progress = {});
 // Where the collection can go: settings paths that name places outside it,
-// a leftover installation directory a disc should not carry, and the part
-// files and staging directories interrupted work left.
+// a leftover installation directory a disc should not carry, the part
+// files and staging directories interrupted work left, and the entries a
+// disc cannot carry as they are.
 CheckFindings checkCollectionPlaces(const QString& dir);
 // All of the above, grouped by kind, reporting the rows read and the articles checked.
 CheckFindings checkCollection(const QString& dir, const ProgressReport& progress = {});

@@ -1,6 +1,7 @@
 // The PDFs and companion-disk directories a collection's articles reach.
 #include "collection/CollectionCheck.h"
 #include "collection/CollectionWriter.h"
+#include "collection/DiscImage.h"
 #include "collection/TextIndexCheck.h"
 #include "collection/FindingText.h"
 #include "core/NameInAnyCase.h"
@@ -141,6 +142,9 @@ CheckFindings checkCollectionPlaces(const QString& dir)
         findings.append({FindingKind::LeftoverDirectory, QDir::toNativeSeparators(QDir(dir).filePath(name))});
     for (const QString& name : leftoverPartsIn(dir))
         findings.append({FindingKind::LeftoverPart, QDir::toNativeSeparators(QDir(dir).filePath(name))});
+    for (const DiscEntryProblem& p : discEntryProblems(dir))
+        findings.append({p.warning ? FindingKind::DiscLink : FindingKind::DiscEntry,
+                         QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(QDir(dir).filePath(p.path)), p.problem)});
     if (!settingsFilePresent(dir))
         return findings;
     const Settings settings = readSettings(dir);

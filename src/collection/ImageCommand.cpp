@@ -41,7 +41,9 @@ int runImage(const ToolInvocation& call)
         call.err << "vantry-collection: no image written: it cannot hold some names as they are\n";
         return 1;
     }
-    writeDiscImage(dir, imageFile, label);
+    // What xorriso warns of is shown, never swallowed.
+    for (const QString& warning : writeDiscImage(dir, imageFile, label))
+        call.err << "vantry-collection: xorriso: " << warning << "\n";
     call.out << "Wrote the image " << imageFile << " of " << dir << "\n";
     return 0;
 }
