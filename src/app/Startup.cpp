@@ -8,6 +8,7 @@
 #include "app/StartupPlaces.h"
 #include "browser/MainWindow.h"
 #include "core/Settings.h"
+#include "platform/AccessibleFocus.h"
 #include "platform/AccessibleNames.h"
 #include "platform/FileNames.h"
 #include "platform/HelpViewer.h"
@@ -48,6 +49,7 @@ StartedProgram startProgram(const ProgramPlaces& places, const QStringList& argu
     initResources();
     // Before any window: an accessible made for a box now is kept for its life.
     installAccessibleComboBoxes();
+    installAccessibleFocus();
     const QString programDir = withSeparator(places.programDir);
     const QString dir = withSeparator(places.collectionDir);
 

@@ -1,4 +1,5 @@
 #include "browser/MainWindowAccess.h"
+#include "platform/AccessibleFocus.h"
 #include "platform/AccessibleNames.h"
 #include "platform/FocusRing.h"
 #include "platform/KeyboardAccess.h"
@@ -60,8 +61,11 @@ void setUpMainWindowAccess(QWidget* window)
             w->setAccessibleName(QString::fromLatin1(name));
 
     // Tab leaves the grid and the texts instead of moving inside them.
-    if (auto* grid = control<QAbstractItemView>(window, "DBGrid1"))
+    if (auto* grid = control<QAbstractItemView>(window, "DBGrid1")) {
         grid->setTabKeyNavigation(false);
+        keepCurrentItemWhileFocused(grid);
+    }
+    installAccessibleFocus();
     // A tab strip takes Tab only where the desktop asks Tab to reach every
     // control (not so under X11); the author tabs are reached in any case.
     if (QWidget* tabs = control(window, "TabSetAuthor"))

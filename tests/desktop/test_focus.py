@@ -78,3 +78,31 @@ class VisibleFocusTest(desktop.DesktopTest):
             ("Directories", tree, lambda a: a.name == "Directories"),
             ("Files", files, lambda a: a.name == "Files"),
         ])
+
+
+# The items a focused view passes the keys to, which report the focus with it.
+ITEMS = ("table cell", "page tab", "list item", "tree item")
+
+
+class OneFocusTest(desktop.DesktopTest):
+    def test_one_control_reports_focus(self):
+        """Round the main window with Tab: at each stop one control reports the
+        focus, with at most the current item inside it that takes the keys."""
+        stops = []
+        for _ in range(12):
+            focused = focused_objects(self.main, into_views=True)
+            stops.append(described(focused))
+            controls = [acc for acc in focused if acc.getRoleName() not in ITEMS]
+            items = [acc for acc in focused if acc.getRoleName() in ITEMS]
+            self.assertEqual(len(controls), 1, "focused at stop %d: %r" % (len(stops), stops[-1]))
+            self.assertLessEqual(len(items), 1, "focused at stop %d: %r" % (len(stops), stops[-1]))
+            for item in items:
+                self.assertEqual((item.parent.getRoleName(), item.parent.name),
+                                 (controls[0].getRoleName(), controls[0].name),
+                                 "focused at stop %d: %r" % (len(stops), stops[-1]))
+            desktop.press("Tab")
+            desktop.wait_for(lambda: described(focused_objects(self.main, into_views=True)) != stops[-1],
+                             "the focus moved on from %r" % (stops[-1],))
+        # The round passed the texts, the grid and the tabs.
+        reached = {name for stop in stops for role, name in stop}
+        self.assertTrue({"Article Summary:", "Biography", "Keywords"} <= reached, stops)
