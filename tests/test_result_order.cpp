@@ -310,7 +310,7 @@ private slots:
         bool cancelled = false;
         std::vector<ListEntry> sorted;
         try {
-            sorted = readSortedOrder(*connection, base, TitleColumn, Qt::AscendingOrder, authors_, rows, progress);
+            sorted = readSortedFromKeys(*connection, base, TitleColumn, Qt::AscendingOrder, authors_, rows, progress);
         } catch (const WorkCancelled&) {
             cancelled = true;
         }
@@ -330,7 +330,7 @@ private slots:
             QVERIFY(whileReading > 2);                 // a live bar while the rows are read
             QVERIFY(reported.size() - whileReading > 4); // and while they are sorted
             QCOMPARE(reported.last(), all);
-            QCOMPARE(pairs(sorted), pairs(readSortedOrder(*connection, base, TitleColumn, Qt::AscendingOrder, authors_, rows)));
+            QCOMPARE(pairs(sorted), pairs(readSortedFromKeys(*connection, base, TitleColumn, Qt::AscendingOrder, authors_, rows)));
         }
     }
 };

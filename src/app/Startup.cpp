@@ -3,6 +3,7 @@
 #include "app/LeftoverRemoval.h"
 #include "app/ProgramCommandLine.h"
 #include "app/Resources.h"
+#include "app/SideTableCacheJob.h"
 #include "app/SplashWindow.h"
 #include "app/StartupCollection.h"
 #include "app/StartupPlaces.h"
@@ -72,6 +73,11 @@ StartedProgram startProgram(const ProgramPlaces& places, const QStringList& argu
     // What the first Query click needs is made ready once the window is up.
     QueryDialog* dialog = started.queryDialog;
     afterFirstPaint(started.mainWindow, [dialog] { dialog->prepareInBackground(); });
+    // A collection without the tool's side tables gets them in the user's cache, off the window's thread.
+    if (!started.terminateRequested) {
+        MainWindow* window = started.mainWindow;
+        afterFirstPaint(window, [window] { new SideTableCacheJob(window); });
+    }
     return started;
 }
 

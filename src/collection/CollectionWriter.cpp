@@ -1,6 +1,7 @@
 #include "collection/CollectionWriter.h"
 #include "collection/ArticleCountWriter.h"
 #include "collection/Interrupts.h"
+#include "collection/ArticleRankWriter.h"
 #include "collection/KeywordPostingWriter.h"
 #include "data/BuildStamp.h"
 #include "data/DistinctTexts.h"
@@ -141,7 +142,7 @@ QStringList removeAbandonedStaging(const QString& dir)
 }
 
 void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const ProgressReport& progress,
-                       const QString& buildStamp)
+                       const QString& buildStamp, const QList<AuthorRow>* authors)
 {
     ensureDir(dir);
     TableFileWriter file(dir, QStringLiteral("ARTICLE"));
@@ -175,6 +176,8 @@ void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const 
     file.exec("PRAGMA user_version = " + QByteArray::number(articleOrderDigest(articleOrder(rows))));
     writeArticleCounts(file, kBuiltFileVersion);
     writeBuildStamp(file, buildStamp);
+    if (authors)
+        writeStoredRanks(file, *authors, kBuiltFileVersion);
     file.commit();
     requireBuiltVersion(QDir(dir).filePath(QStringLiteral("ARTICLE.DB")), QStringLiteral("the article counts"));
 }
@@ -240,7 +243,7 @@ void writeCollection(const QString& dir, const CollectionData& data, const Progr
     const RemovedOnInterrupt stagingGoes(staging.path());
     const FileDescriptor lock = lockStaging(staging.path(), true);
     const QString stamp = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    writeArticleTable(staging.path(), data.articles, progress, stamp);
+    writeArticleTable(staging.path(), data.articles, progress, stamp, &data.authors);
     writeAuthorTable(staging.path(), data.authors, progress, stamp);
     writeKeywordTable(staging.path(), data.keywords, progress, &data.articles, stamp);
     // An interrupt waits until the new set is whole. A failing rename puts the

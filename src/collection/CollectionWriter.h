@@ -42,8 +42,9 @@ struct CollectionData {
 // Reports each table's rows as they are written.
 void writeCollection(const QString& dir, const CollectionData& data, const ProgressReport& progress = {});
 // One table alone; with `buildStamp`, the table carries it (writeCollection gives all three one).
+// With `authors` (the author table written beside it), the articles' sort ranks as well.
 void writeArticleTable(const QString& dir, const QList<ArticleRow>& rows, const ProgressReport& progress = {},
-                       const QString& buildStamp = {});
+                       const QString& buildStamp = {}, const QList<AuthorRow>* authors = nullptr);
 void writeAuthorTable(const QString& dir, const QList<AuthorRow>& rows, const ProgressReport& progress = {},
                       const QString& buildStamp = {});
 // With `articles`, the ones already written into `dir`, it adds the keyword postings.

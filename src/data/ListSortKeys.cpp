@@ -1,4 +1,5 @@
 #include "data/ListSortKeys.h"
+#include "data/FieldNames.h"
 
 #include <QStringList>
 
@@ -152,6 +153,46 @@ QByteArray authorsKey(const QStringList& names)
         appendNaturalKey(key, parts.given);
     }
     return key;
+}
+
+QStringList keyFields(RankedColumn column)
+{
+    switch (column) {
+    case RankedColumn::Page: return {field::PageNumber, field::ArticleType};
+    case RankedColumn::Type: return {field::ArticleType};
+    case RankedColumn::Title: return {field::Title};
+    case RankedColumn::Authors: return {field::Author1, field::Author2, field::Author3};
+    case RankedColumn::Issue: break;
+    }
+    return {field::Issue};
+}
+
+void appendColumnKey(QByteArray& key, const Statement& row, int first, RankedColumn column, const AuthorList& authors)
+{
+    switch (column) {
+    case RankedColumn::Page:
+        appendPageKey(key, row, first,
+                      row.type(first + 1) == Statement::Type::Text && row.bytes(first + 1) == QByteArrayView("Disk"));
+        return;
+    case RankedColumn::Type:
+    case RankedColumn::Title: appendNaturalKey(key, row.text(first)); return;
+    case RankedColumn::Authors: {
+        QStringList names;
+        for (int k = 0; k < 3; ++k) {
+            if (row.type(first + k) != Statement::Type::Integer)
+                break;
+            const qint64 id = row.integer(first + k);
+            if (id <= 0)
+                break; // the first empty place ends the list, as the list shows it
+            if (id <= authors.size() && authors.idAt(id - 1) == id)
+                names.append(authors.nameAt(id - 1));
+        }
+        key.append(authorsKey(names));
+        return;
+    }
+    case RankedColumn::Issue: break;
+    }
+    appendNumberKey(key, row, first);
 }
 
 std::vector<quint32> denseRanks(const std::vector<QByteArray>& keys)

@@ -1,4 +1,5 @@
 #pragma once
+#include "data/AuthorDirectory.h"
 #include "data/Statement.h"
 
 #include <QByteArray>
@@ -43,6 +44,16 @@ NameParts nameParts(const QString& name);
 
 // The key of an article's author names, in the article's order.
 QByteArray authorsKey(const QStringList& names);
+
+// The columns the list sorts by (month and year sort as the issue).
+enum class RankedColumn { Issue, Page, Type, Title, Authors };
+inline constexpr RankedColumn RankedColumns[] = {RankedColumn::Issue, RankedColumn::Page, RankedColumn::Type,
+                                                 RankedColumn::Title, RankedColumn::Authors};
+
+// The fields of an article a column's key is made from, in the order appendColumnKey reads them.
+QStringList keyFields(RankedColumn column);
+// Appends the key of the row `row` stands on, its key fields from column `first` on.
+void appendColumnKey(QByteArray& key, const Statement& row, int first, RankedColumn column, const AuthorList& authors);
 
 // Dense ranks of `keys` (0 for the lowest; equal keys, equal ranks): the ranks
 // are the keys' order as small integers, so that a sort of any list of articles

@@ -1,4 +1,6 @@
 #include "results/ResultOrder.h"
+#include "data/ArticleCountTable.h"
+#include "data/ArticleRankTable.h"
 #include "data/Connection.h"
 #include "data/Dialect.h"
 #include "data/EngineLimits.h"
@@ -19,46 +21,14 @@ namespace {
 
 QString quotedName(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
 
-// The fields of a row a column's key is made from, in the order they are read.
-QStringList keyFields(int column)
+RankedColumn rankedColumn(int column)
 {
     switch (column) {
-    case PageColumn: return {field::PageNumber, field::ArticleType};
-    case TypeColumn: return {field::ArticleType};
-    case TitleColumn: return {field::Title};
-    case AuthorsColumn: return {field::Author1, field::Author2, field::Author3};
-    case IssueColumn:
-    case MonthYearColumn:
-    default: return {field::Issue};
-    }
-}
-
-// The key of the row the statement stands on, its key fields from column 1 on.
-void appendRowKey(QByteArray& key, const Statement& row, int column, const AuthorList& authors)
-{
-    switch (column) {
-    case PageColumn:
-        appendPageKey(key, row, 1, row.type(2) == Statement::Type::Text && row.bytes(2) == QByteArrayView("Disk"));
-        break;
-    case TypeColumn:
-    case TitleColumn: appendNaturalKey(key, row.text(1)); break;
-    case AuthorsColumn: {
-        QStringList names;
-        for (int k = 0; k < 3; ++k) {
-            if (row.type(1 + k) != Statement::Type::Integer)
-                break;
-            const qint64 id = row.integer(1 + k);
-            if (id <= 0)
-                break; // the first empty place ends the list, as the list shows it
-            if (id <= authors.size() && authors.idAt(id - 1) == id)
-                names.append(authors.nameAt(id - 1));
-        }
-        key.append(authorsKey(names));
-        break;
-    }
-    case IssueColumn:
-    case MonthYearColumn:
-    default: appendNumberKey(key, row, 1); break;
+    case PageColumn: return RankedColumn::Page;
+    case TypeColumn: return RankedColumn::Type;
+    case TitleColumn: return RankedColumn::Title;
+    case AuthorsColumn: return RankedColumn::Authors;
+    default: return RankedColumn::Issue; // month and year follow the issue
     }
 }
 
@@ -261,15 +231,75 @@ QString sortKeyStatement(const QStringList& baseLines, int column)
     // Every column of the base read, as the main window reads it: with only a few,
     // the engine may read them from an index, in another order.
     QStringList fields;
-    for (const QString& name : keyFields(column))
+    for (const QString& name : keyFields(rankedColumn(column)))
         fields.append(QStringLiteral("L.") + quotedName(name));
     return QStringLiteral("SELECT L.%1, %2, L.* FROM (\n%3\n) AS L")
         .arg(quotedName(field::ArticleId), fields.join(QStringLiteral(", ")), baseStatement(baseLines));
 }
 
+std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection, const QStringList& baseLines, int column,
+                                                         Qt::SortOrder order, const AuthorList& authors,
+                                                         qsizetype expectedRows, const WorkProgress& progress)
+{
+    std::optional<StoredRanks> stored = readStoredRanks(connection, rankedColumn(column), authors);
+    if (!stored)
+        return std::nullopt;
+    SortProgress reports(progress);
+    reports.report(0, std::max<qint64>(expectedRows, 1)); // a stop is heard before any work
+    const bool descending = order == Qt::DescendingOrder;
+    std::vector<quint32> rowRanks;
+    std::vector<qint64> ids;
+    const std::optional<QStringList> conditions = typeAndIssueConditions(baseLines);
+    if (conditions && conditions->isEmpty() && qsizetype(stored->ids.size()) == expectedRows) {
+        // The whole list in the main window's order: the stored order itself.
+        rowRanks = std::move(stored->ranks);
+        ids = std::move(stored->ids);
+    } else {
+        // The list's articles in its order, each with its rank found by its id.
+        std::vector<std::pair<qint64, quint32>> rankOf(stored->ids.size());
+        for (size_t i = 0; i < stored->ids.size(); ++i)
+            rankOf[i] = {stored->ids[i], stored->ranks[i]};
+        stored.reset();
+        std::sort(rankOf.begin(), rankOf.end());
+        Statement statement = connection.prepare(QStringLiteral("SELECT L.%1, L.* FROM (\n%2\n) AS L")
+                                                     .arg(quotedName(field::ArticleId), baseStatement(baseLines)));
+        ids.reserve(size_t(std::max<qsizetype>(0, expectedRows)));
+        rowRanks.reserve(ids.capacity());
+        for (qint64 done = 0;; ++done) {
+            if (done % SortProgress::Every == 0)
+                reports.report(done, std::max<qint64>(expectedRows, done));
+            if (!statement.step(QStringLiteral("Sorting the list")))
+                break;
+            if (statement.type(0) != Statement::Type::Integer)
+                return std::nullopt;
+            const qint64 id = statement.integer(0);
+            const auto at = std::lower_bound(rankOf.begin(), rankOf.end(), std::pair<qint64, quint32>(id, 0));
+            if (at == rankOf.end() || at->first != id)
+                return std::nullopt; // an article the ranks do not know: sorted from its keys
+            ids.push_back(id);
+            rowRanks.push_back(at->second);
+        }
+    }
+    std::vector<ListEntry> entries;
+    entries.reserve(rowRanks.size());
+    for (const int row : orderByRanks(rowRanks, descending))
+        entries.push_back({row, ids[size_t(row)]});
+    reports.report(std::max<qint64>(expectedRows, qint64(entries.size())), std::max<qint64>(expectedRows, qint64(entries.size())));
+    return entries;
+}
+
 std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList& baseLines, int column,
                                        Qt::SortOrder order, const AuthorList& authors, qsizetype expectedRows,
                                        const WorkProgress& progress)
+{
+    if (auto ranked = sortedByStoredRanks(connection, baseLines, column, order, authors, expectedRows, progress))
+        return std::move(*ranked);
+    return readSortedFromKeys(connection, baseLines, column, order, authors, expectedRows, progress);
+}
+
+std::vector<ListEntry> readSortedFromKeys(Connection& connection, const QStringList& baseLines, int column,
+                                          Qt::SortOrder order, const AuthorList& authors, qsizetype expectedRows,
+                                          const WorkProgress& progress)
 {
     Statement statement = connection.prepare(sortKeyStatement(baseLines, column));
     std::vector<qint64> ids;
@@ -285,7 +315,7 @@ std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList
             break;
         ids.push_back(statement.integer(0));
         key.clear();
-        appendRowKey(key, statement, column, authors);
+        appendColumnKey(key, statement, 1, rankedColumn(column), authors);
         keys.add(key);
     }
     statement.finalize();

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 namespace vantry {
@@ -38,5 +39,14 @@ QString sortKeyStatement(const QStringList& baseLines, int column);
 std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList& baseLines, int column,
                                        Qt::SortOrder order, const AuthorList& authors, qsizetype expectedRows = 0,
                                        const WorkProgress& progress = {});
+// The same order from the ranks stored by the tool or in the user's cache (a sort
+// of integers); nothing when there are none that match the tables and `authors`.
+std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection, const QStringList& baseLines, int column,
+                                                         Qt::SortOrder order, const AuthorList& authors,
+                                                         qsizetype expectedRows = 0, const WorkProgress& progress = {});
+// The same order from each row's key, read and sorted here.
+std::vector<ListEntry> readSortedFromKeys(Connection& connection, const QStringList& baseLines, int column,
+                                          Qt::SortOrder order, const AuthorList& authors, qsizetype expectedRows = 0,
+                                          const WorkProgress& progress = {});
 
 } // namespace vantry

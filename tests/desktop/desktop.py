@@ -193,6 +193,8 @@ class DesktopTest(unittest.TestCase):
         session().use_screen(self.screen_size)
         self.addCleanup(session().use_screen, DEFAULT_SCREEN)
         env = dict(self.environment())
+        # The program's cache of side tables, of this scenario alone.
+        env.setdefault("XDG_CACHE_HOME", os.path.join(self.out_dir, "cache"))
         if self.scale_factor is not None:
             env.setdefault("QT_SCALE_FACTOR", str(self.scale_factor))
         self.program = Program(self.collection_directory(), self.out_dir, self.arguments, env)

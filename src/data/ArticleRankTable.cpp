@@ -1,0 +1,323 @@
+#include "data/ArticleRankTable.h"
+#include "data/Connection.h"
+#include "data/Dialect.h"
+#include "data/FieldNames.h"
+#include "data/KeywordListTable.h"
+#include "data/KeywordPostingTable.h"
+#include "data/SideTableCache.h"
+#include "data/Statement.h"
+#include "data/Statements.h"
+#include "data/TableFileCheck.h"
+#include "data/TableFileWriter.h"
+#include "platform/Error.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <sqlite3.h>
+
+namespace vantry {
+namespace {
+
+constexpr int StopCheckRows = 4096;
+
+QString quotedName(const QString& name) { return QLatin1Char('"') + name + QLatin1Char('"'); }
+
+// The main window's statement of every article, with the id and `column`'s key fields first.
+QString sourceStatement(RankedColumn column)
+{
+    QStringList fields{QStringLiteral("L.") + quotedName(field::ArticleId)};
+    for (const QString& name : keyFields(column))
+        fields.append(QStringLiteral("L.") + quotedName(name));
+    // Every column read, as the main window reads them: with a few alone the engine may take an index, in its order.
+    return QStringLiteral("SELECT %1, L.* FROM (\n%2\n) AS L")
+        .arg(fields.join(QStringLiteral(", ")), translateStatement(allArticlesStatement()));
+}
+
+// Keys of every article back to back, so that a million titles cost their bytes and an offset each.
+struct Keys {
+    QByteArray bytes;
+    std::vector<quint32> starts{0};
+    QByteArrayView at(size_t i) const { return QByteArrayView(bytes).sliced(starts[i], starts[i + 1] - starts[i]); }
+    size_t size() const { return starts.size() - 1; }
+};
+
+std::vector<quint32> ranksOf(const Keys& keys)
+{
+    std::vector<quint32> order(keys.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return keys.at(a) < keys.at(b); });
+    std::vector<quint32> ranks(keys.size());
+    quint32 rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && keys.at(order[i]) != keys.at(order[i - 1]))
+            ++rank;
+        ranks[order[i]] = rank;
+    }
+    return ranks;
+}
+
+template <typename T> QByteArray packed(const std::vector<T>& values)
+{
+    QByteArray out(qsizetype(values.size() * sizeof(T)), Qt::Uninitialized);
+    char* at = out.data();
+    for (const T v : values) {
+        qToLittleEndian(v, at);
+        at += sizeof(T);
+    }
+    return out;
+}
+
+template <typename T> std::optional<std::vector<T>> unpacked(QByteArrayView bytes, size_t count)
+{
+    if (size_t(bytes.size()) != count * sizeof(T))
+        return std::nullopt;
+    std::vector<T> values(count);
+    for (size_t i = 0; i < count; ++i)
+        values[i] = qFromLittleEndian<T>(bytes.data() + i * sizeof(T));
+    return values;
+}
+
+struct Stamp {
+    qint64 articleFileVersion = 0, articleOrder = 0, authorNames = 0, articles = 0;
+    QString collection;
+};
+
+// The one stamp row, when it is whole; more than one and none can be trusted.
+std::optional<Stamp> readStamp(Statement& stamp, const QString& context)
+{
+    if (stamp.isNull() || !stamp.step(context))
+        return std::nullopt;
+    for (int c = 0; c < 4; ++c)
+        if (stamp.type(c) != Statement::Type::Integer)
+            return std::nullopt;
+    if (stamp.type(4) != Statement::Type::Text)
+        return std::nullopt;
+    Stamp s{stamp.integer(0), stamp.integer(1), stamp.integer(2), stamp.integer(3), stamp.text(4)};
+    if (s.articles < 0 || s.articles > std::numeric_limits<int>::max() || stamp.step(context))
+        return std::nullopt;
+    return s;
+}
+
+QByteArray stampSelect(const QString& schema)
+{
+    return QStringLiteral("SELECT \"Article File Version\", \"Article Order\", \"Author Names\", \"Articles\", \"Collection\""
+                          " FROM %1\"%2\"")
+        .arg(schema.isEmpty() ? QString() : schema + QLatin1Char('.'), QLatin1String(kArticleRankStampTable))
+        .toUtf8();
+}
+
+QByteArray rowSelect(const QString& schema)
+{
+    return QStringLiteral("SELECT \"Values\" FROM %1\"%2\" WHERE \"Column\" = ?")
+        .arg(schema.isEmpty() ? QString() : schema + QLatin1Char('.'), QLatin1String(kArticleRankTable))
+        .toUtf8();
+}
+
+// The ids and one column's ranks once the stamp is known to hold.
+std::optional<StoredRanks> readRows(const std::function<Statement(const QByteArray&)>& prepare, const QString& schema,
+                                    RankedColumn column, qint64 articles, const QString& context)
+{
+    StoredRanks out;
+    for (const QString& name : {field::ArticleId, rankRowName(column)}) {
+        Statement row = prepare(rowSelect(schema));
+        if (row.isNull())
+            return std::nullopt;
+        row.bind(1, name);
+        if (!row.step(context) || row.type(0) != Statement::Type::Blob)
+            return std::nullopt;
+        if (name == field::ArticleId) {
+            auto ids = unpacked<qint64>(row.bytes(0), size_t(articles));
+            if (!ids)
+                return std::nullopt;
+            out.ids = std::move(*ids);
+        } else {
+            auto ranks = unpacked<quint32>(row.bytes(0), size_t(articles));
+            if (!ranks)
+                return std::nullopt;
+            out.ranks = std::move(*ranks);
+        }
+    }
+    // A rank beyond the articles is no dense rank: damaged.
+    for (const quint32 r : out.ranks)
+        if (r >= quint32(articles))
+            return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+QString rankRowName(RankedColumn column)
+{
+    switch (column) {
+    case RankedColumn::Page: return field::PageNumber;
+    case RankedColumn::Type: return field::ArticleType;
+    case RankedColumn::Title: return field::Title;
+    case RankedColumn::Authors: return QStringLiteral("Authors");
+    case RankedColumn::Issue: break;
+    }
+    return field::Issue;
+}
+
+qint64 authorNamesDigest(const AuthorList& authors)
+{
+    quint64 hash = 14695981039346656037ULL;
+    const auto add = [&](const char* bytes, qsizetype n) {
+        for (qsizetype i = 0; i < n; ++i) {
+            hash ^= static_cast<unsigned char>(bytes[i]);
+            hash *= 1099511628211ULL;
+        }
+    };
+    for (qsizetype i = 0; i < authors.size(); ++i) {
+        const qint64 id = authors.idAt(i);
+        add(reinterpret_cast<const char*>(&id), sizeof id);
+        const QByteArray name = authors.nameAt(i).toUtf8();
+        add(name.constData(), name.size());
+        add("", 1); // the end of a name
+    }
+    return qint64(hash & 0x7FFFFFFFFFFFFFFFULL);
+}
+
+bool writeArticleRanks(TableFileWriter& target, const std::function<Statement(const QString&)>& prepare,
+                       const AuthorList& authors, const ArticleRankStamp& stamp, const std::function<bool()>& stopped,
+                       qint64 expectedOrder)
+{
+    std::vector<qint64> ids;
+    std::vector<std::pair<RankedColumn, std::vector<quint32>>> ranks;
+    for (const RankedColumn column : RankedColumns) {
+        Statement rows = prepare(sourceStatement(column));
+        Keys keys;
+        QByteArray key;
+        size_t row = 0;
+        const bool first = ids.empty() && ranks.empty();
+        for (;; ++row) {
+            if (row % StopCheckRows == 0 && stopped && stopped())
+                return false;
+            if (!rows.step(QStringLiteral("Ranking the articles")))
+                break;
+            const qint64 id = rows.integer(0);
+            if (first)
+                ids.push_back(id);
+            else if (row >= ids.size() || ids[row] != id)
+                return false; // another order than the first pass's: nothing to stand on
+            key.clear();
+            appendColumnKey(key, rows, 1, column, authors);
+            keys.bytes.append(key);
+            if (keys.bytes.size() > std::numeric_limits<qint32>::max())
+                return false;
+            keys.starts.push_back(quint32(keys.bytes.size()));
+        }
+        if (row != ids.size())
+            return false;
+        if (first && expectedOrder != 0 && articleOrderDigest(ids) != expectedOrder)
+            return false;
+        ranks.emplace_back(column, ranksOf(keys));
+    }
+    const QByteArray table(kArticleRankTable), stampTable(kArticleRankStampTable);
+    target.exec("DROP TABLE IF EXISTS " + table);
+    target.exec("DROP TABLE IF EXISTS " + stampTable);
+    target.exec("CREATE TABLE " + table + " (\"Column\" TEXT, \"Values\" BLOB)");
+    target.exec("CREATE TABLE " + stampTable
+                + " (\"Article File Version\" INTEGER, \"Article Order\" INTEGER, \"Author Names\" INTEGER,"
+                  " \"Articles\" INTEGER, \"Collection\" TEXT)");
+    {
+        Statement insert = target.prepare(("INSERT INTO " + table + " VALUES (?, ?)").constData());
+        insert.bind(1, field::ArticleId);
+        insert.bindBlob(2, packed(ids));
+        target.insert(insert);
+        for (const auto& [column, values] : ranks) {
+            insert.bind(1, rankRowName(column));
+            insert.bindBlob(2, packed(values));
+            target.insert(insert);
+        }
+    }
+    Statement row = target.prepare(("INSERT INTO " + stampTable + " VALUES (?, ?, ?, ?, ?)").constData());
+    row.bind(1, stamp.articleFileVersion);
+    row.bind(2, stamp.articleOrder);
+    row.bind(3, authorNamesDigest(authors));
+    row.bind(4, qint64(ids.size()));
+    row.bind(5, stamp.collection);
+    target.insert(row);
+    return true;
+}
+
+std::optional<StoredRanks> readStoredRanks(Connection& connection, RankedColumn column, const AuthorList& authors)
+{
+    const QString context = QStringLiteral("Reading the sort ranks of table ARTICLE");
+    try {
+        const QString schema = connection.schemaOf(QStringLiteral("ARTICLE"));
+        // A view or a virtual table of that name is never read.
+        requireStoredTable(connection, schema, QLatin1String(kArticleRankTable), context);
+        requireStoredTable(connection, schema, QLatin1String(kArticleRankStampTable), context);
+        Statement read = connection.tryPrepare(stampSelect(schema));
+        const std::optional<Stamp> stamp = readStamp(read, context);
+        read.finalize();
+        const auto state = tableFileState(connection.tableFile(QStringLiteral("ARTICLE")));
+        if (stamp && stamp->collection.isEmpty() && state && state->version && qint64(*state->version) == stamp->articleFileVersion
+            && state->userVersion != 0 && qint64(state->userVersion) == stamp->articleOrder
+            && stamp->authorNames == authorNamesDigest(authors))
+            return readRows([&](const QByteArray& sql) { return connection.tryPrepare(sql); }, schema, column,
+                            stamp->articles, context);
+    } catch (const Error&) {
+        // Damaged or missing ranks are no reason to fail: the cache, or the articles themselves, may still sort.
+    }
+    const QString identity = collectionIdentity(connection.directory());
+    if (identity.isEmpty())
+        return std::nullopt;
+    return readCachedRanks(sideTableCacheFile(identity), identity, column, authors);
+}
+
+std::optional<StoredRanks> readCachedRanks(const QString& cacheFile, const QString& collection, RankedColumn column,
+                                           const AuthorList& authors)
+{
+    const QString context = QStringLiteral("Reading the sort ranks of the cache");
+    sqlite3* db = nullptr;
+    const QByteArray name = QFile::encodeName(cacheFile);
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    const auto prepare = [db](const QByteArray& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return Statement();
+        }
+        return Statement(stmt);
+    };
+    std::optional<StoredRanks> out;
+    try {
+        Statement read = prepare(stampSelect({}));
+        const std::optional<Stamp> stamp = readStamp(read, context);
+        read.finalize();
+        // A file of another collection, or of this one as it was, is foreign here.
+        if (stamp && stamp->collection == collection && stamp->authorNames == authorNamesDigest(authors))
+            out = readRows(prepare, {}, column, stamp->articles, context);
+    } catch (const Error&) {
+        out.reset(); // a damaged file is written again
+    }
+    sqlite3_close_v2(db);
+    return out;
+}
+
+std::vector<int> orderByRanks(const std::vector<quint32>& ranksOfRows, bool descending)
+{
+    quint32 top = 0;
+    for (const quint32 r : ranksOfRows)
+        top = std::max(top, r);
+    std::vector<int> starts(size_t(top) + 2, 0);
+    for (const quint32 r : ranksOfRows)
+        ++starts[size_t(descending ? top - r : r) + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    std::vector<int> order(ranksOfRows.size());
+    for (size_t row = 0; row < ranksOfRows.size(); ++row) {
+        const quint32 r = ranksOfRows[row];
+        order[size_t(starts[size_t(descending ? top - r : r)]++)] = int(row);
+    }
+    return order;
+}
+
+} // namespace vantry
