@@ -254,6 +254,64 @@ QString collectionDir(const QString& cacheDir, const CollectionSize& size, doubl
     return dir;
 }
 
+QString plainCollectionDir(const QString& cacheDir, const CollectionSize& size, double* seconds)
+{
+    if (seconds)
+        *seconds = 0;
+    const QString tool = collectionDir(cacheDir, size);
+    const QString dir = tool + QStringLiteral("-plain");
+    const QString done = QDir(dir).filePath(QStringLiteral(".complete"));
+    if (QFileInfo::exists(done))
+        return dir;
+    QLockFile lock(dir + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        qFatal("cannot lock %s", qPrintable(dir));
+    if (QFileInfo::exists(done))
+        return dir;
+    QElapsedTimer timer;
+    timer.start();
+    QDir(dir).removeRecursively();
+    QDir().mkpath(dir);
+    const struct {
+        const char* file;
+        const char* table;
+        const char* index;
+    } files[] = {{"ARTICLE.DB", "ARTICLE", "CREATE INDEX ARTICLE_ISSUE_PAGE ON ARTICLE (\"Issue #\", \"Page Number\")"},
+                 {"AUTHOR.DB", "AUTHOR", nullptr},
+                 {"KEYWORD.DB", "KEYWORD", "CREATE INDEX KEYWORD_ID ON KEYWORD (\"Article ID\")"}};
+    for (const auto& f : files) {
+        const QString target = QDir(dir).filePath(QString::fromLatin1(f.file));
+        if (!QFile::copy(QDir(tool).filePath(QString::fromLatin1(f.file)), target))
+            qFatal("cannot copy %s", f.file);
+        sqlite3* db = nullptr;
+        if (sqlite3_open(QFile::encodeName(target).constData(), &db) != SQLITE_OK)
+            qFatal("cannot open %s", f.file);
+        QStringList drops;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'", -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+            if (type == QLatin1String("index") || (type == QLatin1String("table") && name != QLatin1String(f.table)))
+                drops << QStringLiteral("DROP %1 IF EXISTS \"%2\"").arg(type.toUpper(), name);
+        }
+        sqlite3_finalize(stmt);
+        drops << QStringLiteral("PRAGMA user_version = 0");
+        if (f.index)
+            drops << QString::fromLatin1(f.index);
+        drops << QStringLiteral("VACUUM");
+        for (const QString& sql : drops)
+            if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+                qFatal("cannot run %s: %s", qPrintable(sql), sqlite3_errmsg(db));
+        sqlite3_close(db);
+    }
+    writeFile(done, QByteArray::number(size.articles));
+    if (seconds)
+        *seconds = timer.elapsed() / 1000.0;
+    return dir;
+}
+
 SourceFiles sourceFiles(const QString& cacheDir)
 {
     const QString dir = QDir(cacheDir).filePath(QStringLiteral("files-v%1").arg(GeneratorVersion));

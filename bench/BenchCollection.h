@@ -30,6 +30,11 @@ inline const QString SearchText = QStringLiteral("GRID");
 // `seconds` gets the time it took to make it, 0 when it was kept from before.
 QString collectionDir(const QString& cacheDir, const CollectionSize& size, double* seconds = nullptr);
 
+// The same tables as another tool writes them: copied from the collection above
+// without the tool's side tables and indexes (the tables with their indexes on
+// ("Issue #", "Page Number") and "Article ID" alone), made on first use and kept.
+QString plainCollectionDir(const QString& cacheDir, const CollectionSize& size, double* seconds = nullptr);
+
 // 200 files of 512 KB and one 5 MB source file, made on first use and kept.
 struct SourceFiles {
     QString copyDir;  // the 200 files

@@ -1,7 +1,14 @@
 #include "BenchTable.h"
 #include "BenchCollection.h"
 
+#include "Measure.h"
+#include "data/AuthorDirectory.h"
+#include "data/SideTableCache.h"
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -42,6 +49,8 @@ Target targetFor(const QString& scenario)
     if (scenario.startsWith(QLatin1String("query")) || scenario.startsWith(QLatin1String("Clear"))
         || scenario.startsWith(QLatin1String("first Query")))
         return {1.3, 0, 100, 0};
+    if (scenario.startsWith(QLatin1String("sort by")))
+        return {0, 0, 100, 0};
     if (scenario.startsWith(QLatin1String("copy")))
         return {1.1, 0, 0, 0};
     if (scenario.startsWith(QLatin1String("viewer")))
@@ -111,12 +120,19 @@ struct Peak {
     long programStepsKb = 0; // a result list run: its steps' highest peak, the raw side's sort left out
 };
 
+// The program's cache of side tables for the runs on a collection's plain tables.
+QString programCacheDir(const QString& cacheDir, const QString& child)
+{
+    return QDir(cacheDir).filePath(QStringLiteral("program-cache-") + child.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('-'), 0, 0));
+}
+
 QList<Row> runChild(const QString& child, const QString& cacheDir, std::map<QString, Peak>& peaks)
 {
     std::fprintf(stderr, "running %s ...\n", qPrintable(child));
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), programCacheDir(cacheDir, child));
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments{QStringLiteral("--child"), child, QStringLiteral("--cache"), cacheDir};
@@ -138,6 +154,32 @@ QList<Row> runChild(const QString& child, const QString& cacheDir, std::map<QStr
             peaks[f[1]] = {f[2].toLong(), f.value(4).toLong(), f.value(5).toLong()};
     }
     return rows;
+}
+
+// The program's cache of the plain tables written whole, as its window's thread would; timed.
+QString writeCacheOf(const QString& dir, const QString& programCache, const QString& size)
+{
+    // Whatever the first run's window wrote is written again here, to be timed.
+    const bool firstRunWrote = QDir(QDir(programCache).filePath(QStringLiteral("vantry"))).entryList({QStringLiteral("*.DB")}, QDir::Files).size() > 0;
+    QDir(programCache).removeRecursively();
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(programCache));
+    AuthorList authors;
+    LoadAuthorDirectory(authors, dir);
+    const long peakBefore = peakResidentKb();
+    QElapsedTimer timer;
+    timer.start();
+    const CacheOutcome outcome = writeSideTableCache(dir, authors);
+    const double seconds = timer.elapsed() / 1000.0;
+    const QFileInfo file(sideTableCacheFile(collectionIdentity(dir)));
+    return QStringLiteral("the program's cache of the %1 plain tables: %2 in %3 s, %4 KB (%5); peak of the writing"
+                          " process %6 MB; the first run's window %7 it")
+        .arg(size)
+        .arg(outcome == CacheOutcome::Written ? QStringLiteral("written") : QStringLiteral("NOT WRITTEN"))
+        .arg(seconds, 0, 'f', 1)
+        .arg(file.size() / 1024.0, 0, 'f', 1)
+        .arg(QDir::toNativeSeparators(file.fileName()))
+        .arg(std::max(peakBefore, peakResidentKb()) / 1024.0, 0, 'f', 1)
+        .arg(firstRunWrote ? QStringLiteral("had written") : QStringLiteral("had not yet written"));
 }
 
 QByteArray loadAverage()
@@ -163,29 +205,43 @@ int runParent(const QString& cacheDir, const QStringList& only)
 {
     const QByteArray loadAtStart = loadAverage();
     const bool all = only.contains(QStringLiteral("all"));
-    QStringList children, made;
+    QStringList made;
+    QList<Row> rows;
+    std::map<QString, Peak> peaks;
+    const bool plain = !only.contains(QStringLiteral("noplain"));
     for (const CollectionSize& size : Sizes) {
         const bool asked = all || only.contains(QString::fromLatin1(size.name)) || (only.isEmpty() && isDefaultSize(size));
         if (!asked)
             continue;
+        const QString name = QString::fromLatin1(size.name);
         double seconds = 0;
         collectionDir(cacheDir, size, &seconds);
         if (seconds > 0) {
-            made << QStringLiteral("made the %1 collection in %2 s").arg(QString::fromLatin1(size.name)).arg(seconds, 0, 'f', 1);
+            made << QStringLiteral("made the %1 collection in %2 s").arg(name).arg(seconds, 0, 'f', 1);
             std::fprintf(stderr, "%s\n", qPrintable(made.last()));
         }
-        children.append(QString::fromLatin1(size.name));
-        children.append(QString::fromLatin1(size.name) + QStringLiteral(" list"));
+        for (const QString& child : {name, name + QStringLiteral(" list")})
+            rows += runChild(child, cacheDir, peaks);
+        if (!plain)
+            continue;
+        // The same tables without the tool's side tables: a first run with an empty cache (the
+        // program writes it meanwhile), the cache written whole, then a second run.
+        const QString plainDir = plainCollectionDir(cacheDir, size, &seconds);
+        if (seconds > 0)
+            made << QStringLiteral("made the %1 plain tables in %2 s").arg(name).arg(seconds, 0, 'f', 1);
+        const QString programCache = programCacheDir(cacheDir, name);
+        QDir(programCache).removeRecursively();
+        for (const QString& child : {name + QStringLiteral("-p1"), name + QStringLiteral("-p1 list")})
+            rows += runChild(child, cacheDir, peaks);
+        made << writeCacheOf(plainDir, programCache, name);
+        std::fprintf(stderr, "%s\n", qPrintable(made.last()));
+        for (const QString& child : {name + QStringLiteral("-p2"), name + QStringLiteral("-p2 list")})
+            rows += runChild(child, cacheDir, peaks);
     }
     if (all || only.isEmpty() || only.contains(QStringLiteral("files"))) {
         sourceFiles(cacheDir);
-        children.append(QStringLiteral("files"));
+        rows += runChild(QStringLiteral("files"), cacheDir, peaks);
     }
-
-    QList<Row> rows;
-    std::map<QString, Peak> peaks;
-    for (const QString& child : children)
-        rows += runChild(child, cacheDir, peaks);
 
     const QString rule(150, QLatin1Char('-'));
     std::printf("\n%-30s %-6s %11s %11s %6s %11s %6s %-20s %-5s %10s %10s %8s  %s\n", "scenario", "size", "Vantry", "raw",

@@ -22,6 +22,7 @@
 namespace vantry::bench {
 namespace {
 
+const char* const ColumnNames[ListColumnCount] = {"Issue", "Month and Year", "Page", "Type", "Title", "Authors"};
 const char* const AllSql = "SELECT * FROM ARTICLE ORDER BY \"Issue #\", \"Page Number\"";
 
 // The raw engine's reading of the screen of rows that starts at `first`.
@@ -32,11 +33,47 @@ double rawScreen(RawSession& raw, int first, int rows)
     return millisecondsSince(start);
 }
 
+// The engine's own ordered statement for each column's order.
+std::string rawOrder(int column)
+{
+    switch (column) {
+    case PageColumn: return "\"Article Type\" = 'Disk', \"Page Number\"";
+    case TypeColumn: return "\"Article Type\" COLLATE NOCASE";
+    case TitleColumn: return "\"Title\" COLLATE NOCASE";
+    case AuthorsColumn: return "(SELECT NAME FROM AUTHOR WHERE \"AUTHOR ID\" = \"Author 1\") COLLATE NOCASE";
+    default: return "\"Issue #\"";
+    }
+}
+
 int screenRows(QTableView* table) { return table->viewport()->height() / table->verticalHeader()->defaultSectionSize() + 1; }
 
 int firstShownRow(QTableView* table) { return table->rowAt(0); }
 
 } // namespace
+
+std::map<int, SideBySide> timeSorts(ResultListWindow& window, RawSession& raw, const QString& condition, int rounds,
+                                    PeakTracker& peak, long& peakKb)
+{
+    std::map<int, SideBySide> sorts;
+    QTableView* table = window.table();
+    QHeaderView* header = table->horizontalHeader();
+    for (const int column : {int(IssueColumn), int(PageColumn), int(TypeColumn), int(TitleColumn), int(AuthorsColumn)})
+        for (int i = 0; i < rounds; ++i) {
+            header->setSortIndicator(-1, Qt::AscendingOrder);
+            settle();
+            peak.start();
+            const auto start = Clock::now();
+            header->setSortIndicator(column, Qt::AscendingOrder);
+            table->viewport()->repaint();
+            sorts[column].program.push_back(millisecondsSince(start));
+            peakKb = std::max(peakKb, peak.stop());
+            const auto rawStart = Clock::now();
+            raw.runToLastRow("SELECT \"Article ID\" FROM ARTICLE" + (condition.isEmpty() ? std::string() : " WHERE " + condition.toStdString())
+                             + " ORDER BY " + rawOrder(column));
+            sorts[column].baseline.push_back(millisecondsSince(rawStart));
+        }
+    return sorts;
+}
 
 ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rounds, PeakTracker& peak)
 {
@@ -102,24 +139,12 @@ ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rou
 
     times.thumbPeakKb = peak.stop();
 
-    // 4. Sorting by title: the whole list is ordered once a click. The peak is the
-    // program's sort alone: the raw side's own sort comes after it.
-    QHeaderView* header = table->horizontalHeader();
+    // 4. Sorting by each column: the whole list is ordered once a click. The peak is
+    // the program's sort alone: the raw side's own sort comes after it.
     const int sortRounds = count >= 1000000 ? 1 : 3;
-    for (int i = 0; i < sortRounds; ++i) {
-        header->setSortIndicator(-1, Qt::AscendingOrder);
-        settle();
-        peak.start();
-        const auto start = Clock::now();
-        header->setSortIndicator(TitleColumn, Qt::AscendingOrder);
-        table->viewport()->repaint();
-        times.sort.program.push_back(millisecondsSince(start));
-        times.sortPeakKb = std::max(times.sortPeakKb, peak.stop());
-        const auto rawStart = Clock::now();
-        raw.runToLastRow("SELECT \"Article ID\" FROM ARTICLE ORDER BY \"Title\" COLLATE NOCASE");
-        times.sort.baseline.push_back(millisecondsSince(rawStart));
-    }
-    const bool sorted = window.model()->sortColumn() == TitleColumn && window.model()->rowCount() == count;
+    times.sorts = timeSorts(window, raw, QString(), sortRounds, peak, times.sortPeakKb);
+    times.sort = times.sorts[TitleColumn];
+    const bool sorted = window.model()->sortColumn() == AuthorsColumn && window.model()->rowCount() == count;
 
     double worstStep = 0;
     for (double ms : times.pageDown.program)
@@ -162,8 +187,27 @@ int runResultListChild(const QString& dir, const CollectionSize& size)
         emitRow("result list open", name, list.open, list.openPeakKb, list.openNote + ", " + list.note + checkBoxes(boxes));
         emitRow("result list Page Down", name, list.pageDown, list.pageDownPeakKb, list.stepNote);
         emitRow("result list scroll bar", name, list.thumb, list.thumbPeakKb, list.thumbNote);
-        emitRow("result list sort by title", name, list.sort, list.sortPeakKb, QString());
-        programPeakKb = std::max({list.openPeakKb, list.pageDownPeakKb, list.thumbPeakKb, list.sortPeakKb});
+        for (const auto& [column, sort] : list.sorts)
+            emitRow(qPrintable(QStringLiteral("sort by %1").arg(QLatin1String(ColumnNames[column]))),
+                    name, sort, list.sortPeakKb, QString());
+        // The same in the matches of a query for a type.
+        session.query([](QueryDialog* d) { chooseArticleType(d, QStringLiteral("Tip")); });
+        {
+            ResultListWindow window(session.form()->articleQuery(), session.form()->authorList());
+            window.show();
+            window.repaint();
+            settle();
+            long tipPeakKb = 0;
+            const int tipRounds = size.articles >= 1000000 ? 1 : 3;
+            for (const auto& [column, sort] :
+                 timeSorts(window, raw, QString::fromLatin1(TipCondition), tipRounds, peak, tipPeakKb)) {
+                const bool sorted = window.model()->rowCount() == session.form()->articleQuery()->rowCount();
+                emitRow(qPrintable(QStringLiteral("sort by %1 in Tip").arg(QLatin1String(ColumnNames[column]))),
+                        name, sort, tipPeakKb, sorted ? QString() : QStringLiteral("NOT SORTED"));
+            }
+            programPeakKb = std::max(programPeakKb, tipPeakKb);
+        }
+        programPeakKb = std::max({programPeakKb, list.openPeakKb, list.pageDownPeakKb, list.thumbPeakKb, list.sortPeakKb});
     }
     peak.stop(); // the raw side's last sort too
     // The whole child, the raw connection's share at its opening, and the program side's highest step.

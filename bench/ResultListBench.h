@@ -3,6 +3,12 @@
 
 #include <QString>
 
+#include <map>
+
+namespace vantry {
+class ResultListWindow;
+}
+
 namespace vantry::bench {
 
 class PeakTracker;
@@ -17,11 +23,16 @@ struct ResultListTimes {
     SideBySide pageDown; // one Page Down from the top with its repaint
     SideBySide thumb;    // the scroll bar dragged to a tenth, two tenths, ... the end
     SideBySide sort;     // a click on the Title header up to the first screen painted
+    std::map<int, SideBySide> sorts; // the same for each column's header
     // Each step's own peak (KB): the sort's must not be charged to the open.
     long openPeakKb = 0, pageDownPeakKb = 0, thumbPeakKb = 0, sortPeakKb = 0;
     QString note;
     QString openNote, stepNote, thumbNote;
 };
+// A click on each column's header up to the first screen painted, against the raw
+// engine's ordered statement of the ids (with `condition`, the list's).
+std::map<int, SideBySide> timeSorts(ResultListWindow& window, RawSession& raw, const QString& condition, int rounds,
+                                    PeakTracker& peak, long& peakKb);
 ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rounds, PeakTracker& peak);
 // The scenarios above at one size, one table row each, in a child process of their
 // own: only the program's window and a raw connection reading the same rows are open,

@@ -101,9 +101,8 @@ void runStartUp(const QString& dir, const CollectionSize& size, int rounds, Peak
                 + checkBoxes(boxes));
 }
 
-int runSizeChild(const QString& cacheDir, const CollectionSize& size)
+int runSizeChild(const QString& dir, const CollectionSize& size)
 {
-    const QString dir = collectionDir(cacheDir, size);
     const int rounds = size.articles >= 100000 ? 5 : size.articles >= 10000 ? 7 : 11;
     RecordingBoxes boxes;
     ScriptedDialogs dialogs;
@@ -269,9 +268,20 @@ int main(int argc, char** argv)
                 return runFilesChild(cacheDir);
             for (const CollectionSize& size : Sizes) {
                 if (which == QLatin1String(size.name))
-                    return runSizeChild(cacheDir, size);
+                    return runSizeChild(collectionDir(cacheDir, size), size);
                 if (which == QLatin1String(size.name) + QLatin1String(" list"))
                     return runResultListChild(collectionDir(cacheDir, size), size);
+                // The same tables as another tool writes them: first and second run.
+                for (const char* run : {"p1", "p2"}) {
+                    static std::string label;
+                    label = std::string(size.name) + "-" + run;
+                    CollectionSize plain = size;
+                    plain.name = label.c_str();
+                    if (which == QString::fromStdString(label))
+                        return runSizeChild(plainCollectionDir(cacheDir, size), plain);
+                    if (which == QString::fromStdString(label) + QLatin1String(" list"))
+                        return runResultListChild(plainCollectionDir(cacheDir, size), plain);
+                }
             }
             std::fprintf(stderr, "unknown run %s\n", qPrintable(which));
             return 2;
