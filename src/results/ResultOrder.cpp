@@ -244,8 +244,10 @@ std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection
     std::optional<StoredRanks> stored = readStoredRanks(connection, rankedColumn(column), authors);
     if (!stored)
         return std::nullopt;
+    // As for the keys: the rows read are the first half of the work, the sort the second.
+    const qint64 total = 2 * std::max<qint64>(expectedRows, 1);
     SortProgress reports(progress);
-    reports.report(0, std::max<qint64>(expectedRows, 1)); // a stop is heard before any work
+    reports.report(0, total); // a stop is heard before any work
     const bool descending = order == Qt::DescendingOrder;
     std::vector<quint32> rowRanks;
     std::vector<qint64> ids;
@@ -267,7 +269,7 @@ std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection
         rowRanks.reserve(ids.capacity());
         for (qint64 done = 0;; ++done) {
             if (done % SortProgress::Every == 0)
-                reports.report(done, std::max<qint64>(expectedRows, done));
+                reports.report(std::min(done, total / 2), total);
             if (!statement.step(QStringLiteral("Sorting the list")))
                 break;
             if (statement.type(0) != Statement::Type::Integer)
@@ -280,11 +282,17 @@ std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection
             rowRanks.push_back(at->second);
         }
     }
+    const qint64 rows = std::max<qint64>(total / 2, qint64(rowRanks.size()));
+    reports.report(rows, 2 * rows);
+    const std::vector<int> sorted = orderByRanks(rowRanks, descending);
     std::vector<ListEntry> entries;
-    entries.reserve(rowRanks.size());
-    for (const int row : orderByRanks(rowRanks, descending))
-        entries.push_back({row, ids[size_t(row)]});
-    reports.report(std::max<qint64>(expectedRows, qint64(entries.size())), std::max<qint64>(expectedRows, qint64(entries.size())));
+    entries.reserve(sorted.size());
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        if (i % SortProgress::Every == 0)
+            reports.report(rows + qint64(i), 2 * rows);
+        entries.push_back({sorted[i], ids[size_t(sorted[i])]});
+    }
+    reports.report(2 * rows, 2 * rows);
     return entries;
 }
 
