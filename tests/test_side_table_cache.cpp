@@ -6,6 +6,9 @@
 #include "MainWindowProgram.h"
 #include "browser/MainWindow.h"
 #include "collection/CollectionWriter.h"
+#include "core/QueryStatement.h"
+#include "data/ArticleCountTable.h"
+#include "data/KeywordListTable.h"
 #include "data/ArticleRankTable.h"
 #include "data/AuthorDirectory.h"
 #include "data/Connection.h"
@@ -52,7 +55,9 @@ CollectionData randomCollection(unsigned seed)
         r.author2 = r.author1 && random() % 2 ? int(random() % 30) + 1 : 0;
         d.articles.append(r);
     }
-    d.keywords.append({3, QStringLiteral("Grid")});
+    const char* const keywords[] = {"Grid", "grid", "Zeta", "alpha", "Beta", "\u00c4rger", "\u00e4rger", "Tab"};
+    for (int k = 0; k < 600; ++k)
+        d.keywords.append({qint64(random() % 400 + 1) * 3, QString::fromUtf8(keywords[random() % 8])});
     return d;
 }
 
@@ -126,6 +131,8 @@ class SideTableCacheTest : public QObject {
         writeCollection(dir.path(), randomCollection(seed));
         runSql(dir.filePath("ARTICLE.DB"), "DROP TABLE ARTICLE_RANK; DROP TABLE ARTICLE_RANK_STAMP;"
                                            " DROP TABLE ARTICLE_COUNT; DROP TABLE ARTICLE_COUNT_STAMP; PRAGMA user_version = 0");
+        runSql(dir.filePath("KEYWORD.DB"), "DROP TABLE KEYWORD_LIST; DROP TABLE KEYWORD_LIST_STAMP;"
+                                           " DROP TABLE KEYWORD_POSTING; DROP TABLE KEYWORD_POSTING_STAMP");
         setReadOnly(dir.path(), true);
         return dir.path();
     }
@@ -170,6 +177,40 @@ private slots:
         LoadAuthorDirectory(authors, dir.path());
         const std::unique_ptr<Connection> connection = Connection::ownFor(dir.path());
         QVERIFY(!readStoredRanks(*connection, RankedColumn::Title, authors));
+    }
+
+    // The counts of a query by type and issue, and the query dialog's keyword list, as the tool stores them.
+    void aPlainCollectionGetsItsCountsAndKeywordListInTheCache()
+    {
+        QTemporaryDir tool, dir;
+        writeCollection(tool.path(), randomCollection(15));
+        const QString path = plainCollection(dir, 15);
+        QList<std::pair<QStringList, qint64>> counts;
+        for (const auto& [type, issue] : QList<std::pair<QString, QString>>{{{}, {}}, {"Tip", {}}, {{}, "3"}, {"Disk", "3"}, {"None", {}}}) {
+            QueryCriteria criteria;
+            criteria.type = !type.isEmpty();
+            criteria.typeText = type;
+            criteria.issue = !issue.isEmpty();
+            criteria.issueText = issue;
+            const QStringList lines = buildQueryStatement(criteria).lines;
+            const std::unique_ptr<Connection> toolConnection = Connection::ownFor(tool.path());
+            const auto count = storedArticleCount(*toolConnection, lines);
+            QVERIFY(count);
+            counts.append({lines, *count});
+        }
+        const auto toolList = readStoredKeywordList(*Connection::ownFor(tool.path()));
+        QVERIFY(toolList && toolList->size() == 6);
+        const std::unique_ptr<Connection> connection = Connection::ownFor(path);
+        QVERIFY(!storedArticleCount(*connection, counts[1].first));
+        QVERIFY(!readStoredKeywordList(*connection));
+        AuthorList authors;
+        LoadAuthorDirectory(authors, path);
+        QCOMPARE(writeSideTableCache(path, authors), CacheOutcome::Written);
+        // The connection open while the cache was written finds it once it is whole.
+        for (const auto& [lines, count] : counts)
+            QCOMPARE(storedArticleCount(*connection, lines), std::optional<qint64>(count));
+        QCOMPARE(readStoredKeywordList(*connection), toolList);
+        setReadOnly(path, false);
     }
 
     void aPlainCollectionGetsItsRanksInTheCache()
@@ -249,6 +290,13 @@ private slots:
             runSql(file, "UPDATE ARTICLE_RANK SET \"Values\" = randomblob(length(\"Values\")) WHERE \"Column\" = 'Authors'");
         }
         const std::unique_ptr<Connection> connection = Connection::ownFor(path);
+        if (damage != 3 && damage != 4) {
+            QueryCriteria tips;
+            tips.type = true;
+            tips.typeText = QStringLiteral("Tip");
+            QVERIFY(!storedArticleCount(*connection, buildQueryStatement(tips).lines));
+            QVERIFY(!readStoredKeywordList(*connection));
+        }
         QVERIFY(!sortedByStoredRanks(*connection, WholeList, AuthorsColumn, Qt::AscendingOrder, authors,
                                      qsizetype(readSortedFromKeys(*connection, WholeList, 0, Qt::AscendingOrder, authors).size())));
         QCOMPARE(writeSideTableCache(path, authors), CacheOutcome::Written);

@@ -4,6 +4,7 @@
 #include "data/Dialect.h"
 #include "data/KeywordListTable.h"
 #include "data/KeywordPostingTable.h"
+#include "data/SideTableCache.h"
 #include "data/SqlTokens.h"
 #include "data/Statement.h"
 #include "data/Statements.h"
@@ -77,12 +78,22 @@ std::optional<qint64> storedArticleCount(Connection& connection, const QStringLi
         return std::nullopt;
     const QString context = QStringLiteral("Reading the article counts of table ARTICLE");
     try {
-        const QString schema = connection.schemaOf(QStringLiteral("ARTICLE"));
-        // A view or a virtual table of that name is never read: the engine then counts the articles.
-        requireStoredTable(connection, schema, QLatin1String(kArticleCountTable), context);
-        requireStoredTable(connection, schema, QLatin1String(kArticleCountStampTable), context);
-        if (!stampHolds(connection, schema, context))
-            return std::nullopt;
+        QString schema = connection.schemaOf(QStringLiteral("ARTICLE"));
+        bool stored = false;
+        try {
+            // A view or a virtual table of that name is never read: the engine then counts the articles.
+            requireStoredTable(connection, schema, QLatin1String(kArticleCountTable), context);
+            requireStoredTable(connection, schema, QLatin1String(kArticleCountStampTable), context);
+            stored = stampHolds(connection, schema, context);
+        } catch (const Error&) {
+        }
+        if (!stored) {
+            // Else the counts in the user's cache, whose file is this collection's as it stands.
+            schema = cachedSideTables(connection);
+            if (schema.isEmpty())
+                return std::nullopt;
+            requireStoredTable(connection, schema, QLatin1String(kArticleCountTable), context);
+        }
         // The statement's own conditions, as the engine reads them, over the pairs: the counts
         // carry the article table's fields under its name, so each pair stands for its articles.
         const QString sql = QStringLiteral("SELECT coalesce(sum(\"Articles\"), 0) FROM %1.\"%2\" AS ARTICLE\n%3")

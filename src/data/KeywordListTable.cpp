@@ -1,6 +1,7 @@
 #include "data/KeywordListTable.h"
 #include "data/Connection.h"
 #include "data/DistinctTexts.h"
+#include "data/SideTableCache.h"
 #include "data/Statement.h"
 #include "data/TableFileCheck.h"
 #include "platform/Error.h"
@@ -90,7 +91,8 @@ std::optional<quint32> tableFileVersion(const QString& file)
     return state ? state->version : std::nullopt;
 }
 
-std::optional<QStringList> readStoredKeywordList(Connection& connection)
+// The list the tool stored beside the keywords, while its stamp holds.
+static std::optional<QStringList> readToolsKeywordList(Connection& connection)
 {
     const QString schema = connection.schemaOf(QStringLiteral("KEYWORD"));
     const QString context = QStringLiteral("Reading the keyword list of table KEYWORD");
@@ -107,6 +109,24 @@ std::optional<QStringList> readStoredKeywordList(Connection& connection)
         const auto lastRow = lastKeywordRow(connection, schema, context);
         if (!lastRow || *lastRow != stamp->second)
             return std::nullopt;
+        return readList(connection, schema, context);
+    } catch (const Error&) {
+        // A damaged list is no reason to fail: the keyword table itself may still read.
+        return std::nullopt;
+    }
+}
+
+std::optional<QStringList> readStoredKeywordList(Connection& connection)
+{
+    if (auto stored = readToolsKeywordList(connection))
+        return stored;
+    const QString context = QStringLiteral("Reading the keyword list of the cache");
+    try {
+        // The list in the user's cache, whose file is this collection's as it stands.
+        const QString schema = cachedSideTables(connection);
+        if (schema.isEmpty())
+            return std::nullopt;
+        requireStoredTable(connection, schema, QLatin1String(kKeywordListTable), context);
         return readList(connection, schema, context);
     } catch (const Error&) {
         // A damaged list is no reason to fail: the keyword table itself may still read.

@@ -1,7 +1,10 @@
 #include "data/SideTableCache.h"
 #include "data/ArticleRankTable.h"
+#include "data/ArticleCountTable.h"
 #include "data/Connection.h"
+#include "data/DistinctTexts.h"
 #include "data/KeywordListTable.h"
+#include "data/Statement.h"
 #include "data/TableFileWriter.h"
 #include "platform/Error.h"
 
@@ -11,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
 #include <QtEndian>
 
 #include <pthread.h>
@@ -25,7 +31,7 @@ namespace vantry {
 namespace {
 
 // Bump when what the cache holds changes: files of an older form are then written anew.
-constexpr int CacheFormat = 1;
+constexpr int CacheFormat = 2;
 
 QString fileIdentity(const QString& file)
 {
@@ -52,6 +58,79 @@ void lowerThisThread()
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
 }
 
+// The number of articles of each type and issue, in fields declared as ARTICLE
+// declares them, so that a condition compares each pair as it does the articles.
+void writeArticleCounts(TableFileWriter& target, Connection& collection, qint64 articleVersion)
+{
+    const QString schema = collection.schemaOf(QStringLiteral("ARTICLE"));
+    QString typeDeclared, issueDeclared;
+    {
+        Statement fields = collection.tryPrepare(QStringLiteral("SELECT name, type FROM pragma_table_info('ARTICLE', '%1')").arg(schema).toUtf8());
+        while (!fields.isNull() && fields.step(QStringLiteral("Reading the fields of table ARTICLE"))) {
+            if (fields.text(0).compare(QLatin1String("Article Type"), Qt::CaseInsensitive) == 0)
+                typeDeclared = fields.text(1);
+            else if (fields.text(0).compare(QLatin1String("Issue #"), Qt::CaseInsensitive) == 0)
+                issueDeclared = fields.text(1);
+        }
+    }
+    const auto declared = [](const QString& type) {
+        // Only the plain type names: anything else is left without a type, as a field of none.
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z]+( ?\\([0-9, ]*\\))?$"));
+        return plain.match(type).hasMatch() ? QLatin1Char(' ') + type : QString();
+    };
+    const QByteArray counts(kArticleCountTable), stamp(kArticleCountStampTable);
+    target.exec("CREATE TABLE " + counts + " (\"Article Type\"" + declared(typeDeclared).toUtf8() + ", \"Issue #\""
+                + declared(issueDeclared).toUtf8() + ", \"Articles\" INTEGER)");
+    Statement groups = collection.prepare(QStringLiteral(
+        "SELECT ARTICLE.\"Article Type\", ARTICLE.\"Issue #\", count(*) FROM ARTICLE GROUP BY ARTICLE.\"Article Type\", ARTICLE.\"Issue #\""));
+    Statement insert = target.prepare(("INSERT INTO " + counts + " VALUES (?, ?, ?)").constData());
+    while (groups.step(QStringLiteral("Counting the articles"))) {
+        for (int c = 0; c < 2; ++c) {
+            switch (groups.type(c)) {
+            case Statement::Type::Integer: insert.bind(c + 1, groups.integer(c)); break;
+            case Statement::Type::Real: insert.bindReal(c + 1, groups.real(c)); break;
+            case Statement::Type::Text: insert.bindUtf8(c + 1, groups.bytes(c)); break;
+            case Statement::Type::Blob: insert.bindBlob(c + 1, groups.bytes(c)); break;
+            case Statement::Type::Null: break; // a cleared binding is NULL
+            }
+        }
+        insert.bind(3, groups.integer(2));
+        target.insert(insert);
+    }
+    target.exec("CREATE TABLE " + stamp + " (\"Article File Version\" INTEGER, \"Article Order\" INTEGER)");
+    Statement row = target.prepare(("INSERT INTO " + stamp + " VALUES (?, 0)").constData());
+    row.bind(1, articleVersion);
+    target.insert(row);
+}
+
+// The query dialog's keyword list as it reads it from the keyword rows: each keyword
+// once without regard to case, the first form met, sorted.
+void writeKeywordList(TableFileWriter& target, Connection& collection, const std::function<bool()>& stopped)
+{
+    DistinctTexts keywords;
+    QSet<QByteArray> seen;
+    qint64 rows = 0;
+    Statement read = collection.prepare(QStringLiteral("SELECT KEYWORD.\"Keyword\" FROM KEYWORD"));
+    while (read.step(QStringLiteral("Reading table KEYWORD"))) {
+        if (++rows % 4096 == 0 && stopped && stopped())
+            throw Error(kind::Database, QStringLiteral("Stopped"));
+        const QByteArrayView bytes = read.bytes(0);
+        if (!seen.contains(QByteArray::fromRawData(bytes.data(), bytes.size()))) {
+            seen.insert(bytes.toByteArray());
+            keywords.add(read.text(0));
+        }
+    }
+    const QByteArray list(kKeywordListTable), stamp(kKeywordListStampTable);
+    target.exec("CREATE TABLE " + list + " (\"Keyword\" TEXT)");
+    Statement insert = target.prepare(("INSERT INTO " + list + " VALUES (?)").constData());
+    for (const QString& keyword : keywords.sorted()) {
+        insert.bind(1, keyword);
+        target.insert(insert);
+    }
+    target.exec("CREATE TABLE " + stamp + " (\"File Version\" INTEGER, \"Last Row\" INTEGER)");
+    target.exec("INSERT INTO " + stamp + " VALUES (0, " + QByteArray::number(rows) + ")");
+}
+
 // Every column's ranks read back whole.
 bool cachedRanksWhole(const QString& file, const QString& identity, const AuthorList& authors)
 {
@@ -67,7 +146,7 @@ QString collectionIdentity(const QString& dir)
 {
     QStringList parts{QStringLiteral("vantry side tables %1, engine %2").arg(CacheFormat).arg(QString::fromLatin1(sqlite3_libversion()))};
     const QStringList entries = QDir(dir).entryList(QDir::Files);
-    for (const char* name : {"ARTICLE.DB", "AUTHOR.DB"}) {
+    for (const char* name : {"ARTICLE.DB", "AUTHOR.DB", "KEYWORD.DB"}) {
         // A disc copied with other letter case still works.
         QString file = QString::fromLatin1(name);
         for (const QString& entry : entries)
@@ -76,8 +155,10 @@ QString collectionIdentity(const QString& dir)
                 break;
             }
         const QString identity = fileIdentity(QDir(dir).filePath(file));
-        if (identity.isEmpty())
+        if (identity.isEmpty() && QLatin1String(name) != QLatin1String("KEYWORD.DB"))
             return {};
+        parts.append(identity.isEmpty() ? QStringLiteral("no KEYWORD.DB") : identity);
+        continue;
         parts.append(identity);
     }
     return parts.join(QLatin1Char('\n'));
@@ -122,6 +203,53 @@ void trimSideTableCache(const QString& keep, qint64 maxBytes)
     }
 }
 
+QString cachedSideTables(Connection& connection)
+{
+    const QString identity = collectionIdentity(connection.directory());
+    if (identity.isEmpty())
+        return {};
+    const QString file = sideTableCacheFile(identity);
+    const QString schema = QStringLiteral("cache_") + QFileInfo(file).completeBaseName().left(16);
+    const QString context = QStringLiteral("Reading the side tables of the cache");
+    try {
+        {
+            Statement listed = connection.tryPrepare("SELECT 1 FROM pragma_database_list WHERE name = ?");
+            if (listed.isNull())
+                return {};
+            listed.bind(1, schema);
+            if (listed.step(context))
+                return schema;
+        }
+        if (!QFileInfo(file).isFile())
+            return {};
+        {
+            Statement attach = connection.tryPrepare("ATTACH DATABASE ? AS " + schema.toUtf8());
+            if (attach.isNull())
+                return {};
+            // Immutable: the engine takes no lock and writes nothing beside it; a new file replaces it whole.
+            attach.bind(1, QStringLiteral("file:%1?mode=ro&immutable=1")
+                               .arg(QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath(), "/"))));
+            attach.step(context);
+        }
+        Statement stamp = connection.tryPrepare(
+            QStringLiteral("SELECT \"Collection\" FROM %1.\"%2\"").arg(schema, QLatin1String(kSideTableCacheStampTable)).toUtf8());
+        const bool ours = !stamp.isNull() && stamp.step(context) && stamp.type(0) == Statement::Type::Text
+                          && stamp.text(0) == identity && !stamp.step(context);
+        stamp.finalize();
+        if (ours)
+            return schema;
+    } catch (const Error&) {
+        // A damaged file is written again.
+    }
+    if (Statement detach = connection.tryPrepare("DETACH DATABASE " + schema.toUtf8()); !detach.isNull()) {
+        try {
+            detach.step(context);
+        } catch (const Error&) {
+        }
+    }
+    return {};
+}
+
 CacheOutcome writeSideTableCache(const QString& dir, const AuthorList& authors, const std::function<bool()>& stopped)
 {
     try {
@@ -152,6 +280,15 @@ CacheOutcome writeSideTableCache(const QString& dir, const AuthorList& authors, 
             {qint64(version.value_or(0)), 0, identity}, stopped);
         if (!written)
             return stopped && stopped() ? CacheOutcome::Stopped : CacheOutcome::Failed;
+        writeArticleCounts(target, *connection, qint64(version.value_or(0)));
+        writeKeywordList(target, *connection, stopped);
+        // Last, so that a file without it was never finished.
+        target.exec(QByteArray("CREATE TABLE ") + kSideTableCacheStampTable + " (\"Collection\" TEXT)");
+        {
+            Statement stamp = target.prepare((QByteArray("INSERT INTO ") + kSideTableCacheStampTable + " VALUES (?)").constData());
+            stamp.bind(1, identity);
+            target.insert(stamp);
+        }
         // The tables could have changed while they were read: then this is no file of theirs.
         if (collectionIdentity(dir) != identity)
             return CacheOutcome::Failed;

@@ -18,7 +18,7 @@ namespace vantry {
 
 // The identity of the collection in `dir`: for each table file its full path,
 // device, inode, size, time of last change and the change counter of its header;
-// empty when ARTICLE.DB or AUTHOR.DB cannot be read.
+// empty when ARTICLE.DB or AUTHOR.DB cannot be read (KEYWORD.DB may be missing).
 QString collectionIdentity(const QString& dir);
 
 // The cache's directory, and its file for a collection of that identity.
@@ -31,6 +31,16 @@ inline constexpr qint64 SideTableCacheBytes = 256LL * 1024 * 1024;
 // Deletes the least recently used cache files (never `keep`) until the rest
 // take at most `maxBytes`, together with any half-written file left behind.
 void trimSideTableCache(const QString& keep, qint64 maxBytes = SideTableCacheBytes);
+
+class Connection;
+
+// The cache's own stamp: the identity of the collection its file was written for.
+inline constexpr char kSideTableCacheStampTable[] = "SIDE_TABLE_CACHE";
+
+// The schema the cache file of `connection`'s collection is attached as (read-only,
+// attached on first use), for the side tables the tool did not store; empty when
+// there is none, or the file under that name is not this collection's.
+QString cachedSideTables(Connection& connection);
 
 // What the writing found or did, for tests and the bench.
 enum class CacheOutcome { NotNeeded, AlreadyThere, Written, Stopped, Failed };

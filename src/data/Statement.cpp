@@ -55,6 +55,8 @@ void Statement::bindPointer(int parameter, void* pointer, const char* type)
     sqlite3_bind_pointer(stmt_, parameter, pointer, type, nullptr);
 }
 
+void Statement::bindReal(int parameter, double value) { sqlite3_bind_double(stmt_, parameter, value); }
+
 void Statement::bindBlob(int parameter, QByteArrayView bytes)
 {
     sqlite3_bind_blob(stmt_, parameter, bytes.data() ? bytes.data() : "", int(bytes.size()), SQLITE_TRANSIENT);

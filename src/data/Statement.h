@@ -34,6 +34,7 @@ public:
     // Parameters are counted from 1.
     void bind(int parameter, qint64 value);
     void bind(int parameter, const QString& text);
+    void bindReal(int parameter, double value);
     void bindUtf8(int parameter, QByteArrayView text);
     // A pointer only a function of the engine that knows `type` can read back
     // (the engine's pointer passing); it must outlive the statement's steps.
