@@ -21,10 +21,15 @@ endef
 # the parser the citation test reads its BibTeX back with, pdftotext for the printed pages,
 # and unshare and setpriv for the mount and permission cases.
 TEST_PACKAGES = desktop-file-utils man-db python3 python3-bibtexparser poppler-utils util-linux
+# The Debian package: built by dpkg-buildpackage (build-essential, debhelper),
+# checked by lintian, appstreamcli, desktop-file-validate and mandoc; git makes
+# the clean clone it is built from, ccache keeps a second build short.
+PACKAGE_PACKAGES = build-essential dpkg-dev debhelper lintian appstream mandoc desktop-file-utils git ccache
+PACKAGE_DIR = $(BUILD)/package
 # What make run and make install build: the program and the collection tool, no tests.
 PROGRAMS = vantry vantry-collection
 
-.PHONY: deps configure build programs run test test-desktop clean
+.PHONY: deps configure build programs run test test-desktop package clean
 
 deps:
 	$(call install_missing,$(BUILD_PACKAGES))
@@ -46,14 +51,22 @@ run: programs
 test: build
 	$(call install_missing,$(TEST_PACKAGES))
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	$(call install_missing,$(PACKAGE_PACKAGES))
+	tools/package.sh "$(PACKAGE_DIR)" $(JOBS)
 	$(call install_missing,$(DESKTOP_TEST_PACKAGES))
-	$(DESKTOP_RUN)
+	VANTRY_PACKAGE_ROOT="$(abspath $(PACKAGE_DIR))/root" $(DESKTOP_RUN)
 
 # The black-box scenarios of tests/desktop/ alone (DESKTOP_ARGS="-k about" picks some).
 DESKTOP_RUN = timeout 600 /usr/bin/python3 tests/desktop/run $(BUILD) $(DESKTOP_ARGS)
 test-desktop: build
 	$(call install_missing,$(DESKTOP_TEST_PACKAGES))
 	$(DESKTOP_RUN)
+
+# The Debian package alone, from a clean clone of the committed tree (HEAD):
+# $(PACKAGE_DIR)/vantry_*.deb, checked, and unpacked in $(PACKAGE_DIR)/root.
+package: deps
+	$(call install_missing,$(PACKAGE_PACKAGES))
+	tools/package.sh "$(PACKAGE_DIR)" $(JOBS)
 
 clean:
 	rm -rf $(BUILD)

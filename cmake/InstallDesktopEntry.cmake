@@ -24,9 +24,17 @@ function(vantry_desktop_exec program out)
   set(${out} "${program}" PARENT_SCOPE)
 endfunction()
 
-# A relative prefix is taken from the directory cmake --install runs in, as the files are.
-file(REAL_PATH "${CMAKE_INSTALL_PREFIX}" prefix)
-vantry_desktop_exec("${prefix}/vantry" VANTRY_EXEC)
-vantry_desktop_string("${prefix}/share/icons/hicolor/scalable/apps/vantry.svg" VANTRY_ICON)
+if(VANTRY_INSTALL_LAYOUT STREQUAL "system")
+  # Found on the PATH and in the icon theme, wherever the package is unpacked.
+  set(VANTRY_EXEC vantry)
+  set(VANTRY_ICON vantry)
+else()
+  # A disc's program and icon are found by no search path: named by their place.
+  # A relative prefix is taken from the directory cmake --install runs in, as the files are.
+  file(REAL_PATH "${CMAKE_INSTALL_PREFIX}" prefix)
+  vantry_desktop_exec("${prefix}/vantry" VANTRY_EXEC)
+  vantry_desktop_string("${prefix}/share/icons/hicolor/scalable/apps/vantry.svg" VANTRY_ICON)
+endif()
 configure_file("${VANTRY_DESKTOP_TEMPLATE}" "${VANTRY_DESKTOP_STAGING}" @ONLY)
-file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE FILES "${VANTRY_DESKTOP_STAGING}")
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${VANTRY_SHARE_DIR}/applications" TYPE FILE
+     FILES "${VANTRY_DESKTOP_STAGING}")

@@ -136,7 +136,8 @@ private slots:
         const QDir image(prefix);
         for (const char* file : {"vantry", "vantry-collection", "VANTRY.HLP", "share/man/man1/vantry.1",
                                  "share/man/man1/vantry-collection.1", "share/applications/vantry.desktop",
-                                 "share/icons/hicolor/scalable/apps/vantry.svg"})
+                                 "share/icons/hicolor/scalable/apps/vantry.svg", "share/icons/hicolor/16x16/apps/vantry.png",
+                                 "share/icons/hicolor/48x48/apps/vantry.png", "share/icons/hicolor/256x256/apps/vantry.png"})
             QVERIFY2(QFileInfo(image.filePath(QString::fromLatin1(file))).isFile(), file);
         // Nothing beside the image: a prefix split at a blank made two directories.
         QCOMPARE(QDir(top.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{name});

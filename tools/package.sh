@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The Debian package from a clean clone of the committed tree, checked the way
+# a distribution checks it, then unpacked for the desktop tier to run.
+# Usage: tools/package.sh OUTDIR [JOBS]
+#   OUTDIR/vantry_*.deb   the package (and its .changes, .buildinfo, dbgsym)
+#   OUTDIR/root/          the package unpacked: root/usr/bin/vantry ...
+set -euo pipefail
+out=$(realpath -m "$1")
+jobs=${2:-$(nproc)}
+top=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
+start=$SECONDS
+
+# The clone keeps its place between runs, so ccache finds its objects again.
+rm -rf "$out/root" "$out"/vantry_* "$out"/vantry-dbgsym_*
+mkdir -p "$out"
+if [ -d "$out/src/.git" ]; then
+  git -C "$out/src" fetch -q "$top" HEAD
+  git -C "$out/src" reset -q --hard FETCH_HEAD
+  git -C "$out/src" clean -q -dffx
+else
+  rm -rf "$out/src"
+  git clone -q --no-hardlinks "$top" "$out/src"
+  git -C "$out/src" checkout -q "$(git -C "$top" rev-parse HEAD)"
+fi
+
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+fi
+(cd "$out/src" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b >"$out/build.log" 2>&1) || {
+  tail -40 "$out/build.log"; echo "package: dpkg-buildpackage failed (log: $out/build.log)"; exit 1; }
+deb=$(ls "$out"/vantry_*.deb)
+echo "package: built $(basename "$deb") in $((SECONDS - start)) s"
+
+lintian --fail-on error,warning --info "$out"/vantry_*.changes
+echo "package: lintian reports no error and no warning"
+
+dpkg-deb -x "$deb" "$out/root"
+appstreamcli validate --no-net "$out"/root/usr/share/metainfo/*.metainfo.xml
+desktop-file-validate "$out/root/usr/share/applications/vantry.desktop"
+for page in "$out"/root/usr/share/man/man1/*.1.gz; do
+  mandoc -Tlint -W warning "$page"
+done
+for file in usr/bin/vantry usr/bin/vantry-collection usr/share/vantry/VANTRY.HLP \
+            usr/share/icons/hicolor/scalable/apps/vantry.svg usr/share/icons/hicolor/48x48/apps/vantry.png; do
+  test -f "$out/root/$file" || { echo "package: $file is missing"; exit 1; }
+done
+echo "package: checked in $((SECONDS - start)) s; unpacked in $out/root"
