@@ -134,3 +134,58 @@ class CollectionArgumentTest(desktop.DesktopTest):
         self.assertTrue(no_warning(self.program), "a warning about the collection's leftover")
         with open(os.path.join(self.out_dir, "config", "vantry", "last-collection"), "rb") as f:
             self.assertEqual(f.read(), os.fsencode(self.disc) + b"/\n")
+
+
+class MenuStartTest(desktop.DesktopTest):
+    """Started as from the desktop's menu: no collection beside the program,
+    none opened before, none on a mounted disc. The program says what to do,
+    asks for the directory, refuses one without a collection and opens the
+    one chosen, which the next start opens again without asking."""
+
+    def setUp(self):
+        self.out_dir = os.path.join(desktop.OUTPUT_DIR, self.id())
+        desktop.shutil.rmtree(self.out_dir, ignore_errors=True)
+        os.makedirs(self.out_dir)
+        desktop.signal.signal(desktop.signal.SIGALRM, desktop._scenario_timeout)
+        desktop.signal.alarm(desktop.SCENARIO_SECONDS)
+        self.addCleanup(desktop.signal.alarm, 0)
+        self.bin_dir = os.path.join(self.out_dir, "bin")
+        os.makedirs(self.bin_dir)
+        os.link(os.path.join(desktop.collection(), "vantry"), os.path.join(self.bin_dir, "vantry"))
+        self.empty = os.path.join(self.out_dir, "empty")
+        os.makedirs(self.empty)
+        self.env = {"XDG_CONFIG_HOME": os.path.join(self.out_dir, "config")}
+
+    def start(self):
+        program = desktop.Program(self.bin_dir, self.out_dir, (), self.env)
+        self.addCleanup(program.stop)
+        return program
+
+    def choose(self, program, directory):
+        dialog = program.window("Open a Vantry collection")
+        desktop.click(desktop.find(dialog, role="text", label="Directory:"))
+        desktop.press("ctrl+a")
+        desktop.type_text(directory)
+        desktop.press("Return")
+        program.no_window("Open a Vantry collection")
+
+    def test_menu_start_asks_then_remembers(self):
+        program = self.start()
+        box = program.window("Information")
+        desktop.wait_for(lambda: desktop.find_all(box, role="label", name=desktop.re.compile(
+            r"Vantry found no collection to open.*vantry DIR opens the collection in DIR\.", desktop.re.S)),
+            "the box saying what to do")
+        desktop.click(desktop.find(box, role="push button", name="OK"))
+        self.choose(program, self.empty)
+        warning = program.window("Warning")
+        desktop.find(warning, role="label", name=desktop.re.compile(r".*empty holds no collection.*", desktop.re.S))
+        desktop.click(desktop.find(warning, role="push button", name="OK"))
+        self.choose(program, desktop.collection())
+        main = program.window(desktop.MAIN_TITLE, timeout=15)
+        desktop.wait_equal(lambda: desktop.text_of(desktop.find(main, role="label", name=desktop.re.compile(
+            r"Article \d+/\d+"))), "Article 1/6", "the chosen collection shown")
+        program.stop()
+
+        again = self.start()
+        main = again.window(desktop.MAIN_TITLE, timeout=15)
+        self.assertFalse([w for w in again.windows() if w.name in ("Information", "Open a Vantry collection")])
