@@ -13,7 +13,10 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -78,10 +81,34 @@ private slots:
         chooseFromMenu(p, "CopyCitation");
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(data);
-        QCOMPARE(data->text(), QStringLiteral("Bo Brand: Title 2. The Kalmora, issue 1 (April 1995)."));
+        QCOMPARE(data->text(), QStringLiteral("Brand, Bo. 1995. “Title 2.” The Kalmora, no. 1 (April)."));
         const QByteArray ris = data->data(QStringLiteral("application/x-research-info-systems"));
-        QVERIFY2(ris.startsWith("TY  - MGZN\nAU  - Bo Brand\nTI  - Title 2\n"), ris.constData());
+        QVERIFY2(ris.startsWith("TY  - MGZN\nAU  - Brand, Bo\nTI  - Title 2\n"), ris.constData());
         QVERIFY2(ris.contains("ID  - kalmora1995-002\nER  - \n"), ris.constData());
+        const QByteArray bibtex = data->data(QStringLiteral("text/x-bibtex"));
+        QVERIFY2(bibtex.startsWith("@article{kalmora1995-002,\n  author = {Bo Brand},\n"), bibtex.constData());
+        QCOMPARE(data->data(QStringLiteral("application/x-bibtex")), bibtex);
+        const QByteArray csl = data->data(QStringLiteral("application/vnd.citationstyles.csl+json"));
+        QVERIFY2(csl.startsWith("[\n{") && csl.contains("\"family\":\"Brand\""), csl.constData());
+        QCOMPARE(boxes.count(), 0);
+        // Said where the user looks: the status line, until the next move.
+        QCOMPARE(p.child<QLabel>("StatusLabel")->text(), QStringLiteral("Citation copied"));
+        p.click("Next");
+        QCOMPARE(p.child<QLabel>("StatusLabel")->text(), QStringLiteral("Article 3/6"));
+    }
+
+    void copyCitationByItsShortcut()
+    {
+        FakeMessageBoxes boxes;
+        Program p(smallCollection());
+        p.start();
+        QGuiApplication::clipboard()->clear();
+        p.form()->show();
+        (void)QTest::qWaitForWindowExposed(p.form());
+        p.form()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.form()));
+        QTest::keyClick(p.child<QLineEdit>("EditTitle"), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Archer, Ann, Bo Brand, and Cy Cole. 1995.")));
         QCOMPARE(boxes.count(), 0);
     }
 
@@ -92,8 +119,16 @@ private slots:
         QTest::addColumn<QByteArray>("recordStart");
         QTest::newRow("BibTeX") << QStringLiteral("BibTeX (*.bib)") << QByteArray("@article{kalmora1995-001,\n  author = {Ann Archer and Bo Brand and Cy Cole},")
                                 << QByteArray("@article{");
-        QTest::newRow("RIS") << QStringLiteral("RIS (*.ris)") << QByteArray("TY  - MGZN\nAU  - Ann Archer\nAU  - Bo Brand\nAU  - Cy Cole\n")
+        QTest::newRow("RIS") << QStringLiteral("RIS (*.ris)") << QByteArray("TY  - MGZN\nAU  - Archer, Ann\nAU  - Brand, Bo\nAU  - Cole, Cy\n")
                              << QByteArray("TY  - MGZN");
+        QTest::newRow("CSL JSON") << QStringLiteral("CSL JSON (*.json)")
+                                  << QByteArray("[\n{\"abstract\":\"Summary 1\",\"author\":[{\"family\":\"Archer\",\"given\":\"Ann\"}")
+                                  << QByteArray("\"type\":\"article-magazine\"");
+        QTest::newRow("CSV") << QStringLiteral("CSV (*.csv)") << QByteArray("Key,Type,Authors,Title,")
+                             << QByteArray(",The Kalmora,");
+        QTest::newRow("text") << QStringLiteral("Text, Chicago author-date (*.txt)")
+                              << QByteArray("Archer, Ann, Bo Brand, and Cy Cole. 1995. \xe2\x80\x9cTitle 1.\xe2\x80\x9d The Kalmora, no. 1 (April): 2.\n")
+                              << QByteArray("The Kalmora, no. ");
     }
 
     void exportWritesTheWholeList()
@@ -104,7 +139,7 @@ private slots:
         FakeMessageBoxes boxes;
         FakeDialogs dialogs;
         QTemporaryDir out;
-        const QString path = out.filePath(QStringLiteral("list.txt"));
+        const QString path = out.filePath(QStringLiteral("list.out")); // an ending of no format: the filter's
         Program p(smallCollection());
         p.start();
 
@@ -117,7 +152,9 @@ private slots:
         old.write("an earlier file the user agreed to replace, longer than nothing");
         old.close();
         dialogs.queueSaveFile(path, filter);
+        boxes.expect(BoxKind::Information, QStringLiteral("6 citations written to %1.").arg(path));
         chooseFromMenu(p, "ExportCitations");
+        QCOMPARE(boxes.pending(), 0);
         const QByteArray text = fileText(path);
         QVERIFY2(text.startsWith(start), text.constData());
         QCOMPARE(text.count(recordStart), 6);
@@ -125,20 +162,43 @@ private slots:
         QVERIFY(programCursor() != CursorSetting::HourGlass); // not left waiting
         QCOMPARE(dialogs.saveFileRequests().size(), 2);
         QVERIFY(dialogs.saveFileRequests().first().contains(QStringLiteral("BibTeX (*.bib)")));
-        QCOMPARE(boxes.count(), 0);
+        QVERIFY(dialogs.saveFileRequests().first().contains(QStringLiteral("CSL JSON (*.json)")));
+        QCOMPARE(boxes.count(), 1);
     }
 
+    // The error box is the last word: no progress is about while it is up, which
+    // would come up over it once its wait ran out.
     void exportIntoAnUnwritablePlaceSaysSo()
     {
-        FakeMessageBoxes boxes;
         FakeDialogs dialogs;
+        FakeProgressDialogs progress;
+        progress.setMillisecondsPerReport(1000); // long work: any progress would show
         Program p(smallCollection());
         p.start();
+        struct Boxes final : MessageBoxes {
+            const FakeProgressDialogs* progress = nullptr;
+            QList<BoxRequest> shown;
+            int progressOpen = 0;
+            BoxAnswer show(const BoxRequest& request) override
+            {
+                shown.append(request);
+                for (const FakeProgressDialogs::Record& work : progress->records())
+                    progressOpen += work.ended ? 0 : 1;
+                return BoxAnswer::Ok;
+            }
+        } boxes;
+        boxes.progress = &progress;
+        MessageBoxes::install(&boxes);
+        const auto uninstall = qScopeGuard([] { MessageBoxes::install(nullptr); });
         dialogs.queueSaveFile(QStringLiteral("/nonexistent-directory/list.ris"), QStringLiteral("RIS (*.ris)"));
-        boxes.expect(BoxKind::Error, QStringLiteral("Cannot write "));
         chooseFromMenu(p, "ExportCitations");
-        QCOMPARE(boxes.pending(), 0);
-        QCOMPARE(boxes.count(), 1);
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(boxes.shown.first().kind, BoxKind::Error);
+        QVERIFY2(boxes.shown.first().text.startsWith(QStringLiteral("Cannot write /nonexistent-directory/list.ris: ")),
+                 qPrintable(boxes.shown.first().text));
+        QCOMPARE(boxes.progressOpen, 0);
+        // Nothing was written, so nothing was shown as being written.
+        QCOMPARE(progress.count(), 0);
         QVERIFY(programCursor() != CursorSetting::HourGlass); // not left waiting
     }
 
@@ -191,6 +251,7 @@ private slots:
 
         // Not stopped, the same export replaces the file whole.
         dialogs.queueSaveFile(path, QStringLiteral("RIS (*.ris)"));
+        boxes.expect(BoxKind::Information, QStringLiteral("2000 citations written to "));
         chooseFromMenu(p, "ExportCitations");
         QCOMPARE(progress.count(), 2);
         QCOMPARE(progress.last().reports.size(), 5);
@@ -204,6 +265,7 @@ private slots:
         QTest::addColumn<QString>("item");
         QTest::newRow("Copy citation") << QStringLiteral("CopyCitation");
         QTest::newRow("Export") << QStringLiteral("ExportCitations");
+        QTest::newRow("Export current") << QStringLiteral("ExportCurrentCitation");
     }
 
     void f1OnACitationItemShowsItsHelpPage()

@@ -3,6 +3,7 @@
 #include "collection/CiteCommand.h"
 #include "core/Citation.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -85,6 +86,8 @@ private slots:
     void citeCommand_data();
     void citeCommand();
     void citeCommandRejectsBadArguments();
+    void citeCommandLineReadsBack_data();
+    void citeCommandLineReadsBack();
 
 private:
     QList<CitedArticle> cases_;
@@ -100,43 +103,60 @@ void CitationsTest::records_data()
     QTest::addColumn<QString>("year");
     QTest::addColumn<QString>("month");
     QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("risAuthors"); // family name first
 
     auto row = [](const char* name, qint64 id, qint64 issue, qint64 page, const QString& type, const QString& title,
                   const QStringList& authors, const QString& shownTitle, const char* key, const char* year,
-                  const char* month, const char* pageText) {
-        CitedArticle a{id, issue, page, type, title, authors};
+                  const char* month, const char* pageText, const QStringList& risAuthors = {}) {
+        CitedArticle a{id, issue, page, type, title, authors, {}, {}};
         QTest::newRow(name) << a << shownTitle << QString::fromLatin1(key) << QString::fromLatin1(year)
-                            << QString::fromLatin1(month) << QString::fromLatin1(pageText);
+                            << QString::fromLatin1(month) << QString::fromLatin1(pageText) << risAuthors;
     };
     const QString art = QStringLiteral("Article");
     row("one author", 7, 1, 12, art, QStringLiteral("Getting started"), {QStringLiteral("Ann Smith")},
-        QStringLiteral("Getting started"), "kalmora1995-007", "1995", "April", "12");
+        QStringLiteral("Getting started"), "kalmora1995-007", "1995", "April", "12", {QStringLiteral("Smith, Ann")});
     row("two authors", 42, 5, 3, art, QStringLiteral("Two hands"), {QStringLiteral("Ann Smith"), QStringLiteral("Bo Li")},
-        QStringLiteral("Two hands"), "kalmora1996-042", "1996", "January", "3");
+        QStringLiteral("Two hands"), "kalmora1996-042", "1996", "January", "3",
+        {QStringLiteral("Smith, Ann"), QStringLiteral("Li, Bo")});
     row("three authors", 1234, 16, 88, QStringLiteral("Review"), QStringLiteral("Three voices"),
         {QStringLiteral("A One"), QStringLiteral("B Two"), QStringLiteral("C Three")}, QStringLiteral("Three voices"),
-        "kalmora1996-1234", "1996", "December", "88");
+        "kalmora1996-1234", "1996", "December", "88",
+        {QStringLiteral("One, A"), QStringLiteral("Two, B"), QStringLiteral("Three, C")});
     row("no author", 3, 4, 50, QStringLiteral("Misc"), QStringLiteral("Letters"), {}, QStringLiteral("Letters"),
         "kalmora1995-003", "1995", "November", "50");
     row("non-ASCII", 9, 30, 7, art, QStringLiteral("Über Größe – ñ 東京 😀"),
         {QStringLiteral("Jörg Müller"), QStringLiteral("Zoë Ångström")}, QStringLiteral("Über Größe – ñ 東京 😀"),
-        "kalmora1998-009", "1998", "February", "7");
+        "kalmora1998-009", "1998", "February", "7", {QStringLiteral("Müller, Jörg"), QStringLiteral("Ångström, Zoë")});
     const QString specials = QStringLiteral("{Curly} } { 100% & #1 _x_ back\\slash \\\\ ~ ^ $5 \"quoted\" 'single'");
     row("braces and specials", 10, 2, 9, art, specials, {QStringLiteral("Ann Smith")}, specials, "kalmora1995-010",
-        "1995", "July", "9");
+        "1995", "July", "9", {QStringLiteral("Smith, Ann")});
     row("a lone backslash at the end", 11, 2, 9, art, QStringLiteral("Ends in \\"), {}, QStringLiteral("Ends in \\"),
         "kalmora1995-011", "1995", "July", "9");
     row("Disk row has no page", 12, 3, 345, QStringLiteral("Disk"), QStringLiteral("Utilities disk"),
-        {QStringLiteral("Ann Smith")}, QStringLiteral("Utilities disk"), "kalmora1995-012", "1995", "September", "");
+        {QStringLiteral("Ann Smith")}, QStringLiteral("Utilities disk"), "kalmora1995-012", "1995", "September", "",
+        {QStringLiteral("Smith, Ann")});
     row("100-character name", 13, 6, 1, art, QStringLiteral("Long names"), {longName()}, QStringLiteral("Long names"),
-        "kalmora1996-013", "1996", "February", "1");
+        "kalmora1996-013", "1996", "February", "1", {longName()}); // a comma: taken as written family name first
     row("a name holding and", 14, 6, 1, art, QStringLiteral("Duo"), {QStringLiteral("Tom and Jerry"), QStringLiteral("Ann Smith")},
-        QStringLiteral("Duo"), "kalmora1996-014", "1996", "February", "1");
+        QStringLiteral("Duo"), "kalmora1996-014", "1996", "February", "1",
+        {QStringLiteral("Tom and Jerry"), QStringLiteral("Smith, Ann")});
     row("specials in names", 16, 7, 2, art, QStringLiteral("Credits"),
         {QStringLiteral("Smith_&_Sons {Ltd} 50%"), QStringLiteral("~tilde^ #1 $ \\")}, QStringLiteral("Credits"),
-        "kalmora1996-016", "1996", "March", "2");
+        "kalmora1996-016", "1996", "March", "2",
+        {QStringLiteral("50%, Smith_&_Sons {Ltd}"), QStringLiteral("\\, ~tilde^ #1 $")});
+    row("particles, suffixes, one word", 17, 7, 2, art, QStringLiteral("Names"),
+        {QStringLiteral("Ludwig van Beethoven"), QStringLiteral("Martin Luther King Jr."), QStringLiteral("Madonna"),
+         QStringLiteral("Archer, Ann")},
+        QStringLiteral("Names"), "kalmora1996-017", "1996", "March", "2",
+        {QStringLiteral("van Beethoven, Ludwig"), QStringLiteral("King, Martin Luther, Jr."), QStringLiteral("Madonna"),
+         QStringLiteral("Archer, Ann")});
     row("line breaks in the title", 15, 6, 1, art, QStringLiteral("First line\r\nsecond\tline"), {},
         QStringLiteral("First line second line"), "kalmora1996-015", "1996", "February", "1");
+    // Readers that split lines on these would see a record of their own in the title.
+    row("line separators and control characters", 18, 6, 1, art,
+        QStringLiteral("A\u0085TY  - JOUR\u2028B\u2029C\x0b\x0c\x1c\x1d\x1e\x1b\x7f\u009fD"),
+        {QStringLiteral("Ann\u0085Smith")}, QStringLiteral("A TY  - JOUR B C D"), "kalmora1996-018", "1996", "February", "1",
+        {QStringLiteral("Smith, Ann")});
 }
 
 void CitationsTest::records()
@@ -147,6 +167,7 @@ void CitationsTest::records()
     QFETCH(QString, year);
     QFETCH(QString, month);
     QFETCH(QString, page);
+    QFETCH(QStringList, risAuthors);
     QCOMPARE(longName().size(), 100);
     QCOMPARE(citationKey(article), key);
 
@@ -156,7 +177,7 @@ void CitationsTest::records()
     QCOMPARE(ris.size(), 1);
     const RisEntry& e = ris.first();
     QCOMPARE(e.one(QStringLiteral("TY")), QStringLiteral("MGZN"));
-    QCOMPARE(e.all(QStringLiteral("AU")), article.authors);
+    QCOMPARE(e.all(QStringLiteral("AU")), risAuthors);
     QCOMPARE(e.one(QStringLiteral("TI")), title);
     QCOMPARE(e.one(QStringLiteral("T2")), MagazineName);
     QCOMPARE(e.one(QStringLiteral("IS")), QString::number(article.issue));
@@ -176,14 +197,30 @@ void CitationsTest::referenceLine_data()
 {
     QTest::addColumn<CitedArticle>("article");
     QTest::addColumn<QString>("line");
-    QTest::newRow("two authors") << CitedArticle{7, 1, 12, QStringLiteral("Article"), QStringLiteral("Getting started"),
-                                                 {QStringLiteral("Ann Smith"), QStringLiteral("Bo Li")}}
-                                 << QStringLiteral("Ann Smith, Bo Li: Getting started. The Kalmora, issue 1 (April 1995), p. 12.");
-    QTest::newRow("no author") << CitedArticle{3, 17, 5, QStringLiteral("Tip"), QStringLiteral("Tips"), {}}
-                               << QStringLiteral("Tips. The Kalmora, issue 17 (January 1997), p. 5.");
-    QTest::newRow("Disk row") << CitedArticle{12, 3, 345, QStringLiteral("Disk"), QStringLiteral("Tools"),
-                                              {QStringLiteral("Jörg Müller")}}
-                              << QStringLiteral("Jörg Müller: Tools. The Kalmora, issue 3 (September 1995).");
+    const auto article = [](qint64 issue, qint64 page, const char* type, const QString& title, const QStringList& authors) {
+        return CitedArticle{7, issue, page, QString::fromLatin1(type), title, authors, {}, {}};
+    };
+    // Chicago author-date: the first author family name first, the year, the title in quotes.
+    QTest::newRow("one author") << article(1, 12, "Article", QStringLiteral("Getting started"), {QStringLiteral("Ann Smith")})
+                                << QStringLiteral("Smith, Ann. 1995. “Getting started.” The Kalmora, no. 1 (April): 12.");
+    QTest::newRow("two authors") << article(1, 12, "Article", QStringLiteral("Getting started"),
+                                            {QStringLiteral("Ann Smith"), QStringLiteral("Bo Li")})
+                                 << QStringLiteral("Smith, Ann, and Bo Li. 1995. “Getting started.” The Kalmora, no. 1 (April): 12.");
+    QTest::newRow("three authors, a suffix") << article(1, 12, "Article", QStringLiteral("Three"),
+                                                        {QStringLiteral("Martin Luther King Jr."), QStringLiteral("Bo Li"),
+                                                         QStringLiteral("Ludwig van Beethoven")})
+                                             << QStringLiteral("King, Martin Luther, Jr., Bo Li, and Ludwig van Beethoven. 1995. "
+                                                               "“Three.” The Kalmora, no. 1 (April): 12.");
+    QTest::newRow("a suffix ends the names") << article(1, 12, "Article", QStringLiteral("Alone"), {QStringLiteral("Sam Hill Jr.")})
+                                             << QStringLiteral("Hill, Sam, Jr. 1995. “Alone.” The Kalmora, no. 1 (April): 12.");
+    QTest::newRow("no author") << article(17, 5, "Tip", QStringLiteral("Tips"), {})
+                               << QStringLiteral("“Tips.” 1997. The Kalmora, no. 17 (January): 5.");
+    QTest::newRow("a question for a title") << article(17, 5, "Tip", QStringLiteral("Why grids?"), {QStringLiteral("Bo Li")})
+                                            << QStringLiteral("Li, Bo. 1997. “Why grids?” The Kalmora, no. 17 (January): 5.");
+    QTest::newRow("Disk row") << article(3, 345, "Disk", QStringLiteral("Tools"), {QStringLiteral("Jörg Müller")})
+                              << QStringLiteral("Müller, Jörg. 1995. “Tools.” The Kalmora, no. 3 (September).");
+    QTest::newRow("a line separator") << article(3, 1, "Article", QStringLiteral("One\u2028Two"), {QStringLiteral("Bo\u0085Li")})
+                                      << QStringLiteral("Li, Bo. 1995. “One Two.” The Kalmora, no. 3 (September): 1.");
 }
 
 void CitationsTest::referenceLine()
@@ -226,7 +263,10 @@ void CitationsTest::bibtexParsesBack()
         QStringList authors;
         for (const QJsonValue& v : e[QStringLiteral("author")].toArray())
             authors << v.toString();
-        QCOMPARE(authors, a.authors);
+        QStringList written;
+        for (const QString& name : a.authors)
+            written << QString(name).replace(QChar(0x85), QLatin1Char(' '));
+        QCOMPARE(authors, written);
         QCOMPARE(e[QStringLiteral("title")].toString(), titles_[i]);
         // Read back right is not enough: a bare % or & would still break the typesetting.
         QCOMPARE(e[QStringLiteral("unescaped")].toArray(), QJsonArray());
@@ -243,8 +283,8 @@ void CitationsTest::citeCommand_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("output");
-    const QString first = QStringLiteral("Ann Smith, Jörg Müller: Grids & {braces}. The Kalmora, issue 2 (July 1995), p. 4.\n");
-    const QString second = QStringLiteral("Jörg Müller: Tools. The Kalmora, issue 3 (September 1995).\n");
+    const QString first = QStringLiteral("Smith, Ann, and Jörg Müller. 1995. “Grids & {braces}.” The Kalmora, no. 2 (July): 4.\n");
+    const QString second = QStringLiteral("Müller, Jörg. 1995. “Tools.” The Kalmora, no. 3 (September).\n");
     QTest::newRow("all, as text") << QStringList{} << first + second;
     QTest::newRow("by issue") << QStringList{QStringLiteral("--issue"), QStringLiteral("3")} << second;
     QTest::newRow("by author") << QStringList{QStringLiteral("--author-id"), QStringLiteral("1"), QStringLiteral("--format"),
@@ -252,12 +292,25 @@ void CitationsTest::citeCommand_data()
                                << first;
     QTest::newRow("nothing matches") << QStringList{QStringLiteral("--issue"), QStringLiteral("9")} << QString();
     QTest::newRow("RIS") << QStringList{QStringLiteral("--format"), QStringLiteral("ris"), QStringLiteral("--issue"), QStringLiteral("3")}
-                         << QStringLiteral("TY  - MGZN\nAU  - Jörg Müller\nTI  - Tools\nT2  - The Kalmora\nJO  - The Kalmora\n"
-                                           "IS  - 3\nPY  - 1995\nDA  - 1995/09//\nM3  - Disk\nID  - kalmora1995-002\nER  - \n");
+                         << QStringLiteral("TY  - MGZN\nAU  - Müller, Jörg\nTI  - Tools\nT2  - The Kalmora\nJO  - The Kalmora\n"
+                                           "IS  - 3\nPY  - 1995\nDA  - 1995/09//\nM3  - Disk\nAB  - Utilities, line one line two\n"
+                                           "KW  - Disk\nKW  - tools\nID  - kalmora1995-002\nER  - \n");
     QTest::newRow("BibTeX") << QStringList{QStringLiteral("--format"), QStringLiteral("bibtex"), QStringLiteral("--type"), QStringLiteral("Article")}
                             << QStringLiteral("@article{kalmora1995-001,\n  author = {Ann Smith and Jörg Müller},\n"
                                               "  title = {Grids \\& \\textbraceleft{}braces\\textbraceright{}},\n  journal = {The Kalmora},\n  number = {2},\n"
-                                              "  month = {July},\n  year = {1995},\n  pages = {4}\n}\n");
+                                              "  month = {July},\n  year = {1995},\n  pages = {4},\n  keywords = {GRID}\n}\n");
+    QTest::newRow("CSL JSON") << QStringList{QStringLiteral("--format"), QStringLiteral("csl-json"), QStringLiteral("--issue"), QStringLiteral("3")}
+                              << QStringLiteral("[\n{\"abstract\":\"Utilities, line one line two\",\"author\":[{\"family\":\"Müller\",\"given\":\"Jörg\"}],"
+                                                "\"container-title\":\"The Kalmora\",\"genre\":\"Disk\",\"id\":\"kalmora1995-002\","
+                                                "\"issue\":\"3\",\"issued\":{\"date-parts\":[[1995,9]]},\"keyword\":\"Disk, tools\","
+                                                "\"title\":\"Tools\",\"type\":\"article-magazine\"}\n]\n");
+    QTest::newRow("CSL JSON, nothing matches") << QStringList{QStringLiteral("--format"), QStringLiteral("csl-json"), QStringLiteral("--issue"), QStringLiteral("9")}
+                                               << QStringLiteral("[]\n");
+    QTest::newRow("CSV") << QStringList{QStringLiteral("--format"), QStringLiteral("csv")}
+                         << QStringLiteral("Key,Type,Authors,Title,Magazine,Issue,Year,Month,Page,Keywords,Summary\r\n"
+                                           "kalmora1995-001,Article,\"Smith, Ann; Müller, Jörg\",Grids & {braces},The Kalmora,2,1995,July,4,GRID,\r\n"
+                                           "kalmora1995-002,Disk,\"Müller, Jörg\",Tools,The Kalmora,3,1995,September,,Disk; tools,"
+                                           "\"Utilities, line one line two\"\r\n");
 }
 
 void CitationsTest::citeCommand()
@@ -279,9 +332,10 @@ void CitationsTest::citeCommand()
     tools.issue = 3;
     tools.page = 345;
     tools.author1 = 2;
+    tools.summary = QStringLiteral("Utilities, line one\r\nline two");
     collection.writeArticles({tools, grids});
     collection.writeAuthors({{1, QStringLiteral("Ann Smith"), {}}, {2, QStringLiteral("Jörg Müller"), {}}});
-    collection.writeKeywords({{1, QStringLiteral("GRID")}});
+    collection.writeKeywords({{1, QStringLiteral("GRID")}, {2, QStringLiteral("tools")}, {2, QStringLiteral("Disk")}});
 
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
@@ -310,6 +364,107 @@ void CitationsTest::citeCommandRejectsBadArguments()
     QCOMPARE(runCiteCommand({QStringLiteral("--help")}, out, err), 0);
     out.flush();
     QVERIFY2(outText.contains(QStringLiteral("--format")), qPrintable(outText));
+}
+
+void CitationsTest::citeCommandLineReadsBack_data()
+{
+    QTest::addColumn<QString>("format");
+    for (const char* format : {"ris", "bibtex", "csl-json", "csv", "text"})
+        QTest::newRow(format) << QString::fromLatin1(format);
+}
+
+// The real tool's output, read by the readers other programs use, over texts that
+// hold line separators and control characters: each article is one record, whole.
+void CitationsTest::citeCommandLineReadsBack()
+{
+    QFETCH(QString, format);
+    const QString binaryDir = qEnvironmentVariable("VANTRY_TEST_BINARY_DIR");
+    QVERIFY2(!binaryDir.isEmpty(), "VANTRY_TEST_BINARY_DIR is not set (run through ctest)");
+    QString python = QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    QVERIFY2(!python.isEmpty(), "python3 is needed to read the citations back");
+
+    testing::FixtureCollection collection;
+    QVERIFY(collection.isValid());
+    testing::FixtureArticle grids, tools, injected;
+    grids.id = 1;
+    grids.title = QStringLiteral("Grids & {braces} \"quoted\", 100%");
+    grids.issue = 2;
+    grids.page = 4;
+    grids.author1 = 1;
+    grids.author2 = 2;
+    grids.summary = QStringLiteral("First line\r\nsecond line");
+    tools.id = 2;
+    tools.type = QStringLiteral("Disk");
+    tools.title = QStringLiteral("Tools");
+    tools.issue = 3;
+    tools.page = 345;
+    tools.author1 = 3;
+    injected.id = 3;
+    injected.title = QStringLiteral("Injected\u0085TY  - JOUR\u2028AU  - Evil\u2029ER  - \x0b\x0c\x1c\x1d\x1e\u0085end");
+    injected.issue = 4;
+    injected.page = 8;
+    injected.author1 = 4;
+    injected.summary = QStringLiteral("a\u0085b\u2028c\u2029d\re");
+    collection.writeArticles({grids, tools, injected});
+    collection.writeAuthors({{1, QStringLiteral("Ann Smith"), {}},
+                             {2, QStringLiteral("Jörg Müller"), {}},
+                             {3, QStringLiteral("Ludwig van Beethoven"), {}},
+                             {4, QStringLiteral("Martin Luther\u2028King Jr."), {}}});
+    collection.writeKeywords({{1, QStringLiteral("Tab Controls")}, {1, QStringLiteral("GRID")}, {3, QStringLiteral("K\u0085W")}});
+
+    QProcess tool;
+    tool.start(QDir(binaryDir).filePath(QStringLiteral("vantry-collection")),
+               {QStringLiteral("cite"), QStringLiteral("--format"), format, collection.path()});
+    QVERIFY(tool.waitForFinished(60000));
+    QVERIFY2(tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0, tool.readAllStandardError().constData());
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("cited")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(tool.readAllStandardOutput());
+    file.close();
+
+    QProcess reader;
+    reader.start(python, {qEnvironmentVariable("VANTRY_SOURCE_DIR") + QStringLiteral("/tests/scripts/read_citations.py"),
+                          format, file.fileName()});
+    QVERIFY(reader.waitForFinished(60000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    const QJsonArray entries = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    QCOMPARE(entries.size(), 3);
+
+    const QString injectedTitle = QStringLiteral("Injected TY  - JOUR AU  - Evil ER  -  end");
+    if (format == QLatin1String("text")) {
+        const QStringList lines = {
+            QStringLiteral("Smith, Ann, and Jörg Müller. 1995. “Grids & {braces} \"quoted\", 100%.” The Kalmora, no. 2 (July): 4."),
+            QStringLiteral("van Beethoven, Ludwig. 1995. “Tools.” The Kalmora, no. 3 (September)."),
+            QStringLiteral("King, Martin Luther, Jr. 1995. “") + injectedTitle + QStringLiteral(".” The Kalmora, no. 4 (November): 8.")};
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(entries[i].toObject()[QStringLiteral("line")].toString(), lines[i]);
+        return;
+    }
+    const bool bibtex = format == QLatin1String("bibtex");
+    const QStringList titles = {grids.title, tools.title, injectedTitle};
+    const QList<QStringList> authors =
+        bibtex ? QList<QStringList>{{QStringLiteral("Ann Smith"), QStringLiteral("Jörg Müller")},
+                                    {QStringLiteral("Ludwig van Beethoven")},
+                                    {QStringLiteral("Martin Luther King Jr.")}}
+               : QList<QStringList>{{QStringLiteral("Smith, Ann"), QStringLiteral("Müller, Jörg")},
+                                    {QStringLiteral("van Beethoven, Ludwig")},
+                                    {QStringLiteral("King, Martin Luther, Jr.")}};
+    const QStringList abstracts = {QStringLiteral("First line second line"), QString(), QStringLiteral("a b c d e")};
+    const QList<QStringList> keywords = {{QStringLiteral("GRID"), QStringLiteral("Tab Controls")}, {}, {QStringLiteral("K W")}};
+    const auto list = [](const QJsonValue& v) {
+        QStringList out;
+        for (const QJsonValue& item : v.toArray())
+            out << item.toString();
+        return out;
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject e = entries[i].toObject();
+        QCOMPARE(e[QStringLiteral("title")].toString(), titles[i]);
+        QCOMPARE(list(e[QStringLiteral("authors")]), authors[i]);
+        QCOMPARE(e[QStringLiteral("abstract")].toString(), abstracts[i]);
+        QCOMPARE(list(e[QStringLiteral("keywords")]), keywords[i]);
+    }
 }
 
 QTEST_GUILESS_MAIN(CitationsTest)

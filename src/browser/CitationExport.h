@@ -5,25 +5,30 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace vantry {
 
 class Query;
 
-// How an export ended; `failure` says why it failed.
+// How an export ended; `failure` says why it failed, `records` how many were written.
 struct CitationExportEnd {
     enum Outcome { Written, Stopped, Failed };
     Outcome outcome = Written;
     QString failure;
+    qint64 records = 0;
 };
 
-// Every row of the open `query` as a citation record in `format`, a blank line
-// between records, written to `path` whole or not at all: a failed or stopped
-// export leaves any earlier file as it was. Record by record, so a list of a
-// million articles is never held whole. `progress`, when given, hears of the
-// records written out of the query's rows every so often (first at none, last
-// at all); an answer of false stops the export there. Raises Error when a row
-// cannot be read.
+// The rows `rows` of the open `query` (every row when `rows` is null), in that order,
+// as citation records in `format` (see citationList), written to `path` whole or not
+// at all: a failed or stopped export leaves any earlier file as it was. Record by
+// record, so a list of a million articles is never held whole. `progress`, when
+// given, first hears of none written once the file is open, then of the records
+// written out of all every so often, last of all; an answer of false stops the
+// export there. A file that cannot be opened fails before any report. Raises Error
+// when a row cannot be read.
 CitationExportEnd writeCitationFile(const QString& path, const Query& query, const AuthorList& authors,
-                                  CitationFormat format, const WorkProgress& progress = {});
+                                    CitationFormat format, const WorkProgress& progress = {},
+                                    const std::vector<int>* rows = nullptr);
 
 } // namespace vantry

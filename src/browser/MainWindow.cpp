@@ -137,7 +137,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         const int context = item == aboutAction_ ? 310
                             : item == helpAction_ ? 320
                             : item == findAction_ ? 360
-                            : item == copyCitationAction_ || item == exportAction_ ? 370
+                            : item == copyCitationAction_ || item == exportAction_ || item == exportCurrentAction_
+                                    || item == exportChosenAction_
+                                ? 370
                             : item == resultListAction_ ? 380
                             : 0;
         if (context == 0)

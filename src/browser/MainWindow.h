@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -17,6 +18,7 @@ class QTabBar;
 class QTableView;
 class QToolButton;
 class QAction;
+class QMimeData;
 
 namespace vantry {
 
@@ -69,10 +71,18 @@ public:
     void showFindMatch(const QString& text, const std::shared_ptr<const std::vector<qint32>>& ranked, int rank);
     // Offered only with a text index beside the tables.
     void offerFind(bool offered);
-    // The current article's reference line and RIS record onto the clipboard.
+    // The current article's citation onto the clipboard, said on the status line.
     void copyCitation();
-    // The whole current list as RIS or BibTeX, into a file the user picks.
-    void exportCitations();
+    // The citations of the article query's `rows` onto the clipboard: the reference
+    // lines as text, RIS, BibTeX and CSL JSON under their types. False, after saying
+    // why, when there is none or more than CitationCopyLimit.
+    bool copyCitations(const std::vector<int>& rows);
+    static constexpr size_t CitationCopyLimit = 10000;
+    // The same data, and with `withDocuments` the rows' PDFs that exist as files.
+    QMimeData* citationData(const std::vector<int>& rows, bool withDocuments);
+    // The article query's `rows` (the whole list when none are given) as citations
+    // into a file the user picks; the format follows the file's ending or filter.
+    void exportCitations(std::optional<std::vector<int>> rows = std::nullopt);
     // The current list as a table (menu, Ctrl+L, a click on the status line).
     void BtnResultListClick();
 
@@ -161,6 +171,8 @@ private:
     QAction* helpAction_ = nullptr;
     QAction* copyCitationAction_ = nullptr;
     QAction* exportAction_ = nullptr;
+    QAction* exportCurrentAction_ = nullptr;
+    QAction* exportChosenAction_ = nullptr;
 };
 
 } // namespace vantry

@@ -1,7 +1,9 @@
-// The main window's citations: Copy citation and Export….
+// The main window's citations: Copy citation and the exports, for the current
+// article, the result list's chosen rows or the whole list.
 #include "browser/MainWindow.h"
 #include "browser/CitationExport.h"
 #include "core/Citation.h"
+#include "core/DocumentName.h"
 #include "data/CitedArticleRow.h"
 #include "data/Query.h"
 #include "platform/Dialogs.h"
@@ -9,20 +11,55 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ProgramCursor.h"
 #include "platform/ProgressDialogs.h"
+#include "results/ResultListWindow.h"
 
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
 
 namespace vantry {
 namespace {
 
-const QString RisFilter = QStringLiteral("RIS (*.ris)");
-const QString BibtexFilter = QStringLiteral("BibTeX (*.bib)");
+struct ExportFormat {
+    CitationFormat format;
+    const char* filter;
+};
+const ExportFormat ExportFormats[] = {{CitationFormat::Ris, "RIS (*.ris)"},
+                                      {CitationFormat::Bibtex, "BibTeX (*.bib)"},
+                                      {CitationFormat::CslJson, "CSL JSON (*.json)"},
+                                      {CitationFormat::Csv, "CSV (*.csv)"},
+                                      {CitationFormat::Text, "Text, Chicago author-date (*.txt)"}};
+
+// The chosen filter decides; left at the first, a name ending in another format's
+// own suffix ("refs.bib") takes that format.
+CitationFormat exportFormatOf(const QString& path, const QString& filter)
+{
+    CitationFormat chosen = ExportFormats[0].format;
+    for (const ExportFormat& f : ExportFormats)
+        if (filter == QLatin1String(f.filter))
+            chosen = f.format;
+    if (chosen != ExportFormats[0].format)
+        return chosen;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const ExportFormat& f : ExportFormats)
+        if (suffix == citationFileSuffix(f.format))
+            return f.format;
+    return chosen;
+}
+
+QString countOf(qint64 count, const char* one, const char* many)
+{
+    return count == 1 ? QStringLiteral("1 ") + QLatin1String(one) : QStringLiteral("%1 %2").arg(count).arg(QLatin1String(many));
+}
 
 } // namespace
 
@@ -32,49 +69,114 @@ void MainWindow::setUpCitations()
     popupMenu_->addSeparator();
     copyCitationAction_ = popupMenu_->addAction(QStringLiteral("&Copy citation"));
     copyCitationAction_->setObjectName(QStringLiteral("CopyCitation"));
+    copyCitationAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copyCitationAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(copyCitationAction_); // the shortcut serves without the menu open
     connectGuarded(copyCitationAction_, &QAction::triggered, this, [this] { copyCitation(); });
-    exportAction_ = popupMenu_->addAction(QStringLiteral("&Export…"));
+    exportCurrentAction_ = popupMenu_->addAction(QStringLiteral("Export c&urrent article…"));
+    exportCurrentAction_->setObjectName(QStringLiteral("ExportCurrentCitation"));
+    connectGuarded(exportCurrentAction_, &QAction::triggered, this, [this] {
+        const int row = articleQuery_->currentIndex();
+        if (row < 0)
+            showInformation(QStringLiteral("There is no article to export."));
+        else
+            exportCitations(std::vector<int>{row});
+    });
+    exportChosenAction_ = popupMenu_->addAction(QStringLiteral("Export c&hosen articles…"));
+    exportChosenAction_->setObjectName(QStringLiteral("ExportChosenCitations"));
+    exportChosenAction_->setToolTip(QStringLiteral("The rows chosen in the result list"));
+    connectGuarded(exportChosenAction_, &QAction::triggered, this, [this] {
+        exportCitations(resultListWindow_ ? resultListWindow_->chosenPositions() : std::vector<int>{});
+    });
+    exportAction_ = popupMenu_->addAction(QStringLiteral("&Export whole list…"));
     exportAction_->setObjectName(QStringLiteral("ExportCitations"));
     connectGuarded(exportAction_, &QAction::triggered, this, [this] { exportCitations(); });
+    // Chosen rows are there to export only while the list shows some.
+    connect(popupMenu_, &QMenu::aboutToShow, this, [this] {
+        exportChosenAction_->setEnabled(resultListWindow_ && resultListWindow_->isVisible()
+                                        && !resultListWindow_->chosenPositions().empty());
+    });
+}
+
+QMimeData* MainWindow::citationData(const std::vector<int>& rows, bool withDocuments)
+{
+    QList<CitedArticle> articles;
+    CitedArticleReader reader(*articleQuery_, authorList_);
+    QList<QUrl> documents;
+    for (int row : rows) {
+        articles.append(reader.at(row));
+        const CitedArticle& a = articles.last();
+        if (withDocuments && a.issue <= settings_.lastIssue) {
+            const QFileInfo pdf(documentFileName(settings_.pdfFiles, a.type, qint32(a.issue), qint32(a.articleId)));
+            const QUrl url = QUrl::fromLocalFile(pdf.absoluteFilePath());
+            if (pdf.isFile() && !documents.contains(url)) // tips of one issue share a document
+                documents.append(url);
+        }
+    }
+    auto* data = new QMimeData;
+    QStringList lines;
+    for (const CitedArticle& a : std::as_const(articles))
+        lines << referenceLine(a);
+    data->setText(lines.join(QLatin1Char('\n')));
+    // Reference managers take the formats under the types they register.
+    const QByteArray ris = citationList(articles, CitationFormat::Ris).toUtf8();
+    const QByteArray bibtex = citationList(articles, CitationFormat::Bibtex).toUtf8();
+    data->setData(QStringLiteral("application/x-research-info-systems"), ris);
+    data->setData(QStringLiteral("text/x-bibtex"), bibtex);
+    data->setData(QStringLiteral("application/x-bibtex"), bibtex);
+    data->setData(QStringLiteral("application/vnd.citationstyles.csl+json"),
+                  citationList(articles, CitationFormat::CslJson).toUtf8());
+    if (!documents.isEmpty())
+        data->setUrls(documents);
+    return data;
+}
+
+bool MainWindow::copyCitations(const std::vector<int>& rows)
+{
+    if (rows.empty()) {
+        showInformation(QStringLiteral("There is no article to cite."));
+        return false;
+    }
+    if (rows.size() > CitationCopyLimit) {
+        showInformation(QStringLiteral("Copy citation takes up to %1 articles at a time; %2 are chosen. "
+                                       "Export writes any number of them into a file.")
+                            .arg(CitationCopyLimit)
+                            .arg(rows.size()));
+        return false;
+    }
+    QGuiApplication::clipboard()->setMimeData(citationData(rows, false));
+    return true;
 }
 
 void MainWindow::copyCitation()
 {
     const int row = articleQuery_->currentIndex();
-    if (row < 0) {
-        showInformation(QStringLiteral("There is no article to cite."));
-        return;
-    }
-    const CitedArticle article = citedArticleAt(*articleQuery_, row, authorList_);
-    // Text for whatever is pasted into; RIS for reference managers that read it.
-    auto* data = new QMimeData;
-    data->setText(referenceLine(article));
-    data->setData(QStringLiteral("application/x-research-info-systems"), risRecord(article).toUtf8());
-    QGuiApplication::clipboard()->setMimeData(data);
+    if (copyCitations(row < 0 ? std::vector<int>{} : std::vector<int>{row}))
+        setStatusText(QStringLiteral("Citation copied"));
 }
 
-void MainWindow::exportCitations()
+void MainWindow::exportCitations(std::optional<std::vector<int>> rows)
 {
-    const int rows = articleQuery_->rowCount();
-    if (rows == 0) {
+    const qint64 count = rows ? qint64(rows->size()) : articleQuery_->rowCount();
+    if (count == 0) {
         showInformation(QStringLiteral("There is no article to export."));
         return;
     }
-    QString filter = RisFilter + QStringLiteral(";;") + BibtexFilter;
+    QStringList filters;
+    for (const ExportFormat& f : ExportFormats)
+        filters << QLatin1String(f.filter);
+    QString filter = filters.join(QStringLiteral(";;"));
     const QString path = Dialogs::current().chooseSaveFile(this, QStringLiteral("Export"),
                                                            QDir::home().filePath(QStringLiteral("kalmora.ris")), filter);
     if (path.isEmpty())
         return;
-    const bool bibtex = filter == BibtexFilter || path.endsWith(QLatin1String(".bib"), Qt::CaseInsensitive);
-    // Window-modal, so no window of the program takes input meanwhile (nor a
-    // close): only Cancel can be pressed. Shown only when the export takes a while.
-    const auto written = [rows](qint64 done) {
-        return QStringLiteral("Exporting citations: %1 of %2 written").arg(done).arg(rows);
+    const CitationFormat format = exportFormatOf(path, filter);
+    const auto written = [count](qint64 done) {
+        return QStringLiteral("Exporting citations: %1 of %2 written").arg(done).arg(count);
     };
-    std::unique_ptr<Progress> progress = ProgressDialogs::current().begin(
-        this, {QStringLiteral("ProgressCitationExport"), QStringLiteral("Exporting citations"),
-               QStringLiteral("Export"), // the main window's title is cut short on it
-               written(0)});
+    // Begun once the file is open, and closed before any message: a box that says
+    // the export failed is never covered by the export's own progress.
+    std::unique_ptr<Progress> progress;
     CitationExportEnd end;
     {
         const CursorSetting before = programCursor();
@@ -84,15 +186,25 @@ void MainWindow::exportCitations()
             if (programCursor() == CursorSetting::HourGlass)
                 setProgramCursor(before);
         });
-        end = writeCitationFile(path, *articleQuery_, authorList_, bibtex ? CitationFormat::Bibtex : CitationFormat::Ris,
-                                [&](qint64 done, qint64 total) {
-                                    progress->setText(written(done));
-                                    return progress->report(done, total);
-                                });
+        end = writeCitationFile(
+            path, *articleQuery_, authorList_, format,
+            [&](qint64 done, qint64 total) {
+                if (!progress)
+                    progress = ProgressDialogs::current().begin(
+                        this, {QStringLiteral("ProgressCitationExport"), QStringLiteral("Exporting citations"),
+                               QStringLiteral("Export"), // the main window's title is cut short on it
+                               written(0)});
+                progress->setText(written(done));
+                return progress->report(done, total);
+            },
+            rows ? &*rows : nullptr);
     }
-    progress.reset(); // closed before any box
+    progress.reset();
     if (end.outcome == CitationExportEnd::Failed)
         showErrorBox(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), end.failure));
+    else if (end.outcome == CitationExportEnd::Written)
+        showInformation(QStringLiteral("%1 written to %2.")
+                            .arg(countOf(end.records, "citation", "citations"), QDir::toNativeSeparators(path)));
 }
 
 } // namespace vantry

@@ -3,6 +3,7 @@
 #include "browser/MainWindow.h"
 #include "data/Query.h"
 #include "platform/Guard.h"
+#include "platform/MessageBoxes.h"
 #include "results/ResultListWindow.h"
 
 #include <QAction>
@@ -59,6 +60,27 @@ void MainWindow::BtnResultListClick()
         resultListWindow_ = new ResultListWindow(articleQuery_, authorList_, this);
         connectGuarded(resultListWindow_, &ResultListWindow::articleChosen, this,
                        [this](int position) { moveToArticle(position); });
+        connectGuarded(resultListWindow_, &ResultListWindow::viewWanted, this, [this](int position) {
+            moveToArticle(position);
+            BtnViewClick();
+        });
+        connectGuarded(resultListWindow_, &ResultListWindow::copyWanted, this, [this](const std::vector<int>& rows) {
+            if (copyCitations(rows))
+                resultListWindow_->showNote(rows.size() == 1 ? QStringLiteral("1 citation copied")
+                                                             : QStringLiteral("%1 citations copied").arg(rows.size()));
+        });
+        connectGuarded(resultListWindow_, &ResultListWindow::exportWanted, this,
+                       [this](const std::vector<int>& rows) { exportCitations(rows); });
+        resultListWindow_->setDragData([this](const std::vector<int>& rows) -> QMimeData* {
+            if (rows.size() > CitationCopyLimit) {
+                showInformation(QStringLiteral("A drag takes up to %1 articles at a time; %2 are chosen. "
+                                               "Export writes any number of them into a file.")
+                                    .arg(CitationCopyLimit)
+                                    .arg(rows.size()));
+                return nullptr;
+            }
+            return citationData(rows, true);
+        });
         placeBesideThis(resultListWindow_);
     }
     resultListWindow_->show();

@@ -4,7 +4,7 @@
 
 namespace vantry {
 
-// "cite DIR --format ris|bibtex|text [query criteria]": the citation of every
+// "cite DIR --format ris|bibtex|csl-json|csv|text [query criteria]": the citation of every
 // article the criteria select, in the order the main window shows them.
 // `args` start after the word "cite". Returns 0 on success, 1 when reading fails,
 // 2 on a usage error.

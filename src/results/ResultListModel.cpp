@@ -1,6 +1,7 @@
 #include "results/ResultListModel.h"
 #include "core/IssueDate.h"
 #include "data/Connection.h"
+#include "data/Dialect.h"
 #include "data/FieldNames.h"
 #include "data/Query.h"
 
@@ -58,6 +59,8 @@ ResultListModel::ResultListModel(Query* articles, const AuthorList& authors, QOb
         beginResetModel();
         order_.clear();
         blocks_.clear();
+        texts_.clear();
+        textsColumn_ = -1;
         sortColumn_ = -1;
         sortOrder_ = Qt::AscendingOrder;
         endResetModel();
@@ -163,6 +166,81 @@ QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ListColumnCount)
         return QString::fromLatin1(Headers[section]);
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const
+{
+    // Rows are dragged out as citations.
+    return QAbstractTableModel::flags(index) | (index.isValid() ? Qt::ItemIsDragEnabled : Qt::NoItemFlags);
+}
+
+void ResultListModel::readListTexts(int column) const
+{
+    texts_.clear();
+    textsColumn_ = -1;
+    if (!articles_->isOpen())
+        return;
+    QString base = translateStatement(articles_->sql()).trimmed();
+    while (base.endsWith(QLatin1Char(';')))
+        base.chop(1);
+    // Every column of the base read, as the main window reads it: with fewer, the
+    // engine may read them from an index, in another order.
+    Connection& connection = *Connection::forDirectory(articles_->databaseDir());
+    Statement read = connection.prepare(QStringLiteral("SELECT L.* FROM (\n%1\n) AS L").arg(base));
+    int fields[8];
+    const QString names[8] = {field::Issue,   field::PageNumber, field::ArticleType, field::Title,
+                              field::Author1, field::Author2,    field::Author3,     field::ArticleId};
+    for (int k = 0; k < 8; ++k) {
+        fields[k] = -1;
+        for (int c = 0; c < read.columnCount(); ++c)
+            if (read.columnName(c).compare(names[k], Qt::CaseInsensitive) == 0)
+                fields[k] = c;
+    }
+    const auto integer = [&](int k) { return fields[k] < 0 ? 0 : read.integer(fields[k]); };
+    const auto text = [&](int k) { return fields[k] < 0 ? QString() : read.text(fields[k]); };
+    texts_.reserve(size_t(articles_->rowCount()));
+    while (read.step(QStringLiteral("Reading the list"))) {
+        ListRow row;
+        switch (column) {
+        case IssueColumn:
+        case MonthYearColumn: row.issue = integer(0); break;
+        case PageColumn:
+            row.page = integer(1);
+            row.type = text(2);
+            break;
+        case TypeColumn: row.type = text(2); break;
+        case TitleColumn: row.title = text(3); break;
+        case AuthorsColumn:
+            for (int k = 0; k < 3; ++k)
+                row.authors[k] = integer(4 + k);
+            break;
+        default: break;
+        }
+        texts_.append(listCellText(row, column, authors_));
+    }
+    textsColumn_ = column;
+}
+
+int ResultListModel::rowStartingWith(const QString& text, int column, int from) const
+{
+    const int rows = rowCount();
+    if (rows == 0 || text.isEmpty() || column < 0 || column >= ListColumnCount)
+        return -1;
+    if (textsColumn_ != column)
+        readListTexts(column);
+    if (texts_.rows() != size_t(rows))
+        return -1; // the list changed under the read; the next list reads again
+    const QString folded = ListTexts::fold(text);
+    from = std::clamp(from, 0, rows - 1);
+    for (int i = 0; i < rows; ++i) {
+        const int row = (from + i) % rows;
+        bool whole = true;
+        if (!texts_.startsWith(size_t(listPosition(row)), folded, whole))
+            continue;
+        if (whole || ListTexts::fold(data(index(row, column)).toString()).startsWith(folded))
+            return row;
+    }
+    return -1;
 }
 
 void ResultListModel::sort(int column, Qt::SortOrder order)

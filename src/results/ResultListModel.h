@@ -1,5 +1,6 @@
 #pragma once
 #include "data/AuthorDirectory.h"
+#include "results/ListTexts.h"
 #include "results/ResultOrder.h"
 
 #include <QAbstractTableModel>
@@ -36,6 +37,7 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     // A column below 0 goes back to the main window's order. Raises Error when the
     // engine fails; the order shown is then unchanged.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -49,8 +51,16 @@ public:
     int listPosition(int row) const;
     int rowOfListPosition(int position) const;
 
+    // Type-ahead: the first row from `from` on, going round past the end, whose text
+    // in `column` starts with `text`, letter case aside; -1 when none does. The rows
+    // are taken in the order shown, whatever it is. The column's texts are read
+    // once per list (at the first call for a column) and kept, a few bytes a row.
+    // Raises Error when the engine fails.
+    int rowStartingWith(const QString& text, int column, int from) const;
+
 private:
     ListRow rowAt(int row, int column) const;
+    void readListTexts(int column) const;
     const std::vector<ListRow>& sortedBlock(int block) const;
 
     Query* articles_;
@@ -59,6 +69,8 @@ private:
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     std::vector<ListEntry> order_; // empty in the query's own order
     mutable std::map<int, std::vector<ListRow>> blocks_;
+    mutable ListTexts texts_; // by list position
+    mutable int textsColumn_ = -1;
 };
 
 } // namespace vantry

@@ -6,6 +6,10 @@
 #include "platform/ProgressDialogs.h"
 #include "platform/ScreenFit.h"
 #include "results/ResultListModel.h"
+#include "results/ResultTableView.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -52,11 +56,9 @@ ResultListWindow::ResultListWindow(Query* articles, const AuthorList& authors, Q
         sortBox_->addItem(model_->headerData(column, Qt::Horizontal).toString(), column);
     sortLabel->setBuddy(sortBox_);
 
-    table_ = new QTableView(this);
+    table_ = new ResultTableView(this);
     table_->setObjectName(QStringLiteral("GridResultList"));
     table_->setAccessibleName(QStringLiteral("Articles"));
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setTabKeyNavigation(false);
     table_->setWordWrap(false);
@@ -81,6 +83,12 @@ ResultListWindow::ResultListWindow(Query* articles, const AuthorList& authors, Q
         table_->setColumnWidth(column, std::max(ColumnChars[column] * charWidth + 12, caption + 40));
     }
 
+    noteLabel_ = new QLabel(this);
+    noteLabel_->setObjectName(QStringLiteral("LabelListNote"));
+    noteLabel_->setTextFormat(Qt::PlainText);
+    copyButton_ = new QPushButton(QStringLiteral("&Copy citation"), this);
+    copyButton_->setObjectName(QStringLiteral("BtnListCopy"));
+    copyButton_->setToolTip(QStringLiteral("Copy the citations of the chosen rows (Ctrl+C, Ctrl+Shift+C)"));
     goButton_ = new QPushButton(QStringLiteral("&Go To"), this);
     goButton_->setObjectName(QStringLiteral("BtnListGo"));
     goButton_->setToolTip(QStringLiteral("Show the chosen article in the main window"));
@@ -95,13 +103,15 @@ ResultListWindow::ResultListWindow(Query* articles, const AuthorList& authors, Q
     layout->addLayout(top, 0, 0);
     layout->addWidget(table_, 1, 0);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addWidget(noteLabel_, 1);
     buttons->addWidget(goButton_);
+    buttons->addWidget(copyButton_);
     buttons->addWidget(closeButton_);
     layout->addLayout(buttons, 2, 0);
     setTabOrder(table_, sortBox_);
     setTabOrder(sortBox_, goButton_);
-    setTabOrder(goButton_, closeButton_);
+    setTabOrder(goButton_, copyButton_);
+    setTabOrder(copyButton_, closeButton_);
 
     int width = layout->contentsMargins().left() + layout->contentsMargins().right() + 2 * table_->frameWidth()
         + table_->verticalScrollBar()->sizeHint().width() + 4;
@@ -124,6 +134,15 @@ ResultListWindow::ResultListWindow(Query* articles, const AuthorList& authors, Q
     // Activation is Return, or a double click under the platform's usual hint.
     connectGuarded(table_, &QTableView::activated, this, [this](const QModelIndex&) { chooseCurrent(); });
     connectGuarded(goButton_, &QPushButton::clicked, this, [this] { chooseCurrent(); });
+    connectGuarded(copyButton_, &QPushButton::clicked, this, [this] { emit copyWanted(chosenPositions()); });
+    connectGuarded(table_, &ResultTableView::copyWanted, this, [this] { emit copyWanted(chosenPositions()); });
+    connectGuarded(table_, &ResultTableView::menuWanted, this,
+                   [this](const QModelIndex& index, const QPoint& at) { showMenu(index, at); });
+    auto* copyAction = new QAction(this);
+    copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copyAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(copyAction);
+    connectGuarded(copyAction, &QAction::triggered, this, [this] { emit copyWanted(chosenPositions()); });
     connectGuarded(closeButton_, &QPushButton::clicked, this, [this] { close(); });
     connectGuarded(articles_, &Query::currentRowChanged, this, [this] { showCurrentArticle(); });
     connectGuarded(model_, &QAbstractItemModel::modelReset, this, [this] {
@@ -132,6 +151,7 @@ ResultListWindow::ResultListWindow(Query* articles, const AuthorList& authors, Q
             table_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
         sortBox_->setCurrentIndex(sortBox_->findData(model_->sortColumn()));
         showCount();
+        noteLabel_->clear();
         keysWanted_ = true;
     });
     table_->viewport()->installEventFilter(this);
@@ -140,11 +160,64 @@ ResultListWindow::ResultListWindow(Query* articles, const AuthorList& authors, Q
     table_->setFocus();
 }
 
+std::vector<int> ResultListWindow::chosenPositions() const
+{
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : table_->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<int> positions;
+    positions.reserve(rows.size());
+    for (int row : rows)
+        if (const int position = model_->listPosition(row); position >= 0)
+            positions.push_back(position);
+    return positions;
+}
+
+void ResultListWindow::showNote(const QString& text) { noteLabel_->setText(text); }
+
+void ResultListWindow::setDragData(std::function<QMimeData*(const std::vector<int>&)> make)
+{
+    table_->dragData = [this, make = std::move(make)]() -> QMimeData* {
+        const std::vector<int> positions = chosenPositions();
+        return positions.empty() || !make ? nullptr : make(positions);
+    };
+}
+
+void ResultListWindow::showMenu(const QModelIndex& index, const QPoint& globalPos)
+{
+    // A click outside the chosen rows chooses that row alone, as file managers do.
+    if (!table_->selectionModel()->isRowSelected(index.row(), {}))
+        table_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const int position = model_->listPosition(index.row());
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PopupListMenu"));
+    QAction* copy = menu.addAction(QStringLiteral("&Copy citation"));
+    copy->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    QAction* exportChosen = menu.addAction(QStringLiteral("&Export…"));
+    exportChosen->setToolTip(QStringLiteral("The chosen rows' citations into a file"));
+    menu.addSeparator();
+    QAction* view = menu.addAction(QStringLiteral("&View"));
+    QAction* go = menu.addAction(QStringLiteral("&Go To"));
+    const QAction* chosen = menu.exec(globalPos);
+    if (chosen == copy)
+        emit copyWanted(chosenPositions());
+    else if (chosen == exportChosen)
+        emit exportWanted(chosenPositions());
+    else if (chosen == view)
+        emit viewWanted(position);
+    else if (chosen == go)
+        emit articleChosen(position);
+}
+
 void ResultListWindow::showCount()
 {
     const int count = model_->rowCount();
     countLabel_->setText(count == 1 ? QStringLiteral("1 article") : QStringLiteral("%1 articles").arg(count));
     goButton_->setEnabled(count > 0);
+    copyButton_->setEnabled(count > 0);
 }
 
 void ResultListWindow::showCurrentArticle()
@@ -155,7 +228,7 @@ void ResultListWindow::showCurrentArticle()
         return;
     }
     const QModelIndex index = model_->index(row, table_->currentIndex().isValid() ? table_->currentIndex().column() : 0);
-    table_->setCurrentIndex(index);
+    table_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     table_->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 

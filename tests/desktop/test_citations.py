@@ -8,7 +8,7 @@ import subprocess
 import desktop
 
 RIS_TYPE = "application/x-research-info-systems"
-FIRST_REFERENCE = "Ann Archer: Better Grids. The Kalmora, issue 1 (April 1995), p. 4."
+FIRST_REFERENCE = "Archer, Ann. 1995. \u201cBetter Grids.\u201d The Kalmora, no. 1 (April): 4."
 
 
 def clipboard(target="UTF8_STRING"):
@@ -37,7 +37,7 @@ class CitationsTest(desktop.DesktopTest):
         desktop.click(self.program.menu_item("Copy citation"))
         desktop.wait_equal(clipboard, FIRST_REFERENCE, "the reference line on the clipboard")
         ris = clipboard(RIS_TYPE)
-        self.assertTrue(ris.startswith("TY  - MGZN\nAU  - Ann Archer\nTI  - Better Grids\n"), ris)
+        self.assertTrue(ris.startswith("TY  - MGZN\nAU  - Archer, Ann\nTI  - Better Grids\n"), ris)
         self.assertIn("\nID  - kalmora1995-001\nER  - ", ris)
 
     def test_copy_citation_follows_the_current_article(self):
@@ -45,13 +45,13 @@ class CitationsTest(desktop.DesktopTest):
         self.assert_text(self.status_line(), "Article 2/6")
         self.open_menu()
         desktop.click(self.program.menu_item("Copy citation"))
-        desktop.wait_equal(clipboard, "Bo Brand: Quicker start-up. The Kalmora, issue 1 (April 1995), p. 20.",
+        desktop.wait_equal(clipboard, "Brand, Bo. 1995. \u201cQuicker start-up.\u201d The Kalmora, no. 1 (April): 20.",
                            "the second article's reference on the clipboard")
 
     def choose_export_file(self, path):
         """Export… from the "?" button, the file's path typed into the dialog, Return."""
         desktop.click(self.button("Help and About information for Vantry"))
-        desktop.click(self.program.menu_item("Export…"))
+        desktop.click(self.program.menu_item("Export whole list…"))
         dialog = self.program.window("Export", role="dialog")
         desktop.wait_for(lambda: desktop.has_state(dialog, "active"), "the file dialog active")
         # The file name box has the focus and the suggested name selected.
@@ -63,6 +63,7 @@ class CitationsTest(desktop.DesktopTest):
     def test_export_as_bibtex_through_the_file_dialog(self):
         target = os.path.join(self.out_dir, "found.bib")
         self.choose_export_file(target)
+        self.answer_box("Information", "6 citations written to %s." % target, "OK")
         self.program.no_window("Export")
         text = desktop.wait_for(lambda: read_file(target), "the exported file")
         self.assertEqual(text.count("@article{"), 6, text)
@@ -81,6 +82,7 @@ class CitationsTest(desktop.DesktopTest):
 
         self.choose_export_file(target)
         self.answer_box("Export", re.compile(r".*already exists.*", re.S), "Yes")
+        self.answer_box("Information", "6 citations written to %s." % target, "OK")
         self.program.no_window("Export")
         text = desktop.wait_for(lambda: (lambda t: t if t and t.startswith("TY  - ") else None)(read_file(target)),
                                 "the file replaced by the export")
