@@ -102,7 +102,7 @@ class LongWorkTest(desktop.DesktopTest):
     def test_export_stopped_with_escape_writes_nothing(self):
         target = os.path.join(self.out_dir, "all.ris")
         desktop.click(self.button("Help and About information for Vantry"))
-        desktop.click(self.program.menu_item("Export…"))
+        desktop.click(self.program.menu_item("Export whole list…"))
         dialog = self.program.window("Export", role="dialog")
         desktop.wait_for(lambda: desktop.has_state(dialog, "active"), "the file dialog active")
         files = sorted(os.listdir(self.out_dir))
