@@ -250,7 +250,14 @@ private slots:
                                           + QStringLiteral(R"(\s*\{[^}]*color:\s*(#[0-9a-fA-F]{6}))"));
             const QRegularExpressionMatch match = rule.match(style);
             QVERIFY2(match.hasMatch(), selector);
-            QVERIFY2(contrastRatio(QColor(match.captured(1)), palette.color(QPalette::Base)) >= minimum, selector);
+            const QColor colour(match.captured(1));
+            QVERIFY2(contrastRatio(colour, palette.color(QPalette::Base)) >= minimum, selector);
+            // Headings and links stand apart from the body text, in a shade of the palette's own colour.
+            if (selector[0] != '.') {
+                QVERIFY2(contrastRatio(colour, palette.color(QPalette::Text)) >= 1.3, selector);
+                const QColor own = palette.color(selector[0] == 'a' ? QPalette::Link : QPalette::Highlight);
+                QVERIFY2(std::abs(colour.hslHue() - own.hslHue()) <= 12, selector);
+            }
         }
     }
 

@@ -37,4 +37,21 @@ QColor readableOn(const QColor& preferred, const QColor& background, const QColo
     return best;
 }
 
+QColor readableShadeOf(const QColor& preferred, const QColor& background, double minimum)
+{
+    const QColor from = preferred.toRgb();
+    const bool darkPaper = contrastRatio(Qt::white, background) > contrastRatio(Qt::black, background);
+    const double target = darkPaper ? 1.0 : 0.0;
+    constexpr int Steps = 32;
+    for (int step = 0; step <= Steps; ++step) {
+        const double t = double(step) / Steps;
+        const QColor shade = QColor::fromRgbF(float(from.redF() + (target - from.redF()) * t),
+                                              float(from.greenF() + (target - from.greenF()) * t),
+                                              float(from.blueF() + (target - from.blueF()) * t));
+        if (contrastRatio(shade, background) >= minimum)
+            return shade;
+    }
+    return darkPaper ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 } // namespace vantry

@@ -38,12 +38,12 @@ a { color: %2; }
 QString helpTopicStyle(const QPalette& palette)
 {
     // Headings are large, so 3:1 reads; links and the small print need 4.5:1.
+    // Each keeps a colour of its own, a lighter shade on dark paper.
     const QColor paper = palette.color(QPalette::Base);
-    const QColor text = palette.color(QPalette::Text);
     return QString::fromLatin1(TopicStyle)
-        .arg(readableOn(palette.color(QPalette::Highlight), paper, text, 3.0).name(),
-             readableOn(palette.color(QPalette::Link), paper, text).name(),
-             readableOn(palette.color(QPalette::PlaceholderText), paper, text).name());
+        .arg(readableShadeOf(palette.color(QPalette::Highlight), paper, 3.0).name(),
+             readableShadeOf(palette.color(QPalette::Link), paper).name(),
+             readableShadeOf(palette.color(QPalette::PlaceholderText), paper).name());
 }
 
 namespace {
