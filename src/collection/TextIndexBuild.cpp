@@ -174,6 +174,9 @@ TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexPro
         Xapian::TermGenerator terms;
         terms.set_stemmer(Xapian::Stem(textindex::Stemmer));
         terms.set_stemming_strategy(Xapian::TermGenerator::STEM_SOME);
+        // The words of the text and their frequencies, for Find's "Did you mean".
+        terms.set_database(db);
+        terms.set_flags(Xapian::TermGenerator::FLAG_SPELLING);
         auto add = [&](qint32 id, const QString& name, const QString& stamp, const std::string& text) {
             db.replace_document(Xapian::docid(id), articleDocument(terms, fields.value(id), name, stamp, text));
         };

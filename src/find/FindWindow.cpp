@@ -1,4 +1,5 @@
 #include "find/FindWindow.h"
+#include "find/FindFacetBar.h"
 #include "find/FindResults.h"
 #include "find/SearchWorker.h"
 #include "platform/Guard.h"
@@ -80,14 +81,20 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     auto* counts = new QHBoxLayout;
     counts->addWidget(countLabel_, 1);
     counts->addWidget(positionLabel_);
-    layout->addLayout(counts, 1, 0, 1, 2);
+    auto* above = new QVBoxLayout;
+    above->addLayout(counts);
+    setUpSuggestion();
+    above->addWidget(suggestionLabel_);
+    facetBar_ = new FindFacetBar(this);
+    above->addWidget(facetBar_);
+    layout->addLayout(above, 1, 0, 1, 2);
     layout->addWidget(resultList_, 2, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(goButton_);
     buttons->addWidget(closeButton_);
     layout->addLayout(buttons, 3, 0, 1, 2);
-    setTabOrder(searchEdit_, resultList_);
+    orderTabs();
     setTabOrder(resultList_, goButton_);
     setTabOrder(goButton_, closeButton_);
 
@@ -101,6 +108,7 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     connectGuarded(resultList_, &QListView::doubleClicked, this, [this](const QModelIndex&) { chooseCurrent(); });
     connectGuarded(goButton_, &QPushButton::clicked, this, [this] { chooseCurrent(); });
     connectGuarded(closeButton_, &QPushButton::clicked, this, [this] { close(); });
+    connectGuarded(facetBar_, &FindFacetBar::narrowedChanged, this, [this] { showNarrowed(); });
 
     // Titles and snippets for the rows in view, asked for once the list has settled.
     snippetTimer_ = new QTimer(this);
@@ -183,8 +191,15 @@ void FindWindow::takeAnswer(const SearchAnswer& answer)
     if (!answer.error.isEmpty())
         return showError(answer.error);
     switch (answer.kind) {
-    case SearchAnswer::Kind::First: showFirst(answer.first); break;
-    case SearchAnswer::Kind::Ranked: showRanked(answer.ranked); break;
+    case SearchAnswer::Kind::First:
+        showFirst(answer.first);
+        showSuggestion(answer.suggestion);
+        break;
+    case SearchAnswer::Kind::Ranked:
+        facetBar_->setMatches(answer.facets, answer.ranked);
+        orderTabs();
+        showRanked(answer.ranked);
+        break;
     case SearchAnswer::Kind::Rows: model_->setDetails(answer.rows); break;
     }
 }
@@ -196,6 +211,8 @@ void FindWindow::showError(const QString& error)
     rankedText_.clear();
     answeredText_ = pendingText_;
     model_->setFirst({});
+    facetBar_->clear();
+    showSuggestion({});
     countLabel_->setText(error);
     showPosition();
     goButton_->setEnabled(false);
@@ -204,6 +221,7 @@ void FindWindow::showError(const QString& error)
 void FindWindow::showFirst(const FirstMatches& first)
 {
     rankedText_.clear();
+    facetBar_->clear();
     model_->setFirst(first.first);
     if (pendingText_.trimmed().isEmpty())
         countLabel_->setText(QStringLiteral("Type the words to look for."));

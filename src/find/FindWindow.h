@@ -7,11 +7,13 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QShortcut;
 class QThread;
 class QTimer;
 
 namespace vantry {
 
+class FindFacetBar;
 class FindResultsModel;
 class SearchWorker;
 struct SearchAnswer;
@@ -53,6 +55,13 @@ private:
     void showPosition();
     void askVisibleRows();
     void chooseCurrent();
+    // "Did you mean" (FindWindowSuggestion.cpp) and the narrowing by type and year.
+    void setUpSuggestion();
+    void showSuggestion(const QString& suggestion);
+    void takeSuggestion();
+    void showNarrowed();
+    void orderTabs();
+    void showCount(int count);
 
     QLineEdit* searchEdit_ = nullptr;
     QLabel* countLabel_ = nullptr;
@@ -61,6 +70,10 @@ private:
     QPushButton* goButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     FindResultsModel* model_ = nullptr;
+    QLabel* suggestionLabel_ = nullptr;
+    QShortcut* suggestionKey_ = nullptr;
+    QString suggestion_;
+    FindFacetBar* facetBar_ = nullptr;
     QTimer* pause_ = nullptr;
     QTimer* snippetTimer_ = nullptr;
     QThread* thread_ = nullptr;

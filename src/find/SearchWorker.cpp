@@ -1,4 +1,5 @@
 #include "find/SearchWorker.h"
+#include "fulltext/SpellingSuggestion.h"
 #include "platform/Error.h"
 
 namespace vantry {
@@ -34,8 +35,11 @@ void SearchWorker::run(const SearchRequest& request)
     try {
         if (!search_) {
             // Opened again on the next search after a failure: the index may be back.
-            search_ = std::make_unique<TextSearch>(databaseDir_);
-            search_->stopWhen([this] { return running_ != newest_; });
+            auto search = std::make_unique<TextSearch>(databaseDir_);
+            search->stopWhen([this] { return running_ != newest_; });
+            spelling_ = std::make_unique<SpellingSuggestion>(databaseDir_);
+            facets_.reset();
+            search_ = std::move(search);
         }
         if (request.kind == SearchRequest::Kind::First || text_ != request.text) {
             text_.clear();
@@ -49,12 +53,17 @@ void SearchWorker::run(const SearchRequest& request)
         }
         reply.kind = SearchAnswer::Kind::First;
         reply.first = search_->firstMatches(firstPage_, firstSnippets_);
+        if (reply.first.count < SpellingSuggestion::FewMatches)
+            reply.suggestion = spelling_->suggestion(request.text);
         answer(reply);
         // Then the whole ranked list: the exact count, every row for the list, the main window's walk.
         SearchAnswer ranked;
         ranked.kind = SearchAnswer::Kind::Ranked;
         ranked.generation = request.generation;
         ranked.ranked = std::make_shared<const std::vector<qint32>>(search_->rankedIds());
+        if (!facets_) // once per opening, after the first page: it reads every article
+            facets_ = std::make_shared<const ArticleFacets>(readArticleFacets(databaseDir_));
+        ranked.facets = facets_;
         answer(ranked);
     } catch (const SearchStopped&) {
         // Nobody waits for it.

@@ -1,4 +1,5 @@
 #pragma once
+#include "fulltext/ArticleFacets.h"
 #include "fulltext/TextSearch.h"
 
 #include <QObject>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace vantry {
+
+class SpellingSuggestion;
 
 using RankedIds = std::shared_ptr<const std::vector<qint32>>;
 
@@ -33,6 +36,8 @@ struct SearchAnswer {
     RankedIds ranked;   // Ranked: every match, best first
     QList<TextMatch> rows; // Rows
     QString error;      // in the reader's words; the search is over
+    QString suggestion; // First, when it found little: the search with its slips put right ("Did you mean")
+    std::shared_ptr<const ArticleFacets> facets; // Ranked: every article's type and year
 };
 
 // Runs text searches on a thread of its own, so typing never waits for the
@@ -63,6 +68,8 @@ private:
     QPointer<QObject> receiver_;
     Done done_;
     std::unique_ptr<TextSearch> search_;
+    std::unique_ptr<SpellingSuggestion> spelling_;
+    std::shared_ptr<const ArticleFacets> facets_;
     QString text_; // what search_ searches for
     std::atomic<int> newest_{0};
     int running_ = 0;

@@ -1,0 +1,145 @@
+// Find beyond the ranked list, below the window: the spelling suggestion from
+// the index's spelling data, and counting and narrowing matches by type and year.
+#include "TextCollection.h"
+#include "collection/TextIndexBuild.h"
+#include "core/IssueDate.h"
+#include "fulltext/ArticleFacets.h"
+#include "fulltext/SpellingSuggestion.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vantry;
+using namespace vantry::testing;
+
+namespace {
+
+QString yearOf(int issue) { return issueMonthYear(issue).right(4); }
+
+QString counted(const QList<FacetCount>& counts)
+{
+    QStringList texts;
+    for (const FacetCount& c : counts)
+        texts.append(QStringLiteral("%1 %2").arg(c.label).arg(c.count));
+    return texts.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+class TestFindExtras : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QTemporaryDir spellingDir_;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir_.isValid());
+        const QString grid = QStringLiteral("The grid sorts its columns; a grid prints wide. ");
+        writeTextCollection(dir_.path(),
+                            {
+                                {1, "Article", "Grids", 1, {grid.repeated(5), "Printing the grid."}},
+                                {2, "Article", "Threads", 1, {"Gridlock in threads, gridlock again, and a typo: gird."}},
+                                {3, "Tip", "Start-up", 1, {"A gridlock at start-up is a slow disk."}},
+                                {4, "Article", "Printers", 9, {"Printers and their fonts, a grid of pages."}},
+                                {5, "Review", "A review", 9, {"A review of a grid control."}},
+                            });
+        writeTextIndex(dir_.path(), true);
+        // Many grids, one slip ("gird") the text itself holds.
+        QList<TextArticle> spelt;
+        for (int id = 1; id <= 25; ++id)
+            spelt.append({id, "Article", QStringLiteral("Grids %1").arg(id), 1, {"The grid sorts; printing the fonts."}});
+        spelt.append({26, "Article", "Threads", 1, {"Gridlock in threads, gridlock again, and a typo: gird."}});
+        QVERIFY(spellingDir_.isValid());
+        writeTextCollection(spellingDir_.path(), spelt);
+        writeTextIndex(spellingDir_.path(), true);
+    }
+
+    void suggestion_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a word nowhere") << "gridlcok " << "gridlock ";
+        QTest::newRow("the last word too") << "gridlcok" << "gridlock";
+        QTest::newRow("capitals") << "GRIDLCOK " << "gridlock ";
+        QTest::newRow("held far more rarely than a near word") << "gird sorts" << "grid sorts";
+        QTest::newRow("operators, quotes, fields kept") << "\"prnting the\" AND title:grids NOT fnts "
+                                                        << "\"printing the\" AND title:grids NOT fonts ";
+        QTest::newRow("a field's word put right") << "title:grd " << "title:grid ";
+        QTest::newRow("author: an unknown name stays when nothing is near") << "author:qqqq " << "";
+        QTest::newRow("every word right") << "grid printing " << "";
+        QTest::newRow("a last word that begins words") << "gridl" << "";
+        QTest::newRow("a word* stays") << "gridlcok* " << "";
+        QTest::newRow("nothing near") << "zzqxv " << "";
+        QTest::newRow("short words left alone") << "xy " << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("a pasted passage") << QStringLiteral("gridlcok ").repeated(30) << "";
+    }
+    void suggestion()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, expected);
+        const SpellingSuggestion spelling(spellingDir_.path());
+        QCOMPARE(spelling.suggestion(search), expected);
+    }
+
+    void facetsCountedAndNarrowed_data()
+    {
+        QTest::addColumn<QStringList>("types");
+        QTest::addColumn<QList<int>>("years");
+        QTest::addColumn<QString>("typeCounts");
+        QTest::addColumn<QString>("yearCounts");
+        QTest::addColumn<QList<qint32>>("narrowed");
+        const QString early = yearOf(1);
+        const QString late = yearOf(9);
+        const QList<qint32> all{5, 1, 4, 3, 2};
+        QTest::newRow("nothing chosen")
+            << QStringList{} << QList<int>{} << "Article 3, Review 1, Tip 1"
+            << QStringLiteral("%1 3, %2 2").arg(early, late) << all;
+        QTest::newRow("one type: the years count it")
+            << QStringList{"Article"} << QList<int>{} << "Article 3, Review 1, Tip 1"
+            << QStringLiteral("%1 2, %2 1").arg(early, late) << QList<qint32>{1, 4, 2};
+        QTest::newRow("two types add up")
+            << QStringList{"Tip", "Review"} << QList<int>{} << "Article 3, Review 1, Tip 1"
+            << QStringLiteral("%1 1, %2 1").arg(early, late) << QList<qint32>{5, 3};
+        QTest::newRow("a year: the types count it")
+            << QStringList{} << QList<int>{late.toInt()} << "Article 1, Review 1, Tip 0"
+            << QStringLiteral("%1 3, %2 2").arg(early, late) << QList<qint32>{5, 4};
+        QTest::newRow("type and year narrow each other")
+            << QStringList{"Tip"} << QList<int>{late.toInt()} << "Article 1, Review 1, Tip 0"
+            << QStringLiteral("%1 1, %2 0").arg(early, late) << QList<qint32>{};
+    }
+    void facetsCountedAndNarrowed()
+    {
+        QFETCH(QStringList, types);
+        QFETCH(QList<int>, years);
+        QFETCH(QString, typeCounts);
+        QFETCH(QString, yearCounts);
+        QFETCH(QList<qint32>, narrowed);
+        QVERIFY(yearOf(1) != yearOf(9));
+        const ArticleFacets facets = readArticleFacets(dir_.path());
+        const std::vector<qint32> ranked{5, 1, 4, 3, 2};
+        FacetChoice choice;
+        choice.types = QSet<QString>(types.begin(), types.end());
+        choice.years = QSet<int>(years.begin(), years.end());
+        const FacetCounts counts = facetCounts(facets, ranked, choice);
+        QCOMPARE(counted(counts.types), typeCounts);
+        QCOMPARE(counted(counts.years), yearCounts);
+        const std::vector<qint32> kept = narrowedIds(facets, ranked, choice);
+        QCOMPARE(QList<qint32>(kept.begin(), kept.end()), narrowed);
+    }
+
+    void facetsOfPartOfTheIndex()
+    {
+        // Only the types and years among the matches are counted; an id the index lacks is skipped.
+        const ArticleFacets facets = readArticleFacets(dir_.path());
+        const FacetCounts counts = facetCounts(facets, {3, 99}, {});
+        QCOMPARE(counted(counts.types), QStringLiteral("Tip 1"));
+        QCOMPARE(counted(counts.years), QStringLiteral("%1 1").arg(yearOf(1)));
+        QCOMPARE(facetCounts(facets, {}, {}).types.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestFindExtras)
+#include "test_find_extras.moc"
