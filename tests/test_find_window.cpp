@@ -7,7 +7,10 @@
 #include "TextCollection.h"
 #include "browser/MainWindow.h"
 #include "collection/TextIndexBuild.h"
+#include "data/Query.h"
 #include "find/FindWindow.h"
+#include "results/ResultListModel.h"
+#include "results/ResultOrder.h"
 #include "fulltext/TextIndex.h"
 #include "fulltext/TextSearch.h"
 
@@ -199,6 +202,25 @@ private slots:
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(p.status(), QString("Find Match 1/%1").arg(count));
         QCOMPARE(boxes.count(), 0);
+    }
+
+    // The result list sorts Find's matches as it sorts any other result: a ranked list has no statement.
+    void theResultListSortsTheMatches()
+    {
+        QTemporaryDir dir;
+        writeTextCollection(dir.path(), {{1, "Article", "Beta", 1, {"grid"}}, {2, "Article", "Alpha", 1, {"grid grid"}},
+                                         {3, "Article", "Gamma", 1, {"grid grid grid"}}});
+        Query query;
+        query.setDatabaseDir(dir.path());
+        query.openRanked({"Find: grid"}, {3, 2, 1});
+        ResultListModel list(&query, AuthorList{});
+        QCOMPARE(list.rowCount(), 3);
+        list.sort(TitleColumn, Qt::AscendingOrder);
+        QStringList titles;
+        for (int row = 0; row < 3; ++row)
+            titles.append(list.index(row, TitleColumn).data().toString());
+        QCOMPARE(titles, (QStringList{"Alpha", "Beta", "Gamma"}));
+        QCOMPARE(list.listPosition(0), 1); // Alpha is the second match
     }
 
     // A Return right after the last letter is carried out once the matches are there.

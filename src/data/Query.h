@@ -39,6 +39,7 @@ public:
     // sql() then answers `lines`, and open() opens the same rows again.
     void openRanked(const QStringList& lines, std::vector<qint64> ids);
     bool isRanked() const { return rankedIds_.has_value(); }
+    const std::vector<qint64>* rankedIds() const { return rankedIds_ ? &*rankedIds_ : nullptr; }
     // Closing a closed query does nothing.
     void close();
     bool isOpen() const { return result_ != nullptr; }

@@ -258,7 +258,7 @@ bool ResultListModel::sortWithProgress(int column, Qt::SortOrder order, const Wo
     if (column >= 0 && articles_->isOpen()) {
         try {
             entries = readSortedOrder(*Connection::forDirectory(articles_->databaseDir()), articles_->sql(), column,
-                                      order, authors_, articles_->rowCount(), progress);
+                                      order, authors_, articles_->rowCount(), progress, articles_->rankedIds());
         } catch (const WorkCancelled&) {
             return false;
         }

@@ -226,20 +226,61 @@ template <typename Less> void sortRows(std::vector<SortRow>& rows, SortProgress&
 
 } // namespace
 
-QString sortKeyStatement(const QStringList& baseLines, int column)
+namespace {
+
+// Every column of the base read, as the main window reads it: with only a few,
+// the engine may read them from an index, in another order.
+QString sortKeysOver(const QString& base, int column)
 {
-    // Every column of the base read, as the main window reads it: with only a few,
-    // the engine may read them from an index, in another order.
     QStringList fields;
     for (const QString& name : keyFields(rankedColumn(column)))
         fields.append(QStringLiteral("L.") + quotedName(name));
     return QStringLiteral("SELECT L.%1, %2, L.* FROM (\n%3\n) AS L")
-        .arg(quotedName(field::ArticleId), fields.join(QStringLiteral(", ")), baseStatement(baseLines));
+        .arg(quotedName(field::ArticleId), fields.join(QStringLiteral(", ")), base);
+}
+
+// The rows of the main window's list in its order: its statement's, or those of
+// a ranked list (Find's matches, which no statement orders) read by id.
+class ListRows {
+public:
+    // `select` reads from "(%1) AS L", the base put in its place.
+    ListRows(Connection& connection, const QString& select, const QStringList& baseLines, const std::vector<qint64>* ranked)
+        : ranked_(ranked),
+          statement_(connection.prepare(select.arg(ranked ? QStringLiteral(R"(SELECT ARTICLE.* FROM ARTICLE WHERE ARTICLE."Article ID" = ?1)")
+                                                          : baseStatement(baseLines))))
+    {
+    }
+    bool step()
+    {
+        if (!ranked_)
+            return statement_.step(QStringLiteral("Sorting the list"));
+        if (next_ == ranked_->size())
+            return false;
+        statement_.reset();
+        statement_.bind(1, (*ranked_)[next_++]);
+        if (!statement_.step(QStringLiteral("Sorting the list")))
+            throw Error(kind::Database, QStringLiteral("The result changed while it was read"));
+        return true;
+    }
+    Statement& statement() { return statement_; }
+
+private:
+    const std::vector<qint64>* ranked_;
+    size_t next_ = 0;
+    Statement statement_;
+};
+
+} // namespace
+
+QString sortKeyStatement(const QStringList& baseLines, int column)
+{
+    return sortKeysOver(baseStatement(baseLines), column);
 }
 
 std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection, const QStringList& baseLines, int column,
                                                          Qt::SortOrder order, const AuthorList& authors,
-                                                         qsizetype expectedRows, const WorkProgress& progress)
+                                                         qsizetype expectedRows, const WorkProgress& progress,
+                                                         const std::vector<qint64>* rankedIds)
 {
     std::optional<StoredRanks> stored = readStoredRanks(connection, rankedColumn(column), authors);
     if (!stored)
@@ -252,7 +293,7 @@ std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection
     std::vector<quint32> rowRanks;
     std::vector<qint64> ids;
     const std::optional<QStringList> conditions = typeAndIssueConditions(baseLines);
-    if (conditions && conditions->isEmpty() && qsizetype(stored->ids.size()) == expectedRows) {
+    if (!rankedIds && conditions && conditions->isEmpty() && qsizetype(stored->ids.size()) == expectedRows) {
         // The whole list in the main window's order: the stored order itself.
         rowRanks = std::move(stored->ranks);
         ids = std::move(stored->ids);
@@ -263,14 +304,15 @@ std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection
             rankOf[i] = {stored->ids[i], stored->ranks[i]};
         stored.reset();
         std::sort(rankOf.begin(), rankOf.end());
-        Statement statement = connection.prepare(QStringLiteral("SELECT L.%1, L.* FROM (\n%2\n) AS L")
-                                                     .arg(quotedName(field::ArticleId), baseStatement(baseLines)));
+        ListRows rows(connection, QStringLiteral("SELECT L.%1, L.* FROM (\n%2\n) AS L").arg(quotedName(field::ArticleId)),
+                      baseLines, rankedIds);
+        Statement& statement = rows.statement();
         ids.reserve(size_t(std::max<qsizetype>(0, expectedRows)));
         rowRanks.reserve(ids.capacity());
         for (qint64 done = 0;; ++done) {
             if (done % SortProgress::Every == 0)
                 reports.report(std::min(done, total / 2), total);
-            if (!statement.step(QStringLiteral("Sorting the list")))
+            if (!rows.step())
                 break;
             if (statement.type(0) != Statement::Type::Integer)
                 return std::nullopt;
@@ -298,18 +340,19 @@ std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection
 
 std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList& baseLines, int column,
                                        Qt::SortOrder order, const AuthorList& authors, qsizetype expectedRows,
-                                       const WorkProgress& progress)
+                                       const WorkProgress& progress, const std::vector<qint64>* rankedIds)
 {
-    if (auto ranked = sortedByStoredRanks(connection, baseLines, column, order, authors, expectedRows, progress))
+    if (auto ranked = sortedByStoredRanks(connection, baseLines, column, order, authors, expectedRows, progress, rankedIds))
         return std::move(*ranked);
-    return readSortedFromKeys(connection, baseLines, column, order, authors, expectedRows, progress);
+    return readSortedFromKeys(connection, baseLines, column, order, authors, expectedRows, progress, rankedIds);
 }
 
 std::vector<ListEntry> readSortedFromKeys(Connection& connection, const QStringList& baseLines, int column,
                                           Qt::SortOrder order, const AuthorList& authors, qsizetype expectedRows,
-                                          const WorkProgress& progress)
+                                          const WorkProgress& progress, const std::vector<qint64>* rankedIds)
 {
-    Statement statement = connection.prepare(sortKeyStatement(baseLines, column));
+    ListRows source(connection, sortKeysOver(QStringLiteral("%1"), column), baseLines, rankedIds);
+    Statement& statement = source.statement();
     std::vector<qint64> ids;
     PackedKeys keys;
     ids.reserve(size_t(std::max<qsizetype>(0, expectedRows)));
@@ -319,7 +362,7 @@ std::vector<ListEntry> readSortedFromKeys(Connection& connection, const QStringL
     for (qint64 done = 0;; ++done) {
         if (done % SortProgress::Every == 0)
             reports.report(done, 2 * std::max<qint64>(expectedRows, done));
-        if (!statement.step(QStringLiteral("Sorting the list")))
+        if (!source.step())
             break;
         ids.push_back(statement.integer(0));
         key.clear();

@@ -35,18 +35,21 @@ QString sortKeyStatement(const QStringList& baseLines, int column);
 // (the list's count) only saves regrowing. `progress`, when given, hears every so
 // often of the work done out of twice the rows: the rows read, then the sort's
 // passes over them (first at none, last at all); when it answers false,
-// WorkCancelled is raised. Raises Error when the engine fails.
+// WorkCancelled is raised. Raises Error when the engine fails. With `rankedIds`
+// the rows are those ARTICLE rows in that order (Find's matches), and
+// `baseLines` is not read; the same for the two below.
 std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList& baseLines, int column,
                                        Qt::SortOrder order, const AuthorList& authors, qsizetype expectedRows = 0,
-                                       const WorkProgress& progress = {});
+                                       const WorkProgress& progress = {}, const std::vector<qint64>* rankedIds = nullptr);
 // The same order from the ranks stored by the tool or in the user's cache (a sort
 // of integers); nothing when there are none that match the tables and `authors`.
 std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection, const QStringList& baseLines, int column,
                                                          Qt::SortOrder order, const AuthorList& authors,
-                                                         qsizetype expectedRows = 0, const WorkProgress& progress = {});
+                                                         qsizetype expectedRows = 0, const WorkProgress& progress = {},
+                                                         const std::vector<qint64>* rankedIds = nullptr);
 // The same order from each row's key, read and sorted here.
 std::vector<ListEntry> readSortedFromKeys(Connection& connection, const QStringList& baseLines, int column,
                                           Qt::SortOrder order, const AuthorList& authors, qsizetype expectedRows = 0,
-                                          const WorkProgress& progress = {});
+                                          const WorkProgress& progress = {}, const std::vector<qint64>* rankedIds = nullptr);
 
 } // namespace vantry
