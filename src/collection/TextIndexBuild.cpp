@@ -97,9 +97,12 @@ KeptIndex readKeptIndex(const QString& dir)
     return kept;
 }
 
+// The fields' words count nothing towards an article's length, so that a
+// search of the text ranks by the text alone (a long keyword list is no
+// shorter article); a field search finds its articles in id order.
 void indexWords(Xapian::TermGenerator& terms, const QString& text, const char* prefix = "")
 {
-    terms.index_text(utf8(foldedAccents(text)), 1, prefix);
+    terms.index_text(utf8(foldedAccents(text)), *prefix ? 0 : 1, prefix);
     terms.increase_termpos(); // no phrase across two fields
 }
 

@@ -11,7 +11,7 @@ namespace vantry {
 namespace {
 
 constexpr QChar Omitted = QChar(0xE002); // where a snippet leaves text out; shown as "…"
-constexpr size_t SnippetBytes = 180;
+constexpr size_t SnippetBytes = 110; // two lines of the Find list
 
 constexpr unsigned ParserFlags = Xapian::QueryParser::FLAG_PHRASE | Xapian::QueryParser::FLAG_BOOLEAN
                                  | Xapian::QueryParser::FLAG_LOVEHATE | Xapian::QueryParser::FLAG_WILDCARD

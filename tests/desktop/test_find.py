@@ -73,6 +73,42 @@ def find_collection():
     return target
 
 
+MANY = 160  # more matches than the Find window's first page of 50
+_many_collection = None
+
+
+def many_collection():
+    """A collection of its own: MANY articles, each a PDF saying "gridlock"."""
+    global _many_collection
+    if _many_collection:
+        return _many_collection
+    target = os.path.join(desktop.OUTPUT_DIR, "collection-many-matches")
+    shutil.rmtree(target, ignore_errors=True)
+    os.makedirs(os.path.join(target, "PDF"))
+    articles = os.path.join(target, "articles.csv")
+    with open(articles, "w") as f:
+        f.write("Article ID,Article Type,Directory,Title,Author 1,Author 2,Author 3,Issue #,Page Number,Summary\n")
+        for n in range(1, MANY + 1):
+            f.write("%d,Article,,Piece %d,1,0,0,1,%d,A piece.\n" % (n, n, n))
+            write_pdf(os.path.join(target, "PDF", "%04d.PDF" % n), ["A gridlock in piece %d." % n])
+    authors = os.path.join(target, "authors.csv")
+    with open(authors, "w") as f:
+        f.write("AUTHOR ID,NAME,Bio & E-mail address\n1,Ann Archer,Ann writes.\n")
+    keywords = os.path.join(target, "keywords.csv")
+    with open(keywords, "w") as f:
+        f.write("Article ID,Keyword\n1,Locks\n")
+    tool = os.path.join(desktop.BUILD_DIR, "vantry-collection")
+    subprocess.run([tool, "build", "--articles", articles, "--authors", authors, "--keywords", keywords, target],
+                   check=True, capture_output=True, timeout=60)
+    source = desktop.collection()
+    os.link(os.path.join(source, "vantry"), os.path.join(target, "vantry"))
+    desktop.write_settings(target, os.path.join(source, "reader.sh"), os.path.join(target, "PDF"),
+                           os.path.join(source, "DISKS"))
+    subprocess.run([tool, "text", target], check=True, capture_output=True, timeout=120)
+    _many_collection = target
+    return target
+
+
 class FindTest(desktop.DesktopTest):
     def collection_directory(self):
         return find_collection()
@@ -131,3 +167,82 @@ class FindTest(desktop.DesktopTest):
         clear = desktop.find(window, role="push button", name="Clear the search", showing=True)
         desktop.click(clear)
         self.assert_text(search, "")
+
+    def open_find(self):
+        desktop.press("ctrl+f")
+        window = self.program.window("Find in the Articles")
+        search = self.field("Find:", window)
+        desktop.wait_for(lambda: desktop.has_state(search, "focused"), "the search box focused")
+        return window, search
+
+    def test_return_right_after_the_last_letter_goes_there(self):
+        """Return typed at once after the word is carried out once the matches are there."""
+        self.open_find()
+        desktop.run_tool(["xdotool", "type", "--delay", "15", "gridlock"])
+        desktop.press("Return")
+        self.assert_text(self.find_status(), "Find Match 1/3")
+        self.assert_text(self.field("Title:"), "Threads without tears")
+
+    def test_go_to_walks_the_listed_matches_without_searching_again(self):
+        """Go To hands the main window the list the Find window shows: with the
+        index gone from the disc meanwhile, it still walks those matches."""
+        window, search = self.open_find()
+        desktop.type_text("gridlock")
+        desktop.find(window, role="label", name="3 articles", what="the count of matches")
+        index = os.path.join(self.collection_directory(), "TEXT.XDB")
+        moved = index + ".moved"
+        os.rename(index, moved)
+        self.addCleanup(os.rename, moved, index)
+        desktop.click(self.button("Go To", window))
+        self.assert_text(self.find_status(), "Find Match 1/3")
+        desktop.click(self.button("Next record"))
+        self.assert_text(self.find_status(), "Find Match 2/3")
+        self.assert_text(self.field("Title:"), "Quicker start-up")
+
+    def test_a_refused_search_is_said_and_the_next_one_runs(self):
+        window, search = self.open_find()
+        desktop.type_text("gridlock AND (")
+        desktop.find(window, role="label", name=re.compile(r"Find cannot read this search.*"),
+                     what="the refusal said in the window")
+        self.assertTrue(desktop.is_enabled(search))
+        desktop.type_text("threads)")
+        desktop.find(window, role="label", name="1 article", what="the corrected search's count")
+
+    def test_a_pasted_flood_is_refused_and_exit_ends_at_once(self):
+        """10,000 pasted words: one sentence with the bound, the next word searched, Exit ends the program."""
+        window, search = self.open_find()
+        flood = subprocess.Popen(["xclip", "-selection", "clipboard", "-in", "-loops", "1"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=desktop.session().env)
+        flood.communicate(("gridlock " * 10000).encode(), timeout=10)
+        desktop.press("ctrl+v")
+        desktop.find(window, role="label", name=re.compile(r"This search is too long: Find takes up to 3000 words.*"),
+                     what="the bound said", timeout=15)
+        desktop.press("ctrl+a")
+        desktop.type_text("threads")
+        desktop.find(window, role="label", name="1 article", what="the next search's count")
+        desktop.press("Escape")
+        self.program.no_window("Find in the Articles")
+        desktop.click(self.button("Exit"))
+        desktop.wait_for(lambda: not self.program.running(), "the program ended")
+
+
+class ManyMatchesTest(desktop.DesktopTest):
+    def collection_directory(self):
+        return many_collection()
+
+    def test_end_reaches_the_last_match(self):
+        """The list is as long as the result: End goes to the last match, and Return goes there."""
+        desktop.press("ctrl+f")
+        window = self.program.window("Find in the Articles")
+        search = self.field("Find:", window)
+        desktop.wait_for(lambda: desktop.has_state(search, "focused"), "the search box focused")
+        desktop.type_text("gridlock")
+        desktop.find(window, role="label", name="%d articles" % MANY, what="the count of matches")
+        desktop.find(window, role="label", name="match 1 of %d" % MANY, what="the chosen match")
+        desktop.press("Down")
+        desktop.press("End")
+        desktop.find(window, role="label", name="match %d of %d" % (MANY, MANY), what="the last match chosen")
+        desktop.press("Return")
+        status = desktop.find(self.main, role="label", name=re.compile(r"Find Match \d+/\d+"), what="the status line")
+        self.assert_text(status, "Find Match %d/%d" % (MANY, MANY))
+        self.assert_text(self.field("Title:"), "Piece %d" % MANY)
