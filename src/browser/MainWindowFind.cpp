@@ -55,6 +55,11 @@ void MainWindow::BtnFindClick()
         findWindow_ = new FindWindow(databaseDir_, this);
         connectGuarded(findWindow_, &FindWindow::matchChosen, this,
                        [this](const QString& text, const RankedIds& ranked, int rank) { showFindMatch(text, ranked, rank); });
+        // The list follows the main window through the matches, as the result list does.
+        connectGuarded(articleQuery_, &Query::currentRowChanged, findWindow_, [this] {
+            if (findActive_ && articleQuery_->isRanked())
+                findWindow_->followMatch(findMatches_, RecordPosition(articleQuery_) - 1);
+        });
         placeBesideThis(findWindow_);
     }
     findWindow_->show();

@@ -263,6 +263,15 @@ void FindWindow::showPosition()
                                 : QString());
 }
 
+void FindWindow::followMatch(const RankedIds& ranked, int rank)
+{
+    if (!ranked || model_->ranked() != ranked || rank < 0 || rank >= model_->rowCount())
+        return;
+    const QModelIndex row = model_->index(rank);
+    resultList_->setCurrentIndex(row);
+    resultList_->scrollTo(row);
+}
+
 void FindWindow::chooseCurrent()
 {
     // A Return typed before the search caught up is carried out once the matches are there.

@@ -35,6 +35,9 @@ public:
     // The text whose answer the window shows (every match, or why there is none), and how many matches.
     QString searchedText() const { return answeredText_; }
     int matchCount() const;
+    // The main window stands on match `rank` of `ranked`: while the list shows
+    // those matches, that row becomes its current one.
+    void followMatch(const vantry::RankedIds& ranked, int rank);
 
 signals:
     // Return, Go To or a double click on the match at `rank` (0-based) of

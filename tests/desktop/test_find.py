@@ -148,6 +148,27 @@ class FindTest(desktop.DesktopTest):
         self.assert_text(self.find_status(), "Article 1/%d" % ARTICLES)
         self.assert_text(self.field("Title:"), "Better Grids")
 
+    def test_list_follows_the_main_window(self):
+        desktop.press("ctrl+f")
+        window = self.program.window("Find in the Articles")
+        desktop.wait_for(lambda: desktop.has_state(self.field("Find:", window), "focused"), "the search box focused")
+        desktop.type_text("GRIDLOCK")
+        results = desktop.find(window, role="list", name="Matching articles")
+        desktop.wait_for(lambda: len(desktop.find_all(results, role="list item")) == 3, "three matches listed")
+        desktop.press("Return")
+        self.assert_text(self.find_status(), "Find Match 1/3")
+
+        def current_row():
+            chosen = [item.name for item in desktop.find_all(results, role="list item")
+                      if desktop.has_state(item, "selected")]
+            return chosen[0].split(".")[0] if len(chosen) == 1 else chosen
+        # Moved in the main window, the list's current row is the main window's match.
+        for button, status, row in (("Next record", "Find Match 2/3", "2"), ("Last record", "Find Match 3/3", "3"),
+                                    ("First record", "Find Match 1/3", "1")):
+            desktop.click(self.button(button))
+            self.assert_text(self.find_status(), status)
+            desktop.wait_equal(current_row, row, "the Find list's current row after %s" % button)
+
     def test_words_nowhere_say_so(self):
         desktop.press("ctrl+f")
         window = self.program.window("Find in the Articles")
