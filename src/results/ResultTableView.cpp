@@ -7,6 +7,7 @@
 #include <QDrag>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 
 namespace vantry {
 
@@ -22,7 +23,12 @@ ResultTableView::ResultTableView(QWidget* parent) : QTableView(parent)
 void ResultTableView::keyboardSearch(const QString& search)
 {
     auto* list = qobject_cast<ResultListModel*>(model());
-    if (!list || search.isEmpty() || list->rowCount() == 0)
+    if (search.isEmpty()) {
+        typed_.clear(); // as the platform's: an empty search starts the next one afresh
+        lastKey_.invalidate();
+        return;
+    }
+    if (!list || list->rowCount() == 0)
         return;
     // As the platform's own type-ahead: keys within the input interval add up; a new
     // text, or one key pressed again and again, starts at the row after the current.
@@ -56,6 +62,44 @@ void ResultTableView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void ResultTableView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && index.isValid()
+        && selectionModel()->isRowSelected(index.row(), {}) && selectionModel()->selectedRows().size() > 1) {
+        pressedOnChosen_ = index;
+        pressedAt_ = event->position().toPoint();
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    pressedOnChosen_ = QPersistentModelIndex();
+    QTableView::mousePressEvent(event);
+}
+
+void ResultTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (pressedOnChosen_.isValid()) {
+        if ((event->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
+            pressedOnChosen_ = QPersistentModelIndex();
+            startDrag(Qt::CopyAction);
+        }
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void ResultTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (pressedOnChosen_.isValid()) {
+        const QModelIndex index = pressedOnChosen_;
+        pressedOnChosen_ = QPersistentModelIndex();
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
 }
 
 void ResultTableView::contextMenuEvent(QContextMenuEvent* event)

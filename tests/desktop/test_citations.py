@@ -88,3 +88,27 @@ class CitationsTest(desktop.DesktopTest):
                                 "the file replaced by the export")
         self.assertEqual(text.count("TY  - MGZN\n"), 6, text)
         self.assertNotIn("earlier", text)
+
+    def test_a_failed_export_shows_its_error_on_top(self):
+        target = os.path.join(self.out_dir, "missing", "list.ris")
+        self.choose_export_file(target)
+        self.program.no_window("Export")
+        cannot = re.compile(r"Cannot write .*", re.S)
+        box = desktop.wait_for(lambda: next((w for w in self.program.windows() if w.name == "Error"
+                                             and desktop.find_all(w, role="label", name=cannot)), None),
+                               "the error box")
+        said = desktop.find(box, role="label", name=cannot).name
+        self.assertTrue(said.startswith("Cannot write %s: " % target), said)
+        desktop.wait_for(lambda: desktop.has_state(box, "active"), "the error box active")
+        self.assertFalse(any(w.name == "Export" for w in self.program.windows()), "no progress over the box")
+        desktop.click(desktop.find(box, role="push button", name="OK"))
+        desktop.wait_for(lambda: desktop.has_state(self.main, "active"), "the main window active again")
+        self.assertFalse(os.path.exists(os.path.dirname(target)))
+
+    def test_copy_citation_is_confirmed_on_the_status_line(self):
+        status = self.status_line()
+        desktop.press("ctrl+shift+c")
+        desktop.wait_equal(clipboard, FIRST_REFERENCE, "the reference line on the clipboard")
+        self.assert_text(status, "Citation copied")
+        desktop.click(self.button("Next record"))
+        self.assert_text(status, "Article 2/6")
