@@ -1,5 +1,6 @@
 #include "collection/CollectionTool.h"
 #include "collection/Interrupts.h"
+#include "collection/PdfReading.h"
 #include "platform/StandardOutput.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,11 @@ int main(int argc, char* argv[])
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QFile::decodeName(argv[i]);
+    // The text command reads each PDF in a process of its own, under bounds.
+    if (!arguments.isEmpty() && arguments.first() == QLatin1String(vantry::kPdfTextWorkerArgument)) {
+        QCoreApplication app(argc, argv);
+        return vantry::runPdfTextWorker(arguments.mid(1));
+    }
     // Only the demo draws (its PDFs need fonts); it needs no screen.
     std::unique_ptr<QCoreApplication> app;
     if (vantry::collectionToolDraws(arguments)) {

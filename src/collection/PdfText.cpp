@@ -99,34 +99,69 @@ QString rejoinGlyphLines(QPdfDocument& document, int page, const QString& text)
 
 } // namespace
 
-PdfText extractPdfText(const QString& fileName)
+QString joinLineEndHyphens(const QString& text)
+{
+    static const QChar Mark(0xFFFE);
+    if (!text.contains(Mark))
+        return text;
+    QString joined;
+    joined.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != Mark) {
+            joined.append(text[i]);
+            continue;
+        }
+        // The line break after the mark goes with it.
+        while (i + 1 < text.size() && isBreak(text[i + 1]))
+            ++i;
+    }
+    return joined;
+}
+
+PdfText extractPdfText(const QString& fileName, int pageBound, qint64 characterBound)
 {
     PdfText result;
     const QFileInfo info(fileName);
-    if (!info.isFile()) {
+    if (!info.exists()) {
         result.problem = QStringLiteral("the file does not exist");
+        return result;
+    }
+    result.status = PdfText::Status::Unreadable;
+    // A FIFO would block the reader; a directory is no document.
+    if (!info.isFile()) {
+        result.problem = QStringLiteral("not a regular file");
         return result;
     }
     QPdfDocument document;
     const QPdfDocument::Error error = document.load(fileName);
     if (error != QPdfDocument::Error::None) {
-        result.status = PdfText::Status::Unreadable;
         switch (error) {
-        case QPdfDocument::Error::IncorrectPassword: result.problem = QStringLiteral("the document is locked with a password"); break;
-        case QPdfDocument::Error::UnsupportedSecurityScheme: result.problem = QStringLiteral("the document's security scheme is not supported"); break;
+        case QPdfDocument::Error::IncorrectPassword: result.problem = QStringLiteral("encrypted (locked with a password)"); break;
+        case QPdfDocument::Error::UnsupportedSecurityScheme: result.problem = QStringLiteral("encrypted with a security scheme that is not supported"); break;
         case QPdfDocument::Error::FileNotFound:
         case QPdfDocument::Error::DataNotYetAvailable: result.problem = QStringLiteral("the file cannot be read"); break;
         default: result.problem = QStringLiteral("the file is not a readable PDF"); break;
         }
         return result;
     }
-    result.status = PdfText::Status::Read;
+    if (document.pageCount() > pageBound) {
+        result.problem = QStringLiteral("over the page bound (%1 pages, at most %2)").arg(document.pageCount()).arg(pageBound);
+        return result;
+    }
+    qint64 characters = 0;
     for (int page = 0; page < document.pageCount(); ++page) {
         QString text = document.getAllText(page).text();
         if (looksBrokenIntoGlyphs(text))
             text = rejoinGlyphLines(document, page, text);
-        result.pages.append(searchableText(text));
+        characters += text.size();
+        if (characters > characterBound) {
+            result.pages.clear();
+            result.problem = QStringLiteral("over the text bound (more than %1 characters by page %2)").arg(characterBound).arg(page + 1);
+            return result;
+        }
+        result.pages.append(searchableText(joinLineEndHyphens(text)));
     }
+    result.status = PdfText::Status::Read;
     return result;
 }
 

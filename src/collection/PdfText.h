@@ -18,7 +18,14 @@ struct PdfText {
     bool empty() const;
 };
 
-PdfText extractPdfText(const QString& fileName);
+// Reads in this process: a document of more than `pageBound` pages, or whose
+// text passes `characterBound` characters, is not read (Unreadable, with the
+// reason). Words hyphenated at a line end are joined.
+PdfText extractPdfText(const QString& fileName, int pageBound = 1 << 30, qint64 characterBound = qint64(1) << 40);
+
+// Qt PDF marks a hyphen at a line end, where the word goes on on the next line,
+// as U+FFFE: the word is joined, as pdftotext joins it.
+QString joinLineEndHyphens(const QString& text);
 
 // What extractPdfText does to a page's text; for text from elsewhere too.
 QString searchableText(const QString& text);

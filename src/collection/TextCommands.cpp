@@ -51,8 +51,8 @@ int runText(const ToolInvocation& call)
     progress.clear();
     const double seconds = clock.elapsed() / 1000.0;
     QTextStream& out = call.out;
+    // Missing PDFs are the collection's state (check lists them too); one that is there but cannot be read is a failure.
     listProblems(out, "Missing PDFs, their articles have no text", report.missing);
-    listProblems(out, "PDFs that cannot be read, their articles have no text", report.unreadable);
     listProblems(out, "PDFs without text (scanned pages?)", report.textless);
     out << "Wrote " << QDir::toNativeSeparators(QDir(dir).filePath(kTextIndexFileName)) << ": " << report.articles
         << " articles from " << report.documents << " documents";
@@ -64,7 +64,15 @@ int runText(const ToolInvocation& call)
         << QString::number(report.indexBytes / 1e6, 'f', 1) << " MB.\n";
     if (report.removedOld)
         out << "Removed the old " << kOldTextIndexFileName << ", which this version does not read.\n";
-    return 0;
+    // A document that could not be read is a failure, though the index holds all the others.
+    const qsizetype failed = report.unreadable.size();
+    if (failed == 0)
+        return 0;
+    out.flush();
+    for (const QString& problem : report.unreadable)
+        call.err << "vantry-collection: " << problem << ", its articles have no text\n";
+    call.err << "vantry-collection: " << failed << " of " << report.documents << " documents could not be read\n";
+    return 1;
 }
 
 int runFind(const ToolInvocation& call)

@@ -1,6 +1,7 @@
 #include "fulltext/XapianIndex.h" // first: see there
 #include "collection/TextIndexBuild.h"
 #include "collection/Interrupts.h"
+#include "collection/PdfReading.h"
 #include "collection/PdfText.h"
 #include "core/DocumentName.h"
 #include "core/IssueDate.h"
@@ -8,6 +9,7 @@
 #include "data/Connection.h"
 #include "data/Query.h"
 #include "data/Statements.h"
+#include "data/TableFileWriter.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -77,6 +79,11 @@ struct KeptIndex {
     QHash<qint32, Entry> entries;
 };
 
+// How the texts were taken from the PDFs: an index of an older reading (before
+// words hyphenated at a line end were joined) is read again in full.
+constexpr const char* ReadingKey = "vantry-text-reading";
+constexpr const char* Reading = "2";
+
 KeptIndex readKeptIndex(const QString& dir)
 {
     KeptIndex kept;
@@ -85,6 +92,8 @@ KeptIndex readKeptIndex(const QString& dir)
         return kept;
     try {
         kept.db = openTextIndex(file);
+        if (kept.db->get_metadata(ReadingKey) != Reading)
+            return {};
         for (auto it = kept.db->postlist_begin({}); it != kept.db->postlist_end({}); ++it) {
             const Xapian::Document document = kept.db->get_document(*it);
             kept.entries.insert(qint32(*it), {fromUtf8(document.get_value(textindex::Document)),
@@ -184,9 +193,10 @@ TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexPro
             db.replace_document(Xapian::docid(id), articleDocument(terms, fields.value(id), name, stamp, text));
         };
 
-        int position = 0;
+        // The documents kept go in at once; the others are read in parallel, each in a worker of its own.
+        QList<const TextDocument*> toRead;
+        QStringList files, stamps;
         for (const TextDocument& document : documents) {
-            ++position;
             const QString stamp = QFileInfo(document.fileName).isFile() ? documentStamp(document.fileName) : QString();
             bool current = kept.db && !stamp.isEmpty();
             for (qint32 id : document.articleIds) {
@@ -199,16 +209,21 @@ TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexPro
                     add(id, document.name, stamp, text);
                 continue;
             }
+            toRead.append(&document);
+            files.append(document.fileName);
+            stamps.append(stamp);
+        }
+        readPdfTexts(files, defaultPdfBounds(), [&](int index, const PdfText& text) {
+            const TextDocument& document = *toRead[index];
             if (progress)
-                progress(position, int(documents.size()), document);
-            const PdfText text = extractPdfText(document.fileName);
+                progress(index + 1, int(toRead.size()), document);
             if (text.status == PdfText::Status::Missing) {
                 report.missing.append(pdfName(document));
-                continue;
+                return;
             }
             if (text.status == PdfText::Status::Unreadable) {
                 report.unreadable.append(QStringLiteral("%1: %2").arg(pdfName(document), text.problem));
-                continue;
+                return;
             }
             ++report.documentsRead;
             report.pagesRead += int(text.pages.size());
@@ -217,9 +232,10 @@ TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexPro
             const std::string body = utf8(text.text());
             report.textBytes += qint64(body.size());
             for (qint32 id : document.articleIds)
-                add(id, document.name, stamp, body);
-        }
+                add(id, document.name, stamps[index], body);
+        });
         db.set_metadata(textindex::LayoutKey, textindex::Layout);
+        db.set_metadata(ReadingKey, Reading);
         db.commit();
         report.articles = int(db.get_doccount());
         kept = {};
@@ -234,6 +250,12 @@ TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexPro
         }
         db.close();
         removeFlatDirectory(building);
+        // On the disc before its name is, so that a crash never leaves a named index short of its pages.
+        if (!syncPath(part)) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(part);
+            throw Error(kind::File, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(part), reason));
+        }
         if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
             QFile::remove(part);
             throw Error(kind::File, QStringLiteral("Cannot put %1 in place: %2")
@@ -250,6 +272,7 @@ TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexPro
         removeFlatDirectory(building);
         throw;
     }
+    syncPath(dir);
     report.indexBytes = QFileInfo(target).size();
     if (const QString old = oldTextIndexFile(dir); !old.isEmpty())
         report.removedOld = QFile::remove(old);

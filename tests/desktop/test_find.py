@@ -67,8 +67,12 @@ def find_collection():
         text = f.read().replace(source + "/", target + "/")
     with open(settings, "w") as f:
         f.write(text)
-    subprocess.run([os.path.join(desktop.BUILD_DIR, "vantry-collection"), "text", target],
-                   check=True, capture_output=True, timeout=60)
+    # The fixture's other documents are stand-ins that no PDF reader reads: text names
+    # them and exits 1, and the index of the documents above is written all the same.
+    run = subprocess.run([os.path.join(desktop.BUILD_DIR, "vantry-collection"), "text", target],
+                         capture_output=True, timeout=60)
+    if run.returncode not in (0, 1) or not os.path.exists(os.path.join(target, "TEXT.XDB")):
+        raise RuntimeError("vantry-collection text failed: " + run.stderr.decode(errors="replace"))
     _find_collection = target
     return target
 
