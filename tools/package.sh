@@ -23,8 +23,13 @@ else
   git -C "$out/src" checkout -q "$(git -C "$top" rev-parse HEAD)"
 fi
 
+# debhelper gives the build a HOME of its own inside the tree, which its clean
+# step removes: the cache is named by its place, or nothing would be reused.
 if command -v ccache >/dev/null; then
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  CCACHE_DIR=$(ccache --get-config cache_dir)
+  # Paths taken relative to the clone, so that a clone elsewhere finds them too.
+  export CCACHE_DIR CCACHE_BASEDIR="$out/src"
 fi
 (cd "$out/src" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b >"$out/build.log" 2>&1) || {
   tail -40 "$out/build.log"; echo "package: dpkg-buildpackage failed (log: $out/build.log)"; exit 1; }
