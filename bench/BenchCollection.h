@@ -19,7 +19,7 @@ inline constexpr CollectionSize Sizes[] = {
 inline bool isDefaultSize(const CollectionSize& size) { return size.articles <= 100000; }
 
 // Bump when the generated data changes, so that cached collections are rebuilt.
-inline constexpr int GeneratorVersion = 1;
+inline constexpr int GeneratorVersion = 2;
 
 // A search text that about 1% of the keyword rows contain (without regard to case).
 inline const QString SearchText = QStringLiteral("GRID");

@@ -165,7 +165,7 @@ QString writeCacheOf(const QString& dir, const QString& programCache, const QStr
     qputenv("XDG_CACHE_HOME", QFile::encodeName(programCache));
     AuthorList authors;
     LoadAuthorDirectory(authors, dir);
-    const long peakBefore = peakResidentKb();
+    resetPeakResident();
     QElapsedTimer timer;
     timer.start();
     const CacheOutcome outcome = writeSideTableCache(dir, authors);
@@ -178,7 +178,7 @@ QString writeCacheOf(const QString& dir, const QString& programCache, const QStr
         .arg(seconds, 0, 'f', 1)
         .arg(file.size() / 1024.0, 0, 'f', 1)
         .arg(QDir::toNativeSeparators(file.fileName()))
-        .arg(std::max(peakBefore, peakResidentKb()) / 1024.0, 0, 'f', 1)
+        .arg(peakResidentKb() / 1024.0, 0, 'f', 1)
         .arg(firstRunWrote ? QStringLiteral("had written") : QStringLiteral("had not yet written"));
 }
 

@@ -33,7 +33,21 @@ namespace {
 const QStringList WholeList = {"SELECT * FROM ARTICLE", "ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\""};
 const QStringList TipQuery = {"SELECT * FROM ARTICLE", "WHERE (ARTICLE.\"Article Type\" = \"Tip\")",
                               "ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\""};
-const QStringList Bases[] = {WholeList, TipQuery, {"SELECT * FROM ARTICLE WHERE ARTICLE.\"Page Number\" < 20"}};
+QStringList dialogStatement(const QString& type, const QString& issue)
+{
+    QueryCriteria criteria;
+    criteria.type = !type.isEmpty();
+    criteria.typeText = type;
+    criteria.issue = !issue.isEmpty();
+    criteria.issueText = issue;
+    return buildQueryStatement(criteria).lines;
+}
+// The query dialog's for a type, an issue or both are found by their fields; the others by their ids.
+QList<QStringList> bases()
+{
+    return {WholeList, TipQuery, {"SELECT * FROM ARTICLE WHERE ARTICLE.\"Page Number\" < 20"},
+            dialogStatement("Tip", {}), dialogStatement({}, "3"), dialogStatement("Disk", "4"), dialogStatement("None", {})};
+}
 
 CollectionData randomCollection(unsigned seed)
 {
@@ -112,7 +126,7 @@ class SideTableCacheTest : public QObject {
         AuthorList authors;
         LoadAuthorDirectory(authors, dir);
         const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
-        for (const QStringList& base : Bases) {
+        for (const QStringList& base : bases()) {
             const qsizetype rows = readSortedFromKeys(*connection, base, 0, Qt::AscendingOrder, authors).size();
             for (int column = 0; column < ListColumnCount; ++column)
                 for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {

@@ -45,9 +45,19 @@ bool stampHolds(Connection& connection, const QString& schema, const QString& co
 
 std::optional<QStringList> typeAndIssueConditions(const QStringList& lines)
 {
+    if (!typeAndIssueCriteria(lines))
+        return std::nullopt;
     static const QStringList whole = allArticlesStatement(), wholeInOneLine = allArticlesStatementOneLine();
     if (lines == whole || lines == wholeInOneLine)
         return QStringList();
+    return lines.mid(kHeadLines, lines.size() - kHeadLines - kTailLines);
+}
+
+std::optional<QueryCriteria> typeAndIssueCriteria(const QStringList& lines)
+{
+    static const QStringList whole = allArticlesStatement(), wholeInOneLine = allArticlesStatementOneLine();
+    if (lines == whole || lines == wholeInOneLine)
+        return QueryCriteria();
     if (lines.size() < kHeadLines + kTailLines || lines.size() > kHeadLines + kTailLines + 2)
         return std::nullopt;
     const QStringList conditions = lines.mid(kHeadLines, lines.size() - kHeadLines - kTailLines);
@@ -68,7 +78,7 @@ std::optional<QStringList> typeAndIssueConditions(const QStringList& lines)
     }
     if (buildQueryStatement(criteria).lines != lines)
         return std::nullopt;
-    return conditions;
+    return criteria;
 }
 
 std::optional<qint64> storedArticleCount(Connection& connection, const QStringList& lines)

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/QueryStatement.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +23,8 @@ inline constexpr char kArticleCountStampTable[] = "ARTICLE_COUNT_STAMP";
 // line for line, the query dialog's statement for a type, an issue, both or
 // neither, or the main window's statement of every article; nothing otherwise.
 std::optional<QStringList> typeAndIssueConditions(const QStringList& lines);
+// The same statements read back into the dialog's criteria (none for the whole list).
+std::optional<QueryCriteria> typeAndIssueCriteria(const QStringList& lines);
 
 // The number of rows such a statement gives, from the stored counts; nothing
 // for any other statement, or when the counts are missing, not a stored table

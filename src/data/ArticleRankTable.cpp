@@ -12,9 +12,12 @@
 #include "platform/Error.h"
 
 #include <QFile>
+#include <QHash>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <cstring>
 #include <numeric>
 #include <sqlite3.h>
@@ -37,12 +40,40 @@ QString sourceStatement(RankedColumn column)
         .arg(fields.join(QStringLiteral(", ")), translateStatement(allArticlesStatement()));
 }
 
-// Keys of every article back to back, so that a million titles cost their bytes and an offset each.
-struct Keys {
-    QByteArray bytes;
-    std::vector<quint32> starts{0};
-    QByteArrayView at(size_t i) const { return QByteArrayView(bytes).sliced(starts[i], starts[i + 1] - starts[i]); }
-    size_t size() const { return starts.size() - 1; }
+// Keys of every article back to back, so that a million titles cost their bytes
+// and an offset each. Grown in place: the system moves a large block's pages
+// rather than copying them, where a QByteArray would hold the old block and the new.
+class Keys {
+public:
+    Keys() = default;
+    Keys(const Keys&) = delete;
+    Keys& operator=(const Keys&) = delete;
+    ~Keys() { std::free(data_); }
+
+    bool add(QByteArrayView key)
+    {
+        if (size_ + key.size() > capacity_) {
+            const qsizetype capacity = std::max<qsizetype>(size_ + key.size(), std::max<qsizetype>(1 << 16, capacity_ * 2));
+            if (capacity > std::numeric_limits<qint32>::max())
+                return false;
+            char* grown = static_cast<char*>(std::realloc(data_, size_t(capacity)));
+            if (!grown)
+                throw std::bad_alloc();
+            data_ = grown;
+            capacity_ = capacity;
+        }
+        std::memcpy(data_ + size_, key.data(), size_t(key.size()));
+        size_ += key.size();
+        starts_.push_back(quint32(size_));
+        return true;
+    }
+    QByteArrayView at(size_t i) const { return QByteArrayView(data_ + starts_[i], starts_[i + 1] - starts_[i]); }
+    size_t size() const { return starts_.size() - 1; }
+
+private:
+    char* data_ = nullptr;
+    qsizetype size_ = 0, capacity_ = 0;
+    std::vector<quint32> starts_{0};
 };
 
 std::vector<quint32> ranksOf(const Keys& keys)
@@ -187,6 +218,13 @@ bool writeArticleRanks(TableFileWriter& target, const std::function<Statement(co
 {
     std::vector<qint64> ids;
     std::vector<std::pair<RankedColumn, std::vector<quint32>>> ranks;
+    // Each article's issue and type, for a query of a type and issue to find its articles.
+    std::vector<qint64> issues;
+    bool wholeIssues = true;
+    std::vector<quint16> typeOf;
+    QList<QByteArray> types;
+    QHash<QByteArray, quint16> typeCode;
+    bool textTypes = true;
     for (const RankedColumn column : RankedColumns) {
         Statement rows = prepare(sourceStatement(column));
         Keys keys;
@@ -203,12 +241,25 @@ bool writeArticleRanks(TableFileWriter& target, const std::function<Statement(co
                 ids.push_back(id);
             else if (row >= ids.size() || ids[row] != id)
                 return false; // another order than the first pass's: nothing to stand on
+            if (column == RankedColumn::Issue) {
+                wholeIssues = wholeIssues && rows.type(1) == Statement::Type::Integer;
+                issues.push_back(rows.integer(1));
+            } else if (column == RankedColumn::Type && textTypes) {
+                const QByteArrayView type = rows.bytes(1);
+                textTypes = rows.type(1) == Statement::Type::Text && !type.contains('\0');
+                const QByteArray text = type.toByteArray();
+                auto at = typeCode.constFind(text);
+                if (at == typeCode.constEnd()) {
+                    textTypes = textTypes && types.size() < 0xFFFF;
+                    at = typeCode.insert(text, quint16(types.size()));
+                    types.append(text);
+                }
+                typeOf.push_back(*at);
+            }
             key.clear();
             appendColumnKey(key, rows, 1, column, authors);
-            keys.bytes.append(key);
-            if (keys.bytes.size() > std::numeric_limits<qint32>::max())
+            if (!keys.add(key))
                 return false;
-            keys.starts.push_back(quint32(keys.bytes.size()));
         }
         if (row != ids.size())
             return false;
@@ -233,6 +284,19 @@ bool writeArticleRanks(TableFileWriter& target, const std::function<Statement(co
             insert.bindBlob(2, packed(values));
             target.insert(insert);
         }
+        if (wholeIssues) {
+            insert.bind(1, QStringLiteral("Issue Of"));
+            insert.bindBlob(2, packed(issues));
+            target.insert(insert);
+        }
+        if (textTypes) {
+            insert.bind(1, QStringLiteral("Types"));
+            insert.bindBlob(2, types.join('\0'));
+            target.insert(insert);
+            insert.bind(1, QStringLiteral("Type Of"));
+            insert.bindBlob(2, packed(typeOf));
+            target.insert(insert);
+        }
     }
     Statement row = target.prepare(("INSERT INTO " + stampTable + " VALUES (?, ?, ?, ?, ?)").constData());
     row.bind(1, stamp.articleFileVersion);
@@ -244,23 +308,88 @@ bool writeArticleRanks(TableFileWriter& target, const std::function<Statement(co
     return true;
 }
 
+namespace {
+
+const QString ToolContext = QStringLiteral("Reading the sort ranks of table ARTICLE");
+
+// The schema of the ranks the tool stored and their stamp, while it holds for the article file as it stands.
+std::optional<std::pair<QString, Stamp>> toolsRanks(Connection& connection)
+{
+    const QString schema = connection.schemaOf(QStringLiteral("ARTICLE"));
+    // A view or a virtual table of that name is never read.
+    requireStoredTable(connection, schema, QLatin1String(kArticleRankTable), ToolContext);
+    requireStoredTable(connection, schema, QLatin1String(kArticleRankStampTable), ToolContext);
+    Statement read = connection.tryPrepare(stampSelect(schema));
+    const std::optional<Stamp> stamp = readStamp(read, ToolContext);
+    read.finalize();
+    const auto state = tableFileState(connection.tableFile(QStringLiteral("ARTICLE")));
+    if (stamp && stamp->collection.isEmpty() && state && state->version && qint64(*state->version) == stamp->articleFileVersion
+        && state->userVersion != 0 && qint64(state->userVersion) == stamp->articleOrder)
+        return std::pair<QString, Stamp>(schema, *stamp);
+    return std::nullopt;
+}
+
+std::optional<QByteArray> toolsRow(Connection& connection, const QString& schema, const QString& name)
+{
+    Statement row = connection.tryPrepare(rowSelect(schema));
+    if (row.isNull())
+        return std::nullopt;
+    row.bind(1, name);
+    if (!row.step(ToolContext) || row.type(0) != Statement::Type::Blob)
+        return std::nullopt;
+    return row.bytes(0).toByteArray();
+}
+
+} // namespace
+
+std::optional<std::vector<quint32>> storedPlacesOf(Connection& connection, const std::optional<QString>& type,
+                                                   const std::optional<qint64>& issue)
+{
+    try {
+        const auto ranks = toolsRanks(connection);
+        if (!ranks)
+            return std::nullopt;
+        const auto& [schema, stamp] = *ranks;
+        const size_t articles = size_t(stamp.articles);
+        std::vector<bool> chosen(articles, true);
+        if (issue) {
+            const auto bytes = toolsRow(connection, schema, QStringLiteral("Issue Of"));
+            const auto issues = bytes ? unpacked<qint64>(*bytes, articles) : std::nullopt;
+            if (!issues)
+                return std::nullopt;
+            for (size_t i = 0; i < articles; ++i)
+                chosen[i] = chosen[i] && (*issues)[i] == *issue;
+        }
+        if (type) {
+            const auto names = toolsRow(connection, schema, QStringLiteral("Types"));
+            const auto codes = toolsRow(connection, schema, QStringLiteral("Type Of"));
+            const auto typeOf = codes ? unpacked<quint16>(*codes, articles) : std::nullopt;
+            if (!names || !typeOf)
+                return std::nullopt;
+            const qsizetype wanted = names->split('\0').indexOf(type->toUtf8());
+            for (size_t i = 0; i < articles; ++i)
+                chosen[i] = chosen[i] && wanted >= 0 && (*typeOf)[i] == quint16(wanted);
+        }
+        std::vector<quint32> places;
+        for (size_t i = 0; i < articles; ++i)
+            if (chosen[i])
+                places.push_back(quint32(i));
+        return places;
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
 std::optional<StoredRanks> readStoredRanks(Connection& connection, RankedColumn column, const AuthorList& authors)
 {
-    const QString context = QStringLiteral("Reading the sort ranks of table ARTICLE");
     try {
-        const QString schema = connection.schemaOf(QStringLiteral("ARTICLE"));
-        // A view or a virtual table of that name is never read.
-        requireStoredTable(connection, schema, QLatin1String(kArticleRankTable), context);
-        requireStoredTable(connection, schema, QLatin1String(kArticleRankStampTable), context);
-        Statement read = connection.tryPrepare(stampSelect(schema));
-        const std::optional<Stamp> stamp = readStamp(read, context);
-        read.finalize();
-        const auto state = tableFileState(connection.tableFile(QStringLiteral("ARTICLE")));
-        if (stamp && stamp->collection.isEmpty() && state && state->version && qint64(*state->version) == stamp->articleFileVersion
-            && state->userVersion != 0 && qint64(state->userVersion) == stamp->articleOrder
-            && stamp->authorNames == authorNamesDigest(authors))
-            return readRows([&](const QByteArray& sql) { return connection.tryPrepare(sql); }, schema, column,
-                            stamp->articles, context);
+        if (const auto ranks = toolsRanks(connection); ranks && ranks->second.authorNames == authorNamesDigest(authors)) {
+            auto stored = readRows([&](const QByteArray& sql) { return connection.tryPrepare(sql); }, ranks->first, column,
+                                   ranks->second.articles, ToolContext);
+            if (stored)
+                stored->byTheTool = true;
+            return stored;
+        }
     } catch (const Error&) {
         // Damaged or missing ranks are no reason to fail: the cache, or the articles themselves, may still sort.
     }

@@ -53,7 +53,15 @@ bool writeArticleRanks(TableFileWriter& target, const std::function<Statement(co
 struct StoredRanks {
     std::vector<qint64> ids;
     std::vector<quint32> ranks;
+    bool byTheTool = false; // stored beside the articles, whose order the tool made (issue, page, id)
 };
+
+// The places in the main window's order of the articles of a type and issue
+// (either may be left open), from each article's type and issue stored with the
+// ranks; nothing when they are not stored (a table whose types are not all texts,
+// or whose issues not all whole numbers) or the ranks do not hold.
+std::optional<std::vector<quint32>> storedPlacesOf(Connection& connection, const std::optional<QString>& type,
+                                                   const std::optional<qint64>& issue);
 
 // The ranks stored beside the articles by the tool, or else in the user's cache,
 // while they match the tables as they stand and `authors`; nothing otherwise.

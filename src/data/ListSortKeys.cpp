@@ -47,13 +47,26 @@ void appendReal(QByteArray& key, double value)
     appendNumber(key, qint64(whole), value - whole);
 }
 
-void appendUnit(QByteArray& key, char16_t unit)
+// A character as its UTF-8 bytes, which compare as the code points do.
+void appendCharacter(QByteArray& key, char32_t c)
 {
-    key.append(char(unit >> 8));
-    key.append(char(unit & 0xff));
+    if (c < 0x80) {
+        key.append(char(c));
+    } else if (c < 0x800) {
+        key.append(char(0xC0 | (c >> 6)));
+        key.append(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        key.append(char(0xE0 | (c >> 12)));
+        key.append(char(0x80 | ((c >> 6) & 0x3F)));
+        key.append(char(0x80 | (c & 0x3F)));
+    } else {
+        key.append(char(0xF0 | (c >> 18)));
+        key.append(char(0x80 | ((c >> 12) & 0x3F)));
+        key.append(char(0x80 | ((c >> 6) & 0x3F)));
+        key.append(char(0x80 | (c & 0x3F)));
+    }
 }
 
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 } // namespace
 
@@ -96,27 +109,28 @@ void appendPageKey(QByteArray& key, const Statement& statement, int pageColumn, 
 
 void appendNaturalKey(QByteArray& key, QStringView text)
 {
-    const QString folded = text.toString().toCaseFolded();
+    const QList<uint> folded = text.toString().toCaseFolded().toUcs4();
     const qsizetype n = folded.size();
+    const auto digit = [&](qsizetype i) { return folded[i] >= '0' && folded[i] <= '9'; };
     for (qsizetype i = 0; i < n;) {
-        if (!isAsciiDigit(folded[i])) {
-            appendUnit(key, folded[i].unicode());
+        if (!digit(i)) {
+            appendCharacter(key, folded[i]);
             ++i;
             continue;
         }
-        // A run of digits: where a digit stands among the characters, then its
-        // length without leading zeros, then those digits.
+        // A run of digits: where a digit stands among the characters (no other
+        // character gives that byte), then its length without leading zeros, then those digits.
         qsizetype end = i;
-        while (end < n && isAsciiDigit(folded[end]))
+        while (end < n && digit(end))
             ++end;
         qsizetype first = i;
-        while (first + 1 < end && folded[first] == QLatin1Char('0'))
+        while (first + 1 < end && folded[first] == '0')
             ++first;
         const qsizetype digits = std::min<qsizetype>(end - first, 255);
-        appendUnit(key, u'0');
+        key.append('0');
         key.append(char(digits));
         for (qsizetype d = first; d < first + digits; ++d)
-            key.append(char(folded[d].unicode()));
+            key.append(char(folded[d]));
         i = end;
     }
 }
@@ -146,10 +160,10 @@ QByteArray authorsKey(const QStringList& names)
     QByteArray key(1, '\0');
     for (qsizetype k = 0; k < names.size(); ++k) {
         if (k > 0)
-            appendUnit(key, u'\0'); // lower than any character: a shorter list first
+            key.append('\0'); // lower than any character: a shorter list first
         const NameParts parts = nameParts(names[k]);
         appendNaturalKey(key, parts.family);
-        appendUnit(key, u'\1');
+        key.append('\1');
         appendNaturalKey(key, parts.given);
     }
     return key;

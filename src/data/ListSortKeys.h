@@ -19,7 +19,7 @@ namespace vantry {
 // - a "Disk" row's page number is its size in KB: all such rows after the pages;
 // - words and titles naturally, without regard to case: a run of digits counts
 //   as its number ("#24" before "#239"), other characters as their case-folded
-//   UTF-16 code units;
+//   code points (as UTF-8, a byte or so a character);
 // - authors by family name, then the given names, author by author; an article
 //   without authors after every one with them.
 

@@ -31,7 +31,7 @@ namespace vantry {
 namespace {
 
 // Bump when what the cache holds changes: files of an older form are then written anew.
-constexpr int CacheFormat = 2;
+constexpr int CacheFormat = 3;
 
 QString fileIdentity(const QString& file)
 {

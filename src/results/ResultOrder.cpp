@@ -292,11 +292,30 @@ std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection
     const bool descending = order == Qt::DescendingOrder;
     std::vector<quint32> rowRanks;
     std::vector<qint64> ids;
-    const std::optional<QStringList> conditions = typeAndIssueConditions(baseLines);
-    if (!rankedIds && conditions && conditions->isEmpty() && qsizetype(stored->ids.size()) == expectedRows) {
+    const std::optional<QueryCriteria> criteria = typeAndIssueCriteria(baseLines);
+    std::optional<std::vector<quint32>> places;
+    if (!rankedIds && criteria && (criteria->type || criteria->issue) && stored->byTheTool) {
+        // A query of a type and issue gives its articles in the tool's order, as the whole list: its
+        // articles are found by their type and issue stored beside the ranks.
+        bool whole = true;
+        const qint64 issue = criteria->issueText.toLongLong(&whole);
+        if (!criteria->issue || whole)
+            places = storedPlacesOf(connection, criteria->type ? std::optional<QString>(criteria->typeText) : std::nullopt,
+                                    criteria->issue ? std::optional<qint64>(issue) : std::nullopt);
+        if (places && qsizetype(places->size()) != expectedRows)
+            places.reset();
+    }
+    if (!rankedIds && criteria && !criteria->type && !criteria->issue && qsizetype(stored->ids.size()) == expectedRows) {
         // The whole list in the main window's order: the stored order itself.
         rowRanks = std::move(stored->ranks);
         ids = std::move(stored->ids);
+    } else if (places) {
+        rowRanks.reserve(places->size());
+        ids.reserve(places->size());
+        for (const quint32 place : *places) {
+            rowRanks.push_back(stored->ranks[place]);
+            ids.push_back(stored->ids[place]);
+        }
     } else {
         // The list's articles in its order, each with its rank found by its id.
         std::vector<std::pair<qint64, quint32>> rankOf(stored->ids.size());
