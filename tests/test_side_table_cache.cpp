@@ -9,6 +9,7 @@
 #include "core/QueryStatement.h"
 #include "data/ArticleCountTable.h"
 #include "data/KeywordListTable.h"
+#include "data/KeywordPostingTable.h"
 #include "data/ArticleRankTable.h"
 #include "data/AuthorDirectory.h"
 #include "data/Connection.h"
@@ -106,6 +107,18 @@ void setReadOnly(const QString& dir, bool readOnly)
     QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner | (readOnly ? QFileDevice::Permissions() : QFileDevice::WriteOwner));
 }
 
+// The bytes this process has read so far, as the system counts them.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 QList<QPair<int, qint64>> pairs(const std::vector<ListEntry>& entries)
 {
     QList<QPair<int, qint64>> out;
@@ -193,8 +206,8 @@ private slots:
         QVERIFY(!readStoredRanks(*connection, RankedColumn::Title, authors));
     }
 
-    // The counts of a query by type and issue, and the query dialog's keyword list, as the tool stores them.
-    void aPlainCollectionGetsItsCountsAndKeywordListInTheCache()
+    // The counts of a query by type and issue, the query dialog's keyword list and each keyword's articles, as the tool stores them.
+    void aPlainCollectionGetsItsCountsAndKeywordsInTheCache()
     {
         QTemporaryDir tool, dir;
         writeCollection(tool.path(), randomCollection(15));
@@ -214,9 +227,18 @@ private slots:
         }
         const auto toolList = readStoredKeywordList(*Connection::ownFor(tool.path()));
         QVERIFY(toolList && toolList->size() == 6);
+        const QStringList patterns{"%GRID%", "%rger", "Tab", "nothing"};
+        QList<std::vector<qint64>> posted;
+        for (const QString& pattern : patterns) {
+            const auto ids = postedArticles(*Connection::ownFor(tool.path()), pattern, {});
+            QVERIFY(ids);
+            posted.append(*ids);
+        }
+        QVERIFY(!posted[0].empty() && posted[3].empty());
         const std::unique_ptr<Connection> connection = Connection::ownFor(path);
         QVERIFY(!storedArticleCount(*connection, counts[1].first));
         QVERIFY(!readStoredKeywordList(*connection));
+        QVERIFY(!postedArticles(*connection, patterns[0], {}));
         AuthorList authors;
         LoadAuthorDirectory(authors, path);
         QCOMPARE(writeSideTableCache(path, authors), CacheOutcome::Written);
@@ -224,7 +246,45 @@ private slots:
         for (const auto& [lines, count] : counts)
             QCOMPARE(storedArticleCount(*connection, lines), std::optional<qint64>(count));
         QCOMPARE(readStoredKeywordList(*connection), toolList);
+        for (qsizetype k = 0; k < patterns.size(); ++k)
+            QCOMPARE(postedArticles(*connection, patterns[k], {}), std::optional<std::vector<qint64>>(posted[k]));
         setReadOnly(path, false);
+    }
+
+    // Start-up reads the authors' names from the cache, not the table's pages of biographies.
+    void startUpReadsTheNamesFromTheCache()
+    {
+        QTemporaryDir dir;
+        CollectionData d = randomCollection(16);
+        for (AuthorRow& a : d.authors)
+            a.bio = QString(4000, QChar(char16_t(u'a' + a.id % 26))) + QString::number(a.id);
+        for (int id = 31; id <= 400; ++id)
+            d.authors.append({id, QStringLiteral("Author %1").arg(id), QString(4000, QChar(u'b'))});
+        writeCollection(dir.path(), d);
+        runSql(dir.filePath("AUTHOR.DB"), "DROP INDEX AUTHOR_ID_NAME");
+        runSql(dir.filePath("ARTICLE.DB"), "DROP TABLE ARTICLE_RANK; DROP TABLE ARTICLE_RANK_STAMP");
+        setReadOnly(dir.path(), true);
+        QList<std::pair<qint64, QString>> names;
+        {
+            AuthorList before;
+            LoadAuthorDirectory(before, dir.path());
+            for (qsizetype k = 0; k < before.size(); ++k)
+                names.append({before.idAt(k), before.nameAt(k)});
+            QCOMPARE(writeSideTableCache(dir.path(), before), CacheOutcome::Written);
+        } // its connection closed: nothing of the table is held in memory
+        AuthorList after;
+        const qint64 read = bytesReadSoFar();
+        LoadAuthorDirectory(after, dir.path());
+        const qint64 bytes = bytesReadSoFar() - read;
+        QVERIFY2(bytes < QFileInfo(dir.filePath("AUTHOR.DB")).size() / 10, qPrintable(QString::number(bytes)));
+        QCOMPARE(after.size(), names.size());
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            QCOMPARE(after.idAt(k), names[k].first);
+            QCOMPARE(after.nameAt(k), names[k].second);
+        }
+        for (qsizetype k : {qsizetype(0), qsizetype(250), names.size() - 1})
+            QCOMPARE(after.bioAt(k), d.authors[k].bio.toUtf8());
+        setReadOnly(dir.path(), false);
     }
 
     void aPlainCollectionGetsItsRanksInTheCache()

@@ -256,7 +256,7 @@ bool writeArticleRanks(TableFileWriter& target, const std::function<Statement(co
                 }
                 typeOf.push_back(*at);
             }
-            key.clear();
+            key.resize(0); // its room kept for the next
             appendColumnKey(key, rows, 1, column, authors);
             if (!keys.add(key))
                 return false;

@@ -2,6 +2,7 @@
 #include "data/Connection.h"
 #include "data/FieldNames.h"
 #include "data/FieldValues.h"
+#include "data/SideTableCache.h"
 #include "data/TableReader.h"
 #include "platform/Error.h"
 
@@ -167,6 +168,14 @@ void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir)
     if (names.isNull()) {
         loadWhole(list, databaseDir); // a missing field, or no row numbers: as a whole read goes
         return;
+    }
+    // The names in the user's cache, where the tool wrote no index of them: the table's pages are then
+    // read only for the biographies shown.
+    if (const QString cache = cachedSideTables(*connection); !cache.isEmpty()) {
+        Statement cached = connection->tryPrepare(
+            QStringLiteral("SELECT \"Row\", \"AUTHOR ID\", \"NAME\" FROM %1.\"%2\" ORDER BY rowid").arg(cache, QLatin1String(kAuthorNameTable)).toUtf8());
+        if (!cached.isNull())
+            names = std::move(cached);
     }
     list.setBiographySource(bioColumn.isEmpty() ? nullptr : std::make_shared<TableBiographies>(connection, bioColumn));
     while (names.step(AuthorReading)) {

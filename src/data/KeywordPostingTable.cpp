@@ -1,6 +1,7 @@
 #include "data/KeywordPostingTable.h"
 #include "data/Connection.h"
 #include "data/KeywordListTable.h"
+#include "data/SideTableCache.h"
 #include "data/Statement.h"
 #include "data/TableFileCheck.h"
 #include "platform/Error.h"
@@ -105,13 +106,27 @@ std::optional<std::vector<qint64>> postedArticles(Connection& connection, const 
 {
     const QString context = QStringLiteral("Reading the keyword postings of table KEYWORD");
     try {
-        const QString schema = connection.schemaOf(QStringLiteral("KEYWORD"));
-        // A view or a virtual table of that name is never read: the statement then reads the keyword rows.
-        requireStoredTable(connection, schema, QLatin1String(kKeywordPostingTable), context);
-        requireStoredTable(connection, schema, QLatin1String(kKeywordPostingStampTable), context);
-        const auto stamp = readStamp(connection, schema, context);
-        if (!stamp || !stampHolds(connection, *stamp, schema, context))
-            return std::nullopt;
+        QString schema = connection.schemaOf(QStringLiteral("KEYWORD"));
+        std::optional<std::array<qint64, kStampFields>> stamp;
+        try {
+            // A view or a virtual table of that name is never read: the statement then reads the keyword rows.
+            requireStoredTable(connection, schema, QLatin1String(kKeywordPostingTable), context);
+            requireStoredTable(connection, schema, QLatin1String(kKeywordPostingStampTable), context);
+            stamp = readStamp(connection, schema, context);
+            if (stamp && !stampHolds(connection, *stamp, schema, context))
+                stamp.reset();
+        } catch (const Error&) {
+        }
+        if (!stamp) {
+            // Else the postings in the user's cache, whose file is this collection's as it stands.
+            schema = cachedSideTables(connection);
+            if (schema.isEmpty())
+                return std::nullopt;
+            requireStoredTable(connection, schema, QLatin1String(kKeywordPostingTable), context);
+            stamp = readStamp(connection, schema, context);
+            if (!stamp || (*stamp)[4] < 0 || (*stamp)[4] > qint64(UINT32_MAX))
+                return std::nullopt;
+        }
 
         // The engine's own LIKE over the distinct keywords: the same matches as over every keyword row.
         // The keywords come from the tool's index on them when the engine takes it; the postings after.

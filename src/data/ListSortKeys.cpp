@@ -107,15 +107,34 @@ void appendPageKey(QByteArray& key, const Statement& statement, int pageColumn, 
     appendNumberKey(key, statement, pageColumn);
 }
 
-void appendNaturalKey(QByteArray& key, QStringView text)
+void appendNaturalKeyUtf8(QByteArray& key, QByteArrayView utf8)
 {
-    const QList<uint> folded = text.toString().toCaseFolded().toUcs4();
-    const qsizetype n = folded.size();
-    const auto digit = [&](qsizetype i) { return folded[i] >= '0' && folded[i] <= '9'; };
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+    const qsizetype n = utf8.size();
+    const auto digit = [&](qsizetype i) { return bytes[i] >= '0' && bytes[i] <= '9'; };
     for (qsizetype i = 0; i < n;) {
-        if (!digit(i)) {
-            appendCharacter(key, folded[i]);
+        const unsigned char b = bytes[i];
+        if (b < 0x80 && !digit(i)) {
+            key.append(char(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b)); // ASCII folds to itself but the capitals
             ++i;
+            continue;
+        }
+        if (b >= 0x80) {
+            // One character of two to four bytes; a byte that starts none stands for the replacement character.
+            const int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+            char32_t c = length == 4 ? b & 0x07 : length == 3 ? b & 0x0F : b & 0x1F;
+            bool whole = length > 0 && i + length <= n;
+            for (int k = 1; whole && k < length; ++k) {
+                whole = (bytes[i + k] & 0xC0) == 0x80;
+                c = (c << 6) | (bytes[i + k] & 0x3F);
+            }
+            if (!whole) {
+                appendCharacter(key, 0xFFFD);
+                ++i;
+                continue;
+            }
+            appendCharacter(key, QChar::toCaseFolded(c));
+            i += length;
             continue;
         }
         // A run of digits: where a digit stands among the characters (no other
@@ -124,16 +143,17 @@ void appendNaturalKey(QByteArray& key, QStringView text)
         while (end < n && digit(end))
             ++end;
         qsizetype first = i;
-        while (first + 1 < end && folded[first] == '0')
+        while (first + 1 < end && bytes[first] == '0')
             ++first;
         const qsizetype digits = std::min<qsizetype>(end - first, 255);
         key.append('0');
         key.append(char(digits));
-        for (qsizetype d = first; d < first + digits; ++d)
-            key.append(char(folded[d]));
+        key.append(reinterpret_cast<const char*>(bytes + first), digits);
         i = end;
     }
 }
+
+void appendNaturalKey(QByteArray& key, QStringView text) { appendNaturalKeyUtf8(key, text.toUtf8()); }
 
 QByteArray naturalKey(QStringView text)
 {
@@ -189,7 +209,7 @@ void appendColumnKey(QByteArray& key, const Statement& row, int first, RankedCol
                       row.type(first + 1) == Statement::Type::Text && row.bytes(first + 1) == QByteArrayView("Disk"));
         return;
     case RankedColumn::Type:
-    case RankedColumn::Title: appendNaturalKey(key, row.text(first)); return;
+    case RankedColumn::Title: appendNaturalKeyUtf8(key, row.bytes(first)); return;
     case RankedColumn::Authors: {
         QStringList names;
         for (int k = 0; k < 3; ++k) {

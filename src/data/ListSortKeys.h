@@ -32,6 +32,8 @@ void appendPageKey(QByteArray& key, const Statement& statement, int pageColumn, 
 
 // Appends the natural key of `text`, the form a title and a type sort by.
 void appendNaturalKey(QByteArray& key, QStringView text);
+// The same from the text's UTF-8 bytes, as the engine holds them.
+void appendNaturalKeyUtf8(QByteArray& key, QByteArrayView utf8);
 QByteArray naturalKey(QStringView text);
 
 // The family name and the given names of a name as the table writes it: "Family,

@@ -4,6 +4,7 @@
 #include "data/Connection.h"
 #include "data/DistinctTexts.h"
 #include "data/KeywordListTable.h"
+#include "data/KeywordPostingTable.h"
 #include "data/Statement.h"
 #include "data/TableFileWriter.h"
 #include "platform/Error.h"
@@ -31,7 +32,7 @@ namespace vantry {
 namespace {
 
 // Bump when what the cache holds changes: files of an older form are then written anew.
-constexpr int CacheFormat = 3;
+constexpr int CacheFormat = 5;
 
 QString fileIdentity(const QString& file)
 {
@@ -129,6 +130,132 @@ void writeKeywordList(TableFileWriter& target, Connection& collection, const std
     }
     target.exec("CREATE TABLE " + stamp + " (\"File Version\" INTEGER, \"Last Row\" INTEGER)");
     target.exec("INSERT INTO " + stamp + " VALUES (0, " + QByteArray::number(rows) + ")");
+}
+
+// Each distinct keyword's articles in the article order ("Issue #", "Page Number",
+// "Article ID"), as the tool stores them; only where "Article ID" is the table's
+// own row number, by which the program then reads each article.
+void writeKeywordPostings(TableFileWriter& target, Connection& collection, const std::function<bool()>& stopped)
+{
+    const QString schema = collection.schemaOf(QStringLiteral("ARTICLE"));
+    bool idIsRowNumber = false;
+    {
+        Statement fields = collection.tryPrepare(
+            QStringLiteral("SELECT name, type, pk FROM pragma_table_info('ARTICLE', '%1')").arg(schema).toUtf8());
+        int keys = 0;
+        while (!fields.isNull() && fields.step(QStringLiteral("Reading the fields of table ARTICLE"))) {
+            if (fields.integer(2) > 0) {
+                ++keys;
+                idIsRowNumber = fields.text(0).compare(QLatin1String("Article ID"), Qt::CaseInsensitive) == 0
+                                && fields.text(1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+            }
+        }
+        idIsRowNumber = idIsRowNumber && keys == 1;
+    }
+    if (!idIsRowNumber)
+        return;
+    const auto checkStop = [&](qint64 row) {
+        if (row % 4096 == 0 && stopped && stopped())
+            throw Error(kind::Database, QStringLiteral("Stopped"));
+    };
+    std::vector<std::pair<qint64, quint32>> placeOf; // by id
+    std::vector<quint32> idAt;
+    {
+        Statement order = collection.prepare(QStringLiteral(
+            "SELECT ARTICLE.\"Article ID\" FROM ARTICLE ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\", ARTICLE.\"Article ID\""));
+        while (order.step(QStringLiteral("Reading table ARTICLE"))) {
+            checkStop(qint64(idAt.size()) + 1);
+            const qint64 id = order.integer(0);
+            if (id < 0 || id > qint64(UINT32_MAX) || idAt.size() >= UINT32_MAX)
+                return; // beyond what the postings hold
+            placeOf.push_back({id, quint32(idAt.size())});
+            idAt.push_back(quint32(id));
+        }
+    }
+    std::sort(placeOf.begin(), placeOf.end());
+    // Each keyword as it is bound, with the places of its articles; a keyword row
+    // whose article is missing joins nothing, as in the statement.
+    QHash<QByteArray, std::vector<quint32>> placesOf;
+    qint64 lastRow = 0;
+    {
+        Statement rows = collection.prepare(QStringLiteral("SELECT KEYWORD.\"Article ID\", KEYWORD.\"Keyword\", KEYWORD.rowid FROM KEYWORD"));
+        qint64 read = 0;
+        while (rows.step(QStringLiteral("Reading table KEYWORD"))) {
+            checkStop(++read);
+            lastRow = std::max(lastRow, rows.integer(2));
+            if (rows.type(0) != Statement::Type::Integer || rows.type(1) != Statement::Type::Text)
+                continue; // joins no article as the tool writes its keywords: the postings are not for this table
+            const auto at = std::lower_bound(placeOf.begin(), placeOf.end(), std::pair<qint64, quint32>(rows.integer(0), 0));
+            if (at != placeOf.end() && at->first == rows.integer(0))
+                placesOf[rows.bytes(1).toByteArray()].push_back(at->second);
+        }
+    }
+    const QByteArray table(kKeywordPostingTable), stampTable(kKeywordPostingStampTable);
+    target.exec("CREATE TABLE " + table + " (\"Keyword\" TEXT, \"Articles\" BLOB)");
+    {
+        Statement insert = target.prepare(("INSERT INTO " + table + " VALUES (?, ?)").constData());
+        std::vector<Posting> postings;
+        for (auto it = placesOf.begin(); it != placesOf.end(); ++it) {
+            std::vector<quint32>& places = it.value();
+            std::sort(places.begin(), places.end());
+            places.erase(std::unique(places.begin(), places.end()), places.end());
+            postings.clear();
+            for (const quint32 place : places)
+                postings.push_back({place, idAt[place]});
+            insert.bindUtf8(1, it.key());
+            insert.bindBlob(2, packPostings(postings));
+            target.insert(insert);
+        }
+    }
+    target.exec("CREATE INDEX " + table + "_KEYWORD ON " + table + " (\"Keyword\")");
+    target.exec("CREATE TABLE " + stampTable
+                + " (\"Keyword File Version\" INTEGER, \"Keyword Last Row\" INTEGER, \"Article File Version\" INTEGER,"
+                  " \"Article Order\" INTEGER, \"Articles\" INTEGER)");
+    target.exec("INSERT INTO " + stampTable + " VALUES (0, " + QByteArray::number(lastRow) + ", 0, 0, "
+                + QByteArray::number(qint64(idAt.size())) + ")");
+}
+
+// The authors' rows, ids and names as the table holds them, in key order.
+void writeAuthorNames(TableFileWriter& target, Connection& collection, const std::function<bool()>& stopped)
+{
+    QString idColumn, nameColumn;
+    {
+        collection.attachTable(QStringLiteral("AUTHOR"));
+        const Statement whole = collection.prepare(QStringLiteral("SELECT * FROM \"AUTHOR\""));
+        for (int c = 0; c < whole.columnCount(); ++c) {
+            if (whole.columnName(c).compare(QLatin1String("AUTHOR ID"), Qt::CaseInsensitive) == 0)
+                idColumn = whole.columnName(c);
+            else if (whole.columnName(c).compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0)
+                nameColumn = whole.columnName(c);
+        }
+    }
+    if (idColumn.isEmpty() || nameColumn.isEmpty())
+        return; // start-up reports the table as it is
+    const auto quoted = [](QString name) { return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+    Statement rows = collection.tryPrepare(QStringLiteral("SELECT rowid, %1, %2 FROM \"AUTHOR\" ORDER BY rowid")
+                                               .arg(quoted(idColumn), quoted(nameColumn))
+                                               .toUtf8());
+    if (rows.isNull())
+        return;
+    const QByteArray table(kAuthorNameTable);
+    target.exec("CREATE TABLE " + table + " (\"Row\" INTEGER, \"AUTHOR ID\", \"NAME\")");
+    Statement insert = target.prepare(("INSERT INTO " + table + " VALUES (?, ?, ?)").constData());
+    qint64 read = 0;
+    while (rows.step(QStringLiteral("Reading table AUTHOR"))) {
+        if (++read % 4096 == 0 && stopped && stopped())
+            throw Error(kind::Database, QStringLiteral("Stopped"));
+        insert.bind(1, rows.integer(0));
+        for (int c = 1; c < 3; ++c) {
+            switch (rows.type(c)) {
+            case Statement::Type::Integer: insert.bind(c + 1, rows.integer(c)); break;
+            case Statement::Type::Real: insert.bindReal(c + 1, rows.real(c)); break;
+            case Statement::Type::Text: insert.bindUtf8(c + 1, rows.bytes(c)); break;
+            case Statement::Type::Blob: insert.bindBlob(c + 1, rows.bytes(c)); break;
+            case Statement::Type::Null: break;
+            }
+        }
+        target.insert(insert);
+    }
 }
 
 // Every column's ranks read back whole.
@@ -281,7 +408,15 @@ CacheOutcome writeSideTableCache(const QString& dir, const AuthorList& authors, 
         if (!written)
             return stopped && stopped() ? CacheOutcome::Stopped : CacheOutcome::Failed;
         writeArticleCounts(target, *connection, qint64(version.value_or(0)));
-        writeKeywordList(target, *connection, stopped);
+        writeAuthorNames(target, *connection, stopped);
+        try {
+            writeKeywordList(target, *connection, stopped);
+            writeKeywordPostings(target, *connection, stopped);
+        } catch (const Error&) {
+            // Without a keyword table that reads, the rest still serves; a stop ends it all.
+            if (stopped && stopped())
+                return CacheOutcome::Stopped;
+        }
         // Last, so that a file without it was never finished.
         target.exec(QByteArray("CREATE TABLE ") + kSideTableCacheStampTable + " (\"Collection\" TEXT)");
         {
@@ -303,6 +438,8 @@ CacheOutcome writeSideTableCache(const QString& dir, const AuthorList& authors, 
 SideTableCacheWriter::SideTableCacheWriter(const QString& dir, AuthorList authors, std::function<void(CacheOutcome)> done)
     : stop_(std::make_shared<std::atomic_bool>(false))
 {
+    // The names alone: the biographies' source is the window's connection, for its thread only.
+    authors.setBiographySource(nullptr);
     thread_ = std::thread([dir, authors = std::move(authors), done = std::move(done), stop = stop_] {
         lowerThisThread();
         const CacheOutcome outcome = writeSideTableCache(dir, authors, [stop] { return stop->load(); });

@@ -34,6 +34,10 @@ void trimSideTableCache(const QString& keep, qint64 maxBytes = SideTableCacheByt
 
 class Connection;
 
+// The authors' ids and names with their table rows, in key order, for start-up
+// to read without the biographies' pages (the tool's index of them does the same).
+inline constexpr char kAuthorNameTable[] = "AUTHOR_NAME";
+
 // The cache's own stamp: the identity of the collection its file was written for.
 inline constexpr char kSideTableCacheStampTable[] = "SIDE_TABLE_CACHE";
 

@@ -384,7 +384,7 @@ std::vector<ListEntry> readSortedFromKeys(Connection& connection, const QStringL
         if (!source.step())
             break;
         ids.push_back(statement.integer(0));
-        key.clear();
+        key.resize(0); // its room kept for the next
         appendColumnKey(key, statement, 1, rankedColumn(column), authors);
         keys.add(key);
     }
