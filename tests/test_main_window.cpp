@@ -190,8 +190,8 @@ private slots:
         QCOMPARE(answered.count, shown ? 2 : 0);
         if (shown) {
             // A tool button clicks itself a moment after its access key.
-            QTRY_COMPARE_WITH_TIMEOUT(launcher.starts().size(), 1, 2000);
-            QTRY_COMPARE_WITH_TIMEOUT(boxes.count(), 1, 2000);
+            QTRY_COMPARE(launcher.starts().size(), 1);
+            QTRY_COMPARE(boxes.count(), 1);
         } else {
             QCoreApplication::sendPostedEvents();
             QCOMPARE(launcher.starts().size(), 0);
