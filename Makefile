@@ -2,6 +2,8 @@
 # installed here when it is missing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Precompiled Qt headers for the builds made here (PCH=OFF for a build that ccache caches).
+PCH ?= ON
 BUILD_PACKAGES = cmake g++ make pkg-config qt6-base-dev qt6-pdf-dev libqt6sql6-sqlite libsqlite3-dev libxapian-dev fonts-dejavu-core xorriso libxcb-damage0-dev
 RUN_PACKAGES = mupdf
 # The desktop tier: a virtual screen, a window manager, the accessibility bus, X tools (xclip reads the clipboard).
@@ -35,7 +37,7 @@ deps:
 	$(call install_missing,$(BUILD_PACKAGES))
 
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRY_PCH=$(PCH)
 
 build: configure
 	cmake --build $(BUILD) -j$(JOBS)
@@ -120,7 +122,7 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_aft
 .PHONY: test-sanitize
 test-sanitize: deps
 	$(call install_missing,$(SANITIZE_PACKAGES) $(TEST_PACKAGES))
-	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVANTRY_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVANTRY_SANITIZE=ON -DVANTRY_PCH=$(PCH)
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target vantry-tests
 	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS) \
 	  -E '^test_hostile_files$$'
@@ -134,6 +136,6 @@ FUZZ_PACKAGES = clang-14 libclang-rt-14-dev
 .PHONY: fuzz
 fuzz: deps
 	$(call install_missing,$(FUZZ_PACKAGES))
-	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRY_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRY_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DVANTRY_PCH=$(PCH)
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target vantry-fuzz-targets
 	$(SANITIZER_ENV) FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)
