@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <sys/stat.h>
@@ -190,15 +191,15 @@ private slots:
             ps.waitForFinished();
             return QString::fromLatin1(ps.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir + "/TEXT.XDB.build.part") && workers().size() == 1, 30000);
-        const QString worker = workers().first();
+        // The good document is read, so the looping one has its worker too.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(dir + "/TEXT.XDB.build.part") && workers().size() >= 1, 30000);
+        const QStringList started = workers();
         ::kill(pid_t(tool.processId()), signal);
         QVERIFY(tool.waitForFinished(30000));
         QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
         QCOMPARE(tool.exitCode(), signal);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists("/proc/" + worker + "/cmdline")
-                                     || !readAll("/proc/" + worker + "/cmdline").contains("pdf-text-worker"),
-                                 30000);
+        const auto gone = [](const QString& pid) { return !readAll("/proc/" + pid + "/cmdline").contains("pdf-text-worker"); };
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(started.begin(), started.end(), gone), 30000);
         QCOMPARE(QFileInfo::exists(dir + "/TEXT.XDB.build.part"), signal == SIGKILL);
         if (signal == SIGKILL) {
             const ToolRun check = runBuiltTool({"check", dir});

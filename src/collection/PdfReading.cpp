@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
@@ -25,6 +26,9 @@ namespace {
 // Pages travel from the worker as UTF-8 with a form feed after each: the text
 // holds no control characters but line ends and tabs (searchableText).
 constexpr char PageEnd = '\f';
+// A worker reads this many documents, then a fresh one goes on: what one
+// document leaves allocated does not narrow the next one's memory bound for long.
+constexpr int DocumentsPerWorker = 64;
 
 QString workerProgram()
 {
@@ -34,6 +38,16 @@ QString workerProgram()
     // Tests and tools linked with the library find the tool beside them.
     const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("vantry-collection"));
     return QFileInfo(beside).isExecutable() ? beside : QString();
+}
+
+// The cores this process may run on (taskset, a container's share), not all the machine has.
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return qMax(1, QThread::idealThreadCount());
 }
 
 PdfText failed(const QString& problem, PdfText::Status status = PdfText::Status::Unreadable)
@@ -56,20 +70,33 @@ QString signalText(int signal)
     }
 }
 
-// The cores this process may run on (taskset, a container's share), not all the machine has.
-int usableCores()
+// A message between the two sides: a letter, the payload's length, a line end, the payload.
+QByteArray message(char kind, const QByteArray& payload)
 {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return CPU_COUNT(&set);
-    return qMax(1, QThread::idealThreadCount());
+    return kind + QByteArray::number(payload.size()) + '\n' + payload;
 }
 
-// One document in its worker.
-struct Reading {
-    int index = 0;
+// Takes one whole message off the front of `buffer`, if it holds one.
+bool takeMessage(QByteArray& buffer, char& kind, QByteArray& payload)
+{
+    const qsizetype end = buffer.indexOf('\n');
+    if (end < 1)
+        return false;
+    bool ok = false;
+    const qsizetype size = buffer.mid(1, end - 1).toLongLong(&ok);
+    if (!ok || size < 0 || buffer.size() < end + 1 + size)
+        return false;
+    kind = buffer[0];
+    payload = buffer.mid(end + 1, size);
+    buffer.remove(0, end + 1 + size);
+    return true;
+}
+
+// One worker process and the document it is reading.
+struct Worker {
     std::unique_ptr<QProcess> process;
+    int index = -1; // the document it reads; -1: idle
+    int documents = 0;
     QByteArray out;
     QElapsedTimer clock;
     bool overTime = false;
@@ -82,7 +109,13 @@ public:
                 const std::function<void(int, const PdfText&)>& take)
         : files_(files), bounds_(bounds), program_(program), take_(take)
     {
-        workers_ = bounds.workers > 0 ? bounds.workers : usableCores();
+        workers_.resize(size_t(bounds.workers > 0 ? bounds.workers : usableCores()));
+    }
+
+    ~ReadingPool()
+    {
+        for (Worker& w : workers_)
+            stop(w);
     }
 
     void run()
@@ -90,22 +123,24 @@ public:
         QTimer watch; // the wall-clock bound, checked a few times a second
         QObject::connect(&watch, &QTimer::timeout, [this] { enforceTime(); });
         watch.start(200);
-        startMore();
+        feed();
         while (delivered_ < files_.size())
             loop_.exec();
     }
 
 private:
-    void startMore()
+    // Gives every idle worker its next document, in order.
+    void feed()
     {
-        // Results are handed on in order: at most a few finished ones wait for a slow one before them.
-        while (next_ < files_.size() && int(running_.size()) < workers_ && next_ - delivered_ < 4 * workers_) {
-            const int index = next_++;
-            if (const std::optional<PdfText> early = precheck(files_[index])) {
-                finish(index, *early);
-                continue;
+        for (Worker& w : workers_) {
+            while (w.index < 0 && next_ < files_.size() && next_ - delivered_ < 4 * int(workers_.size())) {
+                const int index = next_++;
+                if (const std::optional<PdfText> early = precheck(files_[index])) {
+                    finish(index, *early);
+                    continue;
+                }
+                send(w, index);
             }
-            start(index);
         }
         deliver();
     }
@@ -121,93 +156,128 @@ private:
         return std::nullopt;
     }
 
-    void start(int index)
+    void send(Worker& w, int index)
     {
-        auto reading = std::make_unique<Reading>();
-        reading->index = index;
-        reading->process = std::make_unique<QProcess>();
-        QProcess* process = reading->process.get();
+        if (!w.process || w.documents >= DocumentsPerWorker) {
+            stop(w);
+            start(w);
+        }
+        w.index = index;
+        w.out.clear();
+        w.overTime = w.overText = false;
+        ++w.documents;
+        w.clock.start();
+        w.process->write(message('D', QFile::encodeName(files_[index])));
+    }
+
+    void start(Worker& w)
+    {
+        w.process = std::make_unique<QProcess>();
+        w.documents = 0;
+        QProcess* process = w.process.get();
         const rlim_t memory = rlim_t(bounds_.memoryBytes);
-        const rlim_t seconds = rlim_t(bounds_.seconds);
-        process->setChildProcessModifier([memory, seconds] {
+        process->setChildProcessModifier([memory] {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
             // The sanitizers reserve terabytes of address space up front.
             const rlimit space{memory, memory};
             ::setrlimit(RLIMIT_AS, &space);
 #endif
-            const rlimit cpu{seconds, seconds + 5};
-            ::setrlimit(RLIMIT_CPU, &cpu);
             const rlimit core{0, 0};
             ::setrlimit(RLIMIT_CORE, &core);
         });
-        Reading* raw = reading.get();
-        QObject::connect(process, &QProcess::readyReadStandardOutput, [this, raw] {
-            raw->out += raw->process->readAllStandardOutput();
-            // The worker keeps to the bound itself; this holds should it not.
-            if (raw->out.size() > 4 * bounds_.characters + bounds_.pages + 1024 && !raw->overText) {
-                raw->overText = true;
-                raw->process->kill();
-            }
-        });
-        QObject::connect(process, &QProcess::finished, [this, raw](int, QProcess::ExitStatus) { finished(raw); });
+        Worker* raw = &w;
+        QObject::connect(process, &QProcess::readyReadStandardOutput, [this, raw] { readFrom(*raw); });
+        QObject::connect(process, &QProcess::finished, [this, raw](int, QProcess::ExitStatus) { ended(*raw); });
         QObject::connect(process, &QProcess::errorOccurred, [this, raw](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
-                finished(raw);
+                ended(*raw);
         });
         process->start(program_, {QString::fromLatin1(kPdfTextWorkerArgument), QString::number(bounds_.pages),
-                                  QString::number(bounds_.characters), files_[index]});
-        reading->clock.start();
-        running_.push_back(std::move(reading));
+                                  QString::number(bounds_.characters), QString::number(bounds_.seconds)});
+    }
+
+    void stop(Worker& w)
+    {
+        if (!w.process)
+            return;
+        QProcess* process = w.process.release();
+        QObject::disconnect(process, nullptr, nullptr, nullptr);
+        process->closeWriteChannel(); // an idle worker ends at the end of its input
+        if (w.index >= 0)
+            process->kill();
+        process->waitForFinished(5000);
+        delete process;
+    }
+
+    void readFrom(Worker& w)
+    {
+        w.out += w.process->readAllStandardOutput();
+        // The worker keeps to the bound itself; this holds should it not.
+        if (w.out.size() > 4 * bounds_.characters + bounds_.pages + 1024 && !w.overText) {
+            w.overText = true;
+            w.process->kill();
+            return;
+        }
+        char kind = 0;
+        QByteArray payload;
+        if (w.index < 0 || !takeMessage(w.out, kind, payload))
+            return;
+        PdfText text;
+        if (kind == 'R') {
+            text.status = PdfText::Status::Read;
+            QList<QByteArray> pages = payload.split(PageEnd);
+            pages.removeLast(); // after the last page's end
+            for (const QByteArray& page : pages)
+                text.pages.append(QString::fromUtf8(page));
+        } else {
+            text = failed(QString::fromUtf8(payload));
+        }
+        const int index = w.index;
+        w.index = -1;
+        finish(index, text);
+        feed();
     }
 
     void enforceTime()
     {
-        for (const auto& r : running_)
-            if (!r->overTime && r->clock.elapsed() > qint64(bounds_.seconds) * 1000) {
-                r->overTime = true;
-                r->process->kill();
+        for (Worker& w : workers_)
+            if (w.index >= 0 && !w.overTime && w.clock.elapsed() > qint64(bounds_.seconds) * 1000) {
+                w.overTime = true;
+                w.process->kill();
             }
     }
 
-    void finished(Reading* raw)
+    // A worker that ended by itself or was ended: its document failed, and the next one gets a fresh worker.
+    void ended(Worker& w)
     {
-        QProcess& process = *raw->process;
-        raw->out += process.readAllStandardOutput();
-        const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed().section(QLatin1Char('\n'), -1);
-        PdfText text;
-        if (raw->overTime)
-            text = failed(QStringLiteral("over the time bound (%1 s)").arg(bounds_.seconds));
-        else if (raw->overText)
-            text = failed(QStringLiteral("over the text bound (%1 characters)").arg(bounds_.characters));
-        else if (process.error() == QProcess::FailedToStart)
-            text = failed(QStringLiteral("the reading process could not start: %1").arg(process.errorString()));
-        else if (process.exitStatus() == QProcess::CrashExit && process.exitCode() == SIGXCPU)
-            text = failed(QStringLiteral("over the time bound (%1 s of processor time)").arg(bounds_.seconds));
-        else if (process.exitStatus() == QProcess::CrashExit)
-            // Past the memory bound the PDF library aborts rather than fail an allocation it cannot.
-            text = failed(QStringLiteral("the PDF library failed on it (%1), over the memory bound (%2) or broken")
-                              .arg(signalText(process.exitCode()), byteCountText(bounds_.memoryBytes)));
-        else if (process.exitCode() != 0)
-            text = failed(said.isEmpty() ? QStringLiteral("the reading process failed (status %1)").arg(process.exitCode()) : said);
-        else {
-            text.status = PdfText::Status::Read;
-            QList<QByteArray> pages = raw->out.split(PageEnd);
-            pages.removeLast(); // after the last page's end
-            for (const QByteArray& page : pages)
-                text.pages.append(QString::fromUtf8(page));
+        QProcess& process = *w.process;
+        const int index = w.index;
+        if (index >= 0) {
+            const QString said = QString::fromUtf8(process.readAllStandardError()).trimmed().section(QLatin1Char('\n'), -1);
+            PdfText text;
+            if (w.overTime)
+                text = failed(QStringLiteral("over the time bound (%1 s)").arg(bounds_.seconds));
+            else if (w.overText)
+                text = failed(QStringLiteral("over the text bound (%1 characters)").arg(bounds_.characters));
+            else if (process.error() == QProcess::FailedToStart)
+                text = failed(QStringLiteral("the reading process could not start: %1").arg(process.errorString()));
+            else if (process.exitStatus() == QProcess::CrashExit && process.exitCode() == SIGXCPU)
+                text = failed(QStringLiteral("over the time bound (%1 s of processor time)").arg(bounds_.seconds));
+            else if (process.exitStatus() == QProcess::CrashExit)
+                // Past the memory bound the PDF library aborts rather than fail an allocation it cannot.
+                text = failed(QStringLiteral("the PDF library failed on it (%1), over the memory bound (%2) or broken")
+                                  .arg(signalText(process.exitCode()), byteCountText(bounds_.memoryBytes)));
+            else
+                text = failed(said.isEmpty() ? QStringLiteral("the reading process ended (status %1)").arg(process.exitCode()) : said);
+            w.index = -1;
+            finish(index, text);
         }
-        const int index = raw->index;
         // The process object goes once its signal has returned.
-        for (auto it = running_.begin(); it != running_.end(); ++it)
-            if (it->get() == raw) {
-                it->release()->process.release()->deleteLater();
-                delete raw;
-                running_.erase(it);
-                break;
-            }
-        finish(index, text);
-        startMore();
+        QProcess* gone = w.process.release();
+        QObject::disconnect(gone, nullptr, nullptr, nullptr);
+        gone->deleteLater();
+        feed();
     }
 
     void finish(int index, const PdfText& text)
@@ -231,13 +301,59 @@ private:
     PdfBounds bounds_;
     QString program_;
     const std::function<void(int, const PdfText&)>& take_;
-    int workers_ = 1;
+    std::vector<Worker> workers_;
     int next_ = 0;
     int delivered_ = 0;
-    std::vector<std::unique_ptr<Reading>> running_;
     QMap<int, PdfText> done_;
     QEventLoop loop_;
 };
+
+// Reads standard input to its end, or to the bytes asked for.
+bool readExactly(QByteArray& into, qsizetype size)
+{
+    into.resize(size);
+    qsizetype at = 0;
+    while (at < size) {
+        const ssize_t n = ::read(STDIN_FILENO, into.data() + at, size_t(size - at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+// The next document's name from the parent; false at the end of the input.
+bool nextDocument(QString& file)
+{
+    QByteArray header;
+    char c = 0;
+    while (true) {
+        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        if (c == '\n')
+            break;
+        header += c;
+        if (header.size() > 20)
+            return false;
+    }
+    bool ok = false;
+    const qsizetype size = header.mid(1).toLongLong(&ok);
+    QByteArray name;
+    if (!ok || header.isEmpty() || header[0] != 'D' || size < 0 || size > 65536 || !readExactly(name, size))
+        return false;
+    file = QFile::decodeName(name);
+    return true;
+}
+
+bool writeAll(const QByteArray& bytes)
+{
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) && std::fflush(stdout) == 0;
+}
 
 } // namespace
 
@@ -275,26 +391,44 @@ void readPdfTexts(const QStringList& files, const PdfBounds& bounds, const std::
 int runPdfTextWorker(const QStringList& arguments)
 {
     if (arguments.size() != 3) {
-        std::fputs("usage: --pdf-text-worker PAGES CHARACTERS FILE\n", stderr);
+        std::fputs("usage: --pdf-text-worker PAGES CHARACTERS SECONDS, the documents on standard input\n", stderr);
         return 2;
     }
-    PdfText text;
-    try {
-        text = extractPdfText(arguments[2], arguments[0].toInt(), arguments[1].toLongLong());
-    } catch (const std::bad_alloc&) {
-        std::fputs("over the memory bound\n", stderr);
-        return 1;
-    }
-    if (text.status != PdfText::Status::Read) {
-        std::fputs(text.problem.toUtf8().append('\n').constData(), stderr);
-        return 1;
-    }
-    for (const QString& page : text.pages) {
-        const QByteArray bytes = page.toUtf8() + PageEnd;
-        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()))
+    const int pages = arguments[0].toInt();
+    const qint64 characters = arguments[1].toLongLong();
+    const rlim_t seconds = rlim_t(arguments[2].toLongLong());
+    QString file;
+    while (nextDocument(file)) {
+        // Each document gets its own share of processor time: the bound counts from now.
+        rusage used{};
+        ::getrusage(RUSAGE_SELF, &used);
+        rlimit cpu{};
+        ::getrlimit(RLIMIT_CPU, &cpu);
+        cpu.rlim_cur = rlim_t(used.ru_utime.tv_sec + used.ru_stime.tv_sec) + seconds + 1;
+        if (cpu.rlim_max != RLIM_INFINITY && cpu.rlim_cur > cpu.rlim_max)
+            cpu.rlim_cur = cpu.rlim_max;
+        ::setrlimit(RLIMIT_CPU, &cpu);
+        PdfText text;
+        try {
+            text = extractPdfText(file, pages, characters);
+        } catch (const std::bad_alloc&) {
+            text = PdfText();
+            text.status = PdfText::Status::Unreadable;
+            text.problem = QStringLiteral("over the memory bound");
+        }
+        QByteArray reply;
+        if (text.status == PdfText::Status::Read) {
+            QByteArray body;
+            for (const QString& page : text.pages)
+                body += page.toUtf8() + PageEnd;
+            reply = message('R', body);
+        } else {
+            reply = message('F', text.problem.toUtf8());
+        }
+        if (!writeAll(reply))
             return 1;
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return 0;
 }
 
 } // namespace vantry

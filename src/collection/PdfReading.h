@@ -24,18 +24,19 @@ struct PdfBounds {
 // VANTRY_PDF_PAGES, VANTRY_PDF_CHARACTERS or VANTRY_PDF_WORKERS.
 PdfBounds defaultPdfBounds();
 
-// Reads each of `files` in a process of its own (the tool run again as a
-// worker) under `bounds`, up to `bounds.workers` at a time, and gives each
-// result to `take` in the order of `files`: its text, or why it was not read
-// ("not a regular file (a FIFO)", "encrypted ...", "over the page bound ...").
-// Without the tool's executable at hand, documents are read in this process,
-// under the page and text bounds only.
+// Reads each of `files` in a worker process (the tool run again) under
+// `bounds`, up to `bounds.workers` workers at once, and gives each result to
+// `take` in the order of `files`: its text, or why it was not read ("not a
+// regular file", "encrypted ...", "over the page bound ..."). A worker reads
+// one document after another; one that passes a bound is ended, and a fresh
+// one takes the next document. Without the tool's executable at hand,
+// documents are read in this process, under the page and text bounds only.
 void readPdfTexts(const QStringList& files, const PdfBounds& bounds,
                   const std::function<void(int index, const PdfText& text)>& take);
 
-// The worker's side: `arguments` are the page bound, the character bound and
-// the file. Writes the pages to standard output and returns 0, or writes the
-// reason to standard error and returns 1.
+// The worker's side: `arguments` are the page, character and time bounds; the
+// documents' names come on standard input and each one's pages or the reason
+// it was not read go to standard output, until the input ends.
 int runPdfTextWorker(const QStringList& arguments);
 inline constexpr const char* kPdfTextWorkerArgument = "--pdf-text-worker";
 
