@@ -10,6 +10,16 @@ jobs=${2:-$(nproc)}
 top=$(git -C "$(dirname "$0")/.." rev-parse --show-toplevel)
 start=$SECONDS
 
+# A library the build gained (the Makefile installs it) but the package does not
+# name builds here, where it is installed, and nowhere else. The benchmark's X
+# damage library is not the programs'.
+for dev in $(sed -n 's/^BUILD_PACKAGES = //p' "$top/Makefile"); do
+  case $dev in *-dev) ;; *) continue ;; esac
+  [ "$dev" = libxcb-damage0-dev ] && continue
+  grep -q "^ *\(Build-Depends: \)\?$dev\b" "$top/debian/control" ||
+    { echo "package: debian/control lacks the build dependency $dev (in the Makefile's BUILD_PACKAGES)"; exit 1; }
+done
+
 # The clone keeps its place between runs, so ccache finds its objects again.
 rm -rf "$out/root" "$out"/vantry_* "$out"/vantry-dbgsym_*
 mkdir -p "$out"
