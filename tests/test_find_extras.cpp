@@ -1,10 +1,13 @@
 // Find beyond the ranked list, below the window: the spelling suggestion from
-// the index's spelling data, and counting and narrowing matches by type and year.
+// the index's spelling data, counting and narrowing matches by type and year,
+// the pages of a match, and the arguments that open a reader at a page.
 #include "TextCollection.h"
 #include "collection/TextIndexBuild.h"
 #include "core/IssueDate.h"
+#include "core/ReaderArguments.h"
 #include "fulltext/ArticleFacets.h"
 #include "fulltext/SpellingSuggestion.h"
+#include "fulltext/TextSearch.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -128,6 +131,95 @@ private slots:
         QCOMPARE(counted(counts.years), yearCounts);
         const std::vector<qint32> kept = narrowedIds(facets, ranked, choice);
         QCOMPARE(QList<qint32>(kept.begin(), kept.end()), narrowed);
+    }
+
+    void pagesOfMatches_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<qint32>("id");
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<int>("best");
+        // Article 1: ten grids and five prints on page 1, "Printing the grid." on page 2.
+        QTest::newRow("stems on two pages") << "grids" << 1 << "pp. 1, 2 · 11 hits" << 1;
+        QTest::newRow("the best page has most") << "printing" << 1 << "pp. 1, 2 · 6 hits" << 1;
+        QTest::newRow("one page") << "fonts grid" << 4 << "p. 1 · 2 hits" << 1;
+        QTest::newRow("a phrase counts once") << "\"printing the grid\"" << 1 << "p. 2 · 1 hit" << 2;
+        QTest::newRow("a prefix") << "gridl*" << 2 << "p. 1 · 2 hits" << 1;
+        QTest::newRow("a word of the title only") << "title:threads" << 2 << "" << 0;
+    }
+    void pagesOfMatches()
+    {
+        QFETCH(QString, search);
+        QFETCH(qint32, id);
+        QFETCH(QString, pages);
+        QFETCH(int, best);
+        TextSearch text(dir_.path());
+        QVERIFY(text.setText(search));
+        const QList<TextMatch> found = text.matches({id}, true);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(pageHitsText(found[0].pages), pages);
+        QCOMPARE(found[0].pages.bestPage, best);
+    }
+
+    void pageStartsRead()
+    {
+        QCOMPARE(pageStartsOf(pageStartsValue({0, 12, 40})), (QList<qsizetype>{0, 12, 40}));
+        // Not this program's value: no pages rather than wrong ones.
+        QCOMPARE(pageStartsOf(QStringLiteral("0 40 12")), QList<qsizetype>{});
+        QCOMPARE(pageStartsOf(QStringLiteral("0 x")), QList<qsizetype>{});
+        QCOMPARE(pageStartsOf(QStringLiteral("-1")), QList<qsizetype>{});
+        PageHits many;
+        for (int page = 1; page <= 10; ++page)
+            many.pages.append(page);
+        many.hits = 10;
+        QCOMPARE(pageHitsText(many), QStringLiteral("pp. 1, 2, 3, 4, 5, 6, 7, 8, … · 10 hits"));
+    }
+
+    void readerArguments_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QStringList>("arguments");
+        const QString doc = QStringLiteral("/cd/PDF/-0004.PDF");
+        QTest::newRow("mupdf") << "/usr/bin/mupdf" << 3 << "grid" << QStringList{doc, "3"};
+        QTest::newRow("mupdf-gl") << "mupdf-gl" << 3 << "grid" << QStringList{doc, "3"};
+        QTest::newRow("evince") << "/usr/bin/evince" << 3 << "grid" << QStringList{"--page-index=3", "--find=grid", doc};
+        QTest::newRow("evince, no word") << "evince" << 12 << "" << QStringList{"--page-index=12", doc};
+        QTest::newRow("okular") << "/usr/bin/okular" << 3 << "grid" << QStringList{"-p", "3", "--find=grid", doc};
+        QTest::newRow("zathura") << "zathura" << 3 << "grid" << QStringList{"-P", "3", doc};
+        QTest::newRow("a word with a dash stays one argument") << "evince" << 2 << "-x" << QStringList{"--page-index=2", "--find=-x", doc};
+        QTest::newRow("another reader") << "/opt/acroread/acroread" << 3 << "grid" << QStringList{doc};
+        QTest::newRow("a reader whose name holds a known one") << "/usr/bin/evince-wrapper" << 3 << "grid" << QStringList{doc};
+        QTest::newRow("no page") << "evince" << 0 << "grid" << QStringList{doc};
+    }
+    void readerArguments()
+    {
+        QFETCH(QString, program);
+        QFETCH(int, page);
+        QFETCH(QString, word);
+        QFETCH(QStringList, arguments);
+        QCOMPARE(vantry::readerArguments(program, QStringLiteral("/cd/PDF/-0004.PDF"), {page, word}), arguments);
+    }
+
+    void searchWord_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("plain") << "grid printer" << "grid";
+        QTest::newRow("phrase") << "\"owner drawn\" list" << "owner";
+        QTest::newRow("excluded first") << "-printer grid" << "grid";
+        QTest::newRow("NOT") << "NOT printer grid" << "grid";
+        QTest::newRow("field name skipped") << "title:grids" << "grids";
+        QTest::newRow("brackets and OR") << "(grid OR table) AND sort" << "grid";
+        QTest::newRow("a word with a dash inside") << "start-up" << "start";
+        QTest::newRow("nothing") << "-- ()" << "";
+    }
+    void searchWord()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, word);
+        QCOMPARE(firstSearchWord(search), word);
     }
 
     void facetsOfPartOfTheIndex()

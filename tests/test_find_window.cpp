@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(countText(find), QString("2 articles"));
         const QModelIndex best = results(find)->model()->index(0, 0);
         // What a screen reader says: rank, title, place, then the snippet.
-        QVERIFY2(best.data().toString().startsWith("1. Grid piece; Article, issue 2, July 1995: "),
+        QVERIFY2(best.data().toString().startsWith("1. Grid piece; Article, issue 2, July 1995 · p. 1 · 4 hits: "),
                  qPrintable(best.data().toString()));
         const QString html = best.data(Qt::UserRole + 1).toString();
         QVERIFY2(html.contains("<b>Grid</b>") && html.contains("&lt;b&gt;the&lt;/b&gt;") && html.contains("&amp;"),

@@ -12,7 +12,8 @@ QString unableToLaunchText(const QString& program, const QString& document)
         + QStringLiteral("\nDocument: ") + document;
 }
 
-void viewArticleDocument(const Settings& settings, const QString& articleType, qint32 issue, qint32 articleId)
+void viewArticleDocument(const Settings& settings, const QString& articleType, qint32 issue, qint32 articleId,
+                         const ReaderPlace& place)
 {
     if (issue > settings.lastIssue) {
         showInformation(QStringLiteral("Articles in Issue ") + QString::number(issue)
@@ -20,7 +21,11 @@ void viewArticleDocument(const Settings& settings, const QString& articleType, q
                         + QStringLiteral(" The Kalmora Collection"));
         return;
     }
-    const LaunchRequest request = documentLaunchRequest(settings.acrobat, settings.pdfFiles, articleType, issue, articleId);
+    LaunchRequest request = documentLaunchRequest(settings.acrobat, settings.pdfFiles, articleType, issue, articleId);
+    if (!request.arguments.isEmpty()) {
+        const QString document = request.arguments.takeLast();
+        request.arguments += readerArguments(request.program, document, place);
+    }
     ProgramLauncher& launcher = ProgramLauncher::current();
     if (!request.program.isEmpty() && launcher.startDetached(request.program, request.arguments))
         return;

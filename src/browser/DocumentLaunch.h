@@ -1,4 +1,6 @@
 #pragma once
+#include "core/ReaderArguments.h"
+
 #include <QString>
 
 namespace vantry {
@@ -16,7 +18,9 @@ QString unableToLaunchText(const QString& program, const QString& document);
 // The View command on one article: the not-available message for an issue past
 // LastIssue, otherwise the PDF reader started without waiting for it. When it
 // cannot be started, the desktop's default PDF handler opens the document; only
-// when that fails too comes the unable-to-launch message.
-void viewArticleDocument(const Settings& settings, const QString& articleType, qint32 issue, qint32 articleId);
+// when that fails too comes the unable-to-launch message. A `place` with a
+// page opens a reader that takes one there (readerArguments).
+void viewArticleDocument(const Settings& settings, const QString& articleType, qint32 issue, qint32 articleId,
+                         const ReaderPlace& place = {});
 
 } // namespace vantry

@@ -2,6 +2,7 @@
 // the article query to the matches in rank order.
 #include "browser/MainWindow.h"
 #include "data/Query.h"
+#include "browser/DocumentLaunch.h"
 #include "find/FindWindow.h"
 #include "fulltext/TextIndex.h"
 #include "platform/Error.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <algorithm>
@@ -60,6 +62,12 @@ void MainWindow::BtnFindClick()
             if (findActive_ && articleQuery_->isRanked())
                 findWindow_->followMatch(findMatches_, RecordPosition(articleQuery_) - 1);
         });
+        connectGuarded(findWindow_, &FindWindow::viewAtPage, this, [this](const TextMatch& match, const QString& word) {
+            viewArticleDocument(settings_, match.type, match.issue, match.articleId, {match.pages.bestPage, word});
+        });
+        // Documents open only where View does: the settings file names the reader.
+        if (auto* view = findWindow_->findChild<QPushButton*>(QStringLiteral("BtnFindView")))
+            view->setVisible(!viewButton_->isHidden());
         placeBesideThis(findWindow_);
     }
     findWindow_->show();

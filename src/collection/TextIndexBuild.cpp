@@ -6,6 +6,7 @@
 #include "core/DocumentName.h"
 #include "core/IssueDate.h"
 #include "core/Settings.h"
+#include "fulltext/MatchPages.h"
 #include "data/Connection.h"
 #include "data/Query.h"
 #include "data/Statements.h"
@@ -74,6 +75,7 @@ struct KeptIndex {
     struct Entry {
         QString document;
         QString stamp;
+        bool paged = false; // knows where its pages start
     };
     std::optional<Xapian::Database> db;
     QHash<qint32, Entry> entries;
@@ -97,7 +99,8 @@ KeptIndex readKeptIndex(const QString& dir)
         for (auto it = kept.db->postlist_begin({}); it != kept.db->postlist_end({}); ++it) {
             const Xapian::Document document = kept.db->get_document(*it);
             kept.entries.insert(qint32(*it), {fromUtf8(document.get_value(textindex::Document)),
-                                              fromUtf8(document.get_value(textindex::Stamp))});
+                                              fromUtf8(document.get_value(textindex::Stamp)),
+                                              !document.get_value(textindex::PageStarts).empty()});
         }
     } catch (const std::exception&) {
         // A damaged index is rebuilt, not built on.
@@ -115,8 +118,20 @@ void indexWords(Xapian::TermGenerator& terms, const QString& text, const char* p
     terms.increase_termpos(); // no phrase across two fields
 }
 
+// Where each page starts in PdfText::text().
+QString pageStarts(const QStringList& pages)
+{
+    QList<qsizetype> starts;
+    qsizetype at = 0;
+    for (const QString& page : pages) {
+        starts.append(at);
+        at += page.size() + 2;
+    }
+    return pageStartsValue(starts);
+}
+
 Xapian::Document articleDocument(Xapian::TermGenerator& terms, const ArticleFields& fields, const QString& name,
-                                 const QString& stamp, const std::string& text)
+                                 const QString& stamp, const std::string& text, const std::string& starts)
 {
     Xapian::Document document;
     terms.set_document(document);
@@ -133,6 +148,7 @@ Xapian::Document articleDocument(Xapian::TermGenerator& terms, const ArticleFiel
     document.add_value(textindex::Title, utf8(fields.title));
     document.add_value(textindex::Document, utf8(name));
     document.add_value(textindex::Stamp, utf8(stamp));
+    document.add_value(textindex::PageStarts, starts);
     return document;
 }
 
@@ -189,8 +205,9 @@ TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexPro
         // The words of the text and their frequencies, for Find's "Did you mean".
         terms.set_database(db);
         terms.set_flags(Xapian::TermGenerator::FLAG_SPELLING);
-        auto add = [&](qint32 id, const QString& name, const QString& stamp, const std::string& text) {
-            db.replace_document(Xapian::docid(id), articleDocument(terms, fields.value(id), name, stamp, text));
+        auto add = [&](qint32 id, const QString& name, const QString& stamp, const std::string& text,
+                       const std::string& starts) {
+            db.replace_document(Xapian::docid(id), articleDocument(terms, fields.value(id), name, stamp, text, starts));
         };
 
         // The documents kept go in at once; the others are read in parallel, each in a worker of its own.
@@ -201,12 +218,15 @@ TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexPro
             bool current = kept.db && !stamp.isEmpty();
             for (qint32 id : document.articleIds) {
                 const auto entry = kept.entries.constFind(id);
-                current = current && entry != kept.entries.cend() && entry->document == document.name && entry->stamp == stamp;
+                current = current && entry != kept.entries.cend() && entry->document == document.name && entry->stamp == stamp
+                          && entry->paged;
             }
             if (current) {
-                const std::string text = kept.db->get_document(Xapian::docid(document.articleIds.first())).get_data();
+                const Xapian::Document old = kept.db->get_document(Xapian::docid(document.articleIds.first()));
+                const std::string text = old.get_data();
+                const std::string starts = old.get_value(textindex::PageStarts);
                 for (qint32 id : document.articleIds)
-                    add(id, document.name, stamp, text);
+                    add(id, document.name, stamp, text, starts);
                 continue;
             }
             toRead.append(&document);
@@ -231,8 +251,9 @@ TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexPro
                 report.textless.append(pdfName(document));
             const std::string body = utf8(text.text());
             report.textBytes += qint64(body.size());
+            const std::string starts = utf8(pageStarts(text.pages));
             for (qint32 id : document.articleIds)
-                add(id, document.name, stamps[index], body);
+                add(id, document.name, stamps[index], body, starts);
         });
         db.set_metadata(textindex::LayoutKey, textindex::Layout);
         db.set_metadata(ReadingKey, Reading);

@@ -95,6 +95,16 @@ QList<qint32> FindResultsModel::takeMissing(int first, int last)
     return ids;
 }
 
+std::optional<TextMatch> FindResultsModel::matchAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return std::nullopt;
+    const auto found = details_.constFind(idAt(row));
+    if (found == details_.cend() || !snipped_.contains(found->articleId))
+        return std::nullopt;
+    return *found;
+}
+
 int FindResultsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(ids_->size()); }
 
 QVariant FindResultsModel::data(const QModelIndex& index, int role) const
@@ -105,6 +115,8 @@ QVariant FindResultsModel::data(const QModelIndex& index, int role) const
     const bool known = found != details_.cend();
     const TextMatch m = known ? *found : TextMatch{};
     const QString snippet = snipped_.contains(m.articleId) ? m.snippet : QStringLiteral("…");
+    const QString pages = pageHitsText(m.pages);
+    const QString place = pages.isEmpty() ? matchPlace(m) : matchPlace(m) + QStringLiteral(" · ") + pages;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -112,10 +124,10 @@ QVariant FindResultsModel::data(const QModelIndex& index, int role) const
             return QStringLiteral("%1. …").arg(index.row() + 1);
         // One arg() call: a % in a title or a text stays as it is.
         return QStringLiteral("%1. %2; %3: %4")
-            .arg(QString::number(index.row() + 1), m.title, matchPlace(m), snippetPlain(snippet));
+            .arg(QString::number(index.row() + 1), m.title, place, snippetPlain(snippet));
     case HtmlRole:
         return QStringLiteral("<div style=\"font-weight:600\">%1</div><div class=\"place\">%2</div><div>%3</div>")
-            .arg(m.title.toHtmlEscaped(), known ? matchPlace(m).toHtmlEscaped() : QString(), snippet);
+            .arg(m.title.toHtmlEscaped(), known ? place.toHtmlEscaped() : QString(), snippet);
     default: return {};
     }
 }

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 namespace vantry {
 
 // The ranked matches of one search, best first: the first page as it comes,
@@ -26,6 +28,8 @@ public:
     // The article ids among rows first..last whose details are neither there nor asked for; now asked for.
     QList<qint32> takeMissing(int first, int last);
     qint32 idAt(int row) const { return ids_->at(size_t(row)); }
+    // The row's title, place and pages, once they are there.
+    std::optional<TextMatch> matchAt(int row) const;
     RankedIds ranked() const { return ranked_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -72,6 +72,10 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     goButton_->setObjectName(QStringLiteral("BtnFindGo"));
     goButton_->setToolTip(QStringLiteral("Show the chosen article in the main window"));
     goButton_->setEnabled(false);
+    viewButton_ = new QPushButton(QStringLiteral("&View at Page"), this);
+    viewButton_->setObjectName(QStringLiteral("BtnFindView"));
+    viewButton_->setToolTip(QStringLiteral("Open the chosen article's document at the page its words are on (Alt+V)"));
+    viewButton_->setEnabled(false);
     closeButton_ = new QPushButton(QStringLiteral("Close"), this);
     closeButton_->setObjectName(QStringLiteral("BtnFindClose"));
 
@@ -91,6 +95,7 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     layout->addWidget(resultList_, 2, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    buttons->addWidget(viewButton_);
     buttons->addWidget(goButton_);
     buttons->addWidget(closeButton_);
     layout->addLayout(buttons, 3, 0, 1, 2);
@@ -107,6 +112,7 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     connectGuarded(resultList_, &QListView::activated, this, [this](const QModelIndex&) { chooseCurrent(); });
     connectGuarded(resultList_, &QListView::doubleClicked, this, [this](const QModelIndex&) { chooseCurrent(); });
     connectGuarded(goButton_, &QPushButton::clicked, this, [this] { chooseCurrent(); });
+    connectGuarded(viewButton_, &QPushButton::clicked, this, [this] { viewCurrent(); });
     connectGuarded(closeButton_, &QPushButton::clicked, this, [this] { close(); });
     connectGuarded(facetBar_, &FindFacetBar::narrowedChanged, this, [this] { showNarrowed(); });
 
@@ -119,6 +125,10 @@ FindWindow::FindWindow(const QString& databaseDir, QWidget* parent) : QWidget(pa
     connectGuarded(model_, &QAbstractItemModel::rowsInserted, this, [this] { snippetTimer_->start(); });
     connectGuarded(model_, &QAbstractItemModel::modelReset, this, [this] { snippetTimer_->start(); });
     connectGuarded(resultList_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { showPosition(); });
+    connectGuarded(resultList_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                   [this] { viewButton_->setEnabled(resultList_->currentIndex().isValid()); });
+    connectGuarded(model_, &QAbstractItemModel::modelReset, this,
+                   [this] { viewButton_->setEnabled(resultList_->currentIndex().isValid()); });
 
     thread_ = new QThread(this);
     worker_ = new SearchWorker(databaseDir, PageSize, FirstSnippets, this,

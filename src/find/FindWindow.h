@@ -43,6 +43,8 @@ signals:
     // Return, Go To or a double click on the match at `rank` (0-based) of
     // `ranked`, every match of `text` best first.
     void matchChosen(const QString& text, const vantry::RankedIds& ranked, int rank);
+    // View at Page: the chosen match's document at the page where the search's words are most.
+    void viewAtPage(const vantry::TextMatch& match, const QString& word);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -65,12 +67,14 @@ private:
     void showNarrowed();
     void orderTabs();
     void showCount(int count);
+    void viewCurrent();
 
     QLineEdit* searchEdit_ = nullptr;
     QLabel* countLabel_ = nullptr;
     QLabel* positionLabel_ = nullptr;
     QListView* resultList_ = nullptr;
     QPushButton* goButton_ = nullptr;
+    QPushButton* viewButton_ = nullptr;
     QPushButton* closeButton_ = nullptr;
     FindResultsModel* model_ = nullptr;
     QLabel* suggestionLabel_ = nullptr;

@@ -2,6 +2,7 @@
 #include "find/FindFacetBar.h"
 #include "find/FindResults.h"
 #include "find/FindWindow.h"
+#include "core/ReaderArguments.h"
 #include "platform/Guard.h"
 
 #include <QLabel>
@@ -77,11 +78,23 @@ void FindWindow::showNarrowed()
     showPosition();
 }
 
+void FindWindow::viewCurrent()
+{
+    const QModelIndex current = resultList_->currentIndex();
+    if (!current.isValid())
+        return;
+    // A row's pages come with its snippet; one not yet in is asked for and opened as plain View would.
+    const std::optional<TextMatch> match = model_->matchAt(current.row());
+    if (!match)
+        return;
+    emit viewAtPage(*match, firstSearchWord(answeredText_));
+}
+
 void FindWindow::orderTabs()
 {
     QList<QWidget*> chain{searchEdit_, suggestionLabel_};
     chain += facetBar_->toggles();
-    chain += {resultList_, goButton_, closeButton_};
+    chain += {resultList_, viewButton_, goButton_, closeButton_};
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
 }

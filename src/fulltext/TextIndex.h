@@ -26,6 +26,7 @@ enum Value : unsigned {
     Title = 3,    // "Title"
     Document = 4, // the PDF's name the text came from ("0007", "T009")
     Stamp = 5,    // the PDF's size and time when its text was taken (documentStamp)
+    PageStarts = 6, // where each page starts in the text, in UTF-16 units: "0 1523 3410" (pageStartsValue)
 };
 // Metadata key telling this layout from any other Xapian database.
 inline constexpr const char* LayoutKey = "vantry-layout";

@@ -1,5 +1,6 @@
 #include "fulltext/XapianIndex.h"
 #include "fulltext/TextSearch.h"
+#include "fulltext/XapianPages.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -252,8 +253,10 @@ QList<TextMatch> TextSearch::matches(const QList<qint32>& ids, bool snippets)
             match.title = fromUtf8(document.get_value(textindex::Title));
             match.type = fromUtf8(document.get_value(textindex::Type));
             match.issue = qint32(Xapian::sortable_unserialise(document.get_value(textindex::Issue)));
-            if (snippets)
+            if (snippets) {
                 match.snippet = d_->snippetOf(document);
+                match.pages = pageHits(*d_->marking, d_->stemmer, document);
+            }
             found.append(match);
         } catch (const Xapian::DocNotFoundError&) {
             continue;

@@ -1,4 +1,6 @@
 #pragma once
+#include "fulltext/MatchPages.h"
+
 #include <QList>
 #include <QString>
 
@@ -17,6 +19,7 @@ struct TextMatch {
     QString type;
     qint32 issue = 0;
     QString snippet; // HTML: the text escaped, the matched words in <b>; empty when not asked for
+    PageHits pages;  // with the snippet
 };
 
 struct FirstMatches {
