@@ -157,7 +157,8 @@ class SideTableCacheTest : public QObject {
     {
         writeCollection(dir.path(), randomCollection(seed));
         runSql(dir.filePath("ARTICLE.DB"), "DROP TABLE ARTICLE_RANK; DROP TABLE ARTICLE_RANK_STAMP;"
-                                           " DROP TABLE ARTICLE_COUNT; DROP TABLE ARTICLE_COUNT_STAMP; PRAGMA user_version = 0");
+                                           " DROP TABLE ARTICLE_COUNT; DROP TABLE ARTICLE_COUNT_STAMP; PRAGMA user_version = 0;"
+                                           " DROP INDEX ARTICLE_TYPE_ISSUE_PAGE");
         runSql(dir.filePath("KEYWORD.DB"), "DROP TABLE KEYWORD_LIST; DROP TABLE KEYWORD_LIST_STAMP;"
                                            " DROP TABLE KEYWORD_POSTING; DROP TABLE KEYWORD_POSTING_STAMP");
         setReadOnly(dir.path(), true);

@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
@@ -342,18 +343,53 @@ std::optional<QByteArray> toolsRow(Connection& connection, const QString& schema
 
 } // namespace
 
+// The index the engine walks for `sql`, when its plan is that walk alone, with nothing sorted after.
+std::optional<QString> indexWalked(Connection& connection, const QString& sql)
+{
+    static const QRegularExpression walk(QStringLiteral(R"(^(?:SCAN|SEARCH) ARTICLE USING INDEX (\S+)(?: \(.*\))?$)"));
+    Statement plan = connection.tryPrepare("EXPLAIN QUERY PLAN " + sql.toUtf8());
+    if (plan.isNull() || !plan.step(ToolContext))
+        return std::nullopt;
+    const QRegularExpressionMatch m = walk.match(QString::fromUtf8(plan.bytes(3)));
+    if (!m.hasMatch() || plan.step(ToolContext))
+        return std::nullopt;
+    return m.captured(1);
+}
+
 std::optional<std::vector<quint32>> storedPlacesOf(Connection& connection, const std::optional<QString>& type,
-                                                   const std::optional<qint64>& issue)
+                                                   const std::optional<qint64>& issue, const QString& sql)
 {
     try {
-        const auto ranks = toolsRanks(connection);
-        if (!ranks)
-            return std::nullopt;
-        const auto& [schema, stamp] = *ranks;
-        const size_t articles = size_t(stamp.articles);
+        std::function<std::optional<QByteArray>(const QString&)> storedRow;
+        size_t articles = 0;
+        QString cacheFile, identity;
+        std::optional<std::pair<QString, Stamp>> ranks;
+        try {
+            ranks = toolsRanks(connection);
+        } catch (const Error&) {
+            // None stored beside the articles: the cache's, if any.
+        }
+        if (ranks) {
+            // The tool's order (issue, page, id) is the one its indexes give any such query.
+            articles = size_t(ranks->second.articles);
+            storedRow = [&connection, schema = ranks->first](const QString& name) { return toolsRow(connection, schema, name); };
+        } else {
+            // In the cache, the order the engine gave the whole list: a query whose plan walks the
+            // same index, nothing sorted after, gives its articles in that order too.
+            const auto walked = indexWalked(connection, sql);
+            if (!walked || walked != indexWalked(connection, translateStatement(allArticlesStatement())))
+                return std::nullopt;
+            identity = collectionIdentity(connection.directory());
+            cacheFile = sideTableCacheFile(identity);
+            const auto ids = identity.isEmpty() ? std::nullopt : cachedRow(cacheFile, identity, field::ArticleId);
+            if (!ids)
+                return std::nullopt;
+            articles = size_t(ids->size()) / sizeof(qint64);
+            storedRow = [&](const QString& name) { return cachedRow(cacheFile, identity, name); };
+        }
         std::vector<bool> chosen(articles, true);
         if (issue) {
-            const auto bytes = toolsRow(connection, schema, QStringLiteral("Issue Of"));
+            const auto bytes = storedRow(QStringLiteral("Issue Of"));
             const auto issues = bytes ? unpacked<qint64>(*bytes, articles) : std::nullopt;
             if (!issues)
                 return std::nullopt;
@@ -361,8 +397,8 @@ std::optional<std::vector<quint32>> storedPlacesOf(Connection& connection, const
                 chosen[i] = chosen[i] && (*issues)[i] == *issue;
         }
         if (type) {
-            const auto names = toolsRow(connection, schema, QStringLiteral("Types"));
-            const auto codes = toolsRow(connection, schema, QStringLiteral("Type Of"));
+            const auto names = storedRow(QStringLiteral("Types"));
+            const auto codes = storedRow(QStringLiteral("Type Of"));
             const auto typeOf = codes ? unpacked<quint16>(*codes, articles) : std::nullopt;
             if (!names || !typeOf)
                 return std::nullopt;
@@ -397,6 +433,39 @@ std::optional<StoredRanks> readStoredRanks(Connection& connection, RankedColumn 
     if (identity.isEmpty())
         return std::nullopt;
     return readCachedRanks(sideTableCacheFile(identity), identity, column, authors);
+}
+
+std::optional<QByteArray> cachedRow(const QString& cacheFile, const QString& collection, const QString& name)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(cacheFile).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    std::optional<QByteArray> out;
+    const auto prepare = [db](const QByteArray& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return Statement();
+        }
+        return Statement(stmt);
+    };
+    try {
+        Statement read = prepare(stampSelect({}));
+        const std::optional<Stamp> stamp = readStamp(read, ToolContext);
+        read.finalize();
+        Statement row = prepare(rowSelect({}));
+        if (stamp && stamp->collection == collection && !row.isNull()) {
+            row.bind(1, name);
+            if (row.step(ToolContext) && row.type(0) == Statement::Type::Blob)
+                out = row.bytes(0).toByteArray();
+        }
+    } catch (const Error&) {
+        out.reset();
+    }
+    sqlite3_close_v2(db);
+    return out;
 }
 
 std::optional<StoredRanks> readCachedRanks(const QString& cacheFile, const QString& collection, RankedColumn column,

@@ -294,14 +294,15 @@ std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection
     std::vector<qint64> ids;
     const std::optional<QueryCriteria> criteria = typeAndIssueCriteria(baseLines);
     std::optional<std::vector<quint32>> places;
-    if (!rankedIds && criteria && (criteria->type || criteria->issue) && stored->byTheTool) {
-        // A query of a type and issue gives its articles in the tool's order, as the whole list: its
-        // articles are found by their type and issue stored beside the ranks.
+    if (!rankedIds && criteria && (criteria->type || criteria->issue)) {
+        // A query of a type and issue gives its articles in the whole list's order (see
+        // storedPlacesOf): they are found by their type and issue stored beside the ranks.
         bool whole = true;
         const qint64 issue = criteria->issueText.toLongLong(&whole);
         if (!criteria->issue || whole)
             places = storedPlacesOf(connection, criteria->type ? std::optional<QString>(criteria->typeText) : std::nullopt,
-                                    criteria->issue ? std::optional<qint64>(issue) : std::nullopt);
+                                    criteria->issue ? std::optional<qint64>(issue) : std::nullopt,
+                                    baseStatement(baseLines));
         if (places && qsizetype(places->size()) != expectedRows)
             places.reset();
     }
