@@ -139,7 +139,56 @@ ResultListTimes timeResultList(ProgramSession& session, RawSession& raw, int rou
 
     times.thumbPeakKb = peak.stop();
 
-    // 4. Sorting by each column: the whole list is ordered once a click. The peak is
+    // 4. Type-ahead on the title in the main window's order: words typed letter by
+    // letter from the top, one of them a miss that goes round the whole list. The
+    // titles are read on a thread of their own once the list is painted; the first
+    // key waits for what is left of that. The floor is the engine finding the
+    // first title in the main window's order that begins with the letters typed.
+    peak.start();
+    {
+        // Beginnings of titles from all over the list, and a miss.
+        QStringList words;
+        for (const int part : {7, 3, 2})
+            words << table->model()->index(count * (part - 1) / part, TitleColumn).data().toString().left(6);
+        words << QStringLiteral("Qqqq");
+        bool first = true;
+        double worst = 0;
+        for (int round = 0; round < std::max(1, rounds / 2); ++round)
+            for (const QString& word : words) {
+                window.table()->keyboardSearch(QString()); // a new word
+                table->setCurrentIndex(table->model()->index(0, TitleColumn));
+                for (qsizetype n = 1; n <= word.size(); ++n) {
+                    const QChar letter = word[n - 1];
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key(letter.toUpper().unicode()), Qt::NoModifier, QString(letter));
+                    const auto start = Clock::now();
+                    QApplication::sendEvent(table, &key);
+                    table->viewport()->repaint();
+                    const double ms = millisecondsSince(start);
+                    if (first) {
+                        times.typeAheadFirstKeyMs = ms;
+                        first = false;
+                        continue;
+                    }
+                    worst = std::max(worst, ms);
+                    times.typeAhead.program.push_back(ms);
+                    const auto rawStart = Clock::now();
+                    raw.runToLastRow("SELECT \"Article ID\" FROM ARTICLE WHERE \"Title\" LIKE '" + word.left(n).toStdString()
+                                     + "%' ORDER BY \"Issue #\", \"Page Number\" LIMIT 1");
+                    times.typeAhead.baseline.push_back(millisecondsSince(rawStart));
+                }
+                const QString found = table->currentIndex().data().toString();
+                if (word != QLatin1String("Qqqq") && !found.startsWith(word, Qt::CaseInsensitive))
+                    times.typeAheadNote += QStringLiteral(" %1 NOT FOUND").arg(word);
+            }
+        times.typeAheadNote = QStringLiteral("first key (reads the titles) %1 ms; goal <= 16.7 ms a key, worst %2 ms: %3")
+                                  .arg(times.typeAheadFirstKeyMs, 0, 'f', 1)
+                                  .arg(worst, 0, 'f', 2)
+                                  .arg(worst <= 16.7 ? "ok" : "MISS")
+            + times.typeAheadNote;
+    }
+    times.typeAheadPeakKb = peak.stop();
+
+    // 5. Sorting by each column: the whole list is ordered once a click. The peak is
     // the program's sort alone: the raw side's own sort comes after it.
     const int sortRounds = count >= 1000000 ? 1 : 3;
     times.sorts = timeSorts(window, raw, QString(), sortRounds, peak, times.sortPeakKb);
@@ -187,6 +236,7 @@ int runResultListChild(const QString& dir, const CollectionSize& size)
         emitRow("result list open", name, list.open, list.openPeakKb, list.openNote + ", " + list.note + checkBoxes(boxes));
         emitRow("result list Page Down", name, list.pageDown, list.pageDownPeakKb, list.stepNote);
         emitRow("result list scroll bar", name, list.thumb, list.thumbPeakKb, list.thumbNote);
+        emitRow("result list type-ahead key", name, list.typeAhead, list.typeAheadPeakKb, list.typeAheadNote);
         for (const auto& [column, sort] : list.sorts)
             emitRow(qPrintable(QStringLiteral("sort by %1").arg(QLatin1String(ColumnNames[column]))),
                     name, sort, list.sortPeakKb, QString());

@@ -24,6 +24,10 @@ struct ResultListTimes {
     SideBySide thumb;    // the scroll bar dragged to a tenth, two tenths, ... the end
     SideBySide sort;     // a click on the Title header up to the first screen painted
     std::map<int, SideBySide> sorts; // the same for each column's header
+    SideBySide typeAhead; // a type-ahead key on the title, once the titles are read
+    double typeAheadFirstKeyMs = 0; // the first key, which reads them
+    long typeAheadPeakKb = 0;
+    QString typeAheadNote;
     // Each step's own peak (KB): the sort's must not be charged to the open.
     long openPeakKb = 0, pageDownPeakKb = 0, thumbPeakKb = 0, sortPeakKb = 0;
     QString note;

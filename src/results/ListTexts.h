@@ -16,6 +16,8 @@ public:
     void reserve(size_t rows);
     void append(const QString& text);
     size_t rows() const { return units_.size() / Width; }
+    // The first folded unit of the row's text, 0 for an empty one: a quick first test.
+    char16_t firstUnit(size_t row) const { return units_[row * Width]; }
 
     // `folded` is a typed text as fold() makes it. Whether the row's text starts with
     // it, as far as the kept units tell; `whole` is then false when `folded` is longer

@@ -57,6 +57,7 @@ ResultListModel::ResultListModel(Query* articles, const AuthorList& authors, QOb
     // A new list in the main window: back to its order, nothing read yet.
     connect(articles_, &Query::resultChanged, this, [this] {
         beginResetModel();
+        stopReadingAhead();
         order_.clear();
         blocks_.clear();
         texts_.clear();
@@ -174,23 +175,17 @@ Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const
     return QAbstractTableModel::flags(index) | (index.isValid() ? Qt::ItemIsDragEnabled : Qt::NoItemFlags);
 }
 
-void ResultListModel::readListTexts(int column) const
+namespace {
+
+// Every row's text of `column`, in the main window's order (a row's place in it).
+ListTexts readColumnTexts(Connection& connection, const QString& sql, int column, const AuthorList& authors,
+                          int expectedRows)
 {
-    texts_.clear();
-    textsColumn_ = -1;
-    if (!articles_->isOpen())
-        return;
-    QString base = translateStatement(articles_->sql()).trimmed();
-    while (base.endsWith(QLatin1Char(';')))
-        base.chop(1);
-    // Every column of the base read, as the main window reads it: with fewer, the
-    // engine may read them from an index, in another order.
-    Connection& connection = *Connection::forDirectory(articles_->databaseDir());
-    Statement read = connection.prepare(QStringLiteral("SELECT L.* FROM (\n%1\n) AS L").arg(base));
-    int fields[8];
-    const QString names[8] = {field::Issue,   field::PageNumber, field::ArticleType, field::Title,
-                              field::Author1, field::Author2,    field::Author3,     field::ArticleId};
-    for (int k = 0; k < 8; ++k) {
+    Statement read = connection.prepare(sql);
+    int fields[7];
+    const QString names[7] = {field::Issue,   field::PageNumber, field::ArticleType, field::Title,
+                              field::Author1, field::Author2,    field::Author3};
+    for (int k = 0; k < 7; ++k) {
         fields[k] = -1;
         for (int c = 0; c < read.columnCount(); ++c)
             if (read.columnName(c).compare(names[k], Qt::CaseInsensitive) == 0)
@@ -198,7 +193,8 @@ void ResultListModel::readListTexts(int column) const
     }
     const auto integer = [&](int k) { return fields[k] < 0 ? 0 : read.integer(fields[k]); };
     const auto text = [&](int k) { return fields[k] < 0 ? QString() : read.text(fields[k]); };
-    texts_.reserve(size_t(articles_->rowCount()));
+    ListTexts texts;
+    texts.reserve(size_t(std::max(0, expectedRows)));
     while (read.step(QStringLiteral("Reading the list"))) {
         ListRow row;
         switch (column) {
@@ -216,8 +212,74 @@ void ResultListModel::readListTexts(int column) const
             break;
         default: break;
         }
-        texts_.append(listCellText(row, column, authors_));
+        texts.append(listCellText(row, column, authors));
     }
+    return texts;
+}
+
+} // namespace
+
+ResultListModel::~ResultListModel() { stopReadingAhead(); }
+
+QString ResultListModel::listTextsStatement() const
+{
+    QString base = translateStatement(articles_->sql()).trimmed();
+    while (base.endsWith(QLatin1Char(';')))
+        base.chop(1);
+    // Every column of the base read, as the main window reads it: with fewer, the
+    // engine may read them from an index, in another order.
+    return QStringLiteral("SELECT L.* FROM (\n%1\n) AS L").arg(base);
+}
+
+void ResultListModel::stopReadingAhead() const
+{
+    if (!ahead_)
+        return;
+    ahead_->stop->store(true);
+    try {
+        ahead_->texts.get();
+    } catch (...) {
+        // Stopped, or failed: the next key reads again and reports it.
+    }
+    ahead_.reset();
+}
+
+void ResultListModel::readTypeAheadTextsAhead()
+{
+    const int column = sortColumn_ >= 0 ? sortColumn_ : TitleColumn;
+    if (!articles_->isOpen() || textsColumn_ == column || (ahead_ && ahead_->column == column))
+        return;
+    stopReadingAhead();
+    auto ahead = std::make_unique<TextsAhead>();
+    ahead->column = column;
+    ahead->stop = std::make_shared<std::atomic_bool>(false);
+    // The names are copied: the thread must not read what the main window may change.
+    ahead->texts = std::async(std::launch::async, [dir = articles_->databaseDir(), sql = listTextsStatement(), column,
+                                                   authors = column == AuthorsColumn ? authors_ : AuthorList(),
+                                                   rows = articles_->rowCount(), stop = ahead->stop] {
+        const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
+        connection->stopWhen([stop] { return stop->load(); });
+        return readColumnTexts(*connection, sql, column, authors, rows);
+    });
+    ahead_ = std::move(ahead);
+}
+
+void ResultListModel::readListTexts(int column) const
+{
+    texts_.clear();
+    textsColumn_ = -1;
+    if (ahead_ && ahead_->column == column) {
+        // Read ahead: wait for the rest of it, then it is this list's.
+        std::unique_ptr<TextsAhead> ahead = std::move(ahead_);
+        texts_ = ahead->texts.get();
+        textsColumn_ = column;
+        return;
+    }
+    stopReadingAhead();
+    if (!articles_->isOpen())
+        return;
+    texts_ = readColumnTexts(*Connection::forDirectory(articles_->databaseDir()), listTextsStatement(), column, authors_,
+                             articles_->rowCount());
     textsColumn_ = column;
 }
 
@@ -232,10 +294,14 @@ int ResultListModel::rowStartingWith(const QString& text, int column, int from) 
         return -1; // the list changed under the read; the next list reads again
     const QString folded = ListTexts::fold(text);
     from = std::clamp(from, 0, rows - 1);
+    const char16_t first = folded.front().unicode();
     for (int i = 0; i < rows; ++i) {
-        const int row = (from + i) % rows;
+        const int row = from + i < rows ? from + i : from + i - rows;
+        const size_t position = sortColumn_ < 0 ? size_t(row) : size_t(order_[size_t(row)].position);
+        if (texts_.firstUnit(position) != first)
+            continue;
         bool whole = true;
-        if (!texts_.startsWith(size_t(listPosition(row)), folded, whole))
+        if (!texts_.startsWith(position, folded, whole))
             continue;
         if (whole || ListTexts::fold(data(index(row, column)).toString()).startsWith(folded))
             return row;

@@ -5,7 +5,10 @@
 
 #include <QAbstractTableModel>
 
+#include <atomic>
+#include <future>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace vantry {
@@ -32,6 +35,7 @@ class ResultListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     ResultListModel(Query* articles, const AuthorList& authors, QObject* parent = nullptr);
+    ~ResultListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -57,10 +61,16 @@ public:
     // once per list (at the first call for a column) and kept, a few bytes a row.
     // Raises Error when the engine fails.
     int rowStartingWith(const QString& text, int column, int from) const;
+    // Starts reading the texts type-ahead searches now (the sorted column's, else the
+    // titles), on a thread and a connection of their own, so that the first key
+    // finds them read; a new list or another column stops it.
+    void readTypeAheadTextsAhead();
 
 private:
     ListRow rowAt(int row, int column) const;
     void readListTexts(int column) const;
+    QString listTextsStatement() const;
+    void stopReadingAhead() const;
     const std::vector<ListRow>& sortedBlock(int block) const;
 
     Query* articles_;
@@ -71,6 +81,12 @@ private:
     mutable std::map<int, std::vector<ListRow>> blocks_;
     mutable ListTexts texts_; // by list position
     mutable int textsColumn_ = -1;
+    struct TextsAhead {
+        int column = -1;
+        std::shared_ptr<std::atomic_bool> stop;
+        std::future<ListTexts> texts;
+    };
+    mutable std::unique_ptr<TextsAhead> ahead_;
 };
 
 } // namespace vantry

@@ -323,6 +323,7 @@ bool ResultListWindow::eventFilter(QObject* watched, QEvent* event)
             [this] {
                 if (model_->sortColumn() < 0)
                     articles_->readKeysAhead();
+                guarded([this] { model_->readTypeAheadTextsAhead(); });
             },
             Qt::QueuedConnection);
     }

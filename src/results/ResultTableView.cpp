@@ -7,7 +7,6 @@
 #include <QDrag>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QMouseEvent>
 
 namespace vantry {
 
@@ -52,6 +51,9 @@ void ResultTableView::keyboardSearch(const QString& search)
         selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(found);
     });
+    // The interval runs from the answer: a first key that waited for the texts
+    // does not make the next one a new search.
+    lastKey_.start();
 }
 
 void ResultTableView::keyPressEvent(QKeyEvent* event)
@@ -62,44 +64,6 @@ void ResultTableView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableView::keyPressEvent(event);
-}
-
-void ResultTableView::mousePressEvent(QMouseEvent* event)
-{
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier && index.isValid()
-        && selectionModel()->isRowSelected(index.row(), {}) && selectionModel()->selectedRows().size() > 1) {
-        pressedOnChosen_ = index;
-        pressedAt_ = event->position().toPoint();
-        setFocus(Qt::MouseFocusReason);
-        event->accept();
-        return;
-    }
-    pressedOnChosen_ = QPersistentModelIndex();
-    QTableView::mousePressEvent(event);
-}
-
-void ResultTableView::mouseMoveEvent(QMouseEvent* event)
-{
-    if (pressedOnChosen_.isValid()) {
-        if ((event->position().toPoint() - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) {
-            pressedOnChosen_ = QPersistentModelIndex();
-            startDrag(Qt::CopyAction);
-        }
-        return;
-    }
-    QTableView::mouseMoveEvent(event);
-}
-
-void ResultTableView::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (pressedOnChosen_.isValid()) {
-        const QModelIndex index = pressedOnChosen_;
-        pressedOnChosen_ = QPersistentModelIndex();
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        return;
-    }
-    QTableView::mouseReleaseEvent(event);
 }
 
 void ResultTableView::contextMenuEvent(QContextMenuEvent* event)

@@ -30,15 +30,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    // A press on one of several chosen rows keeps them chosen, so that they can be
-    // dragged together; let go without a drag, it chooses that row alone.
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QPersistentModelIndex pressedOnChosen_;
-    QPoint pressedAt_;
     QString typed_;
     QElapsedTimer lastKey_;
 };
