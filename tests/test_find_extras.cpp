@@ -6,6 +6,7 @@
 #include "core/IssueDate.h"
 #include "core/ReaderArguments.h"
 #include "fulltext/ArticleFacets.h"
+#include "fulltext/SimilarArticles.h"
 #include "fulltext/SpellingSuggestion.h"
 #include "fulltext/TextSearch.h"
 
@@ -220,6 +221,26 @@ private slots:
         QFETCH(QString, search);
         QFETCH(QString, word);
         QCOMPARE(firstSearchWord(search), word);
+    }
+
+    void similarArticles()
+    {
+        // Like article 1 (grids, sorting, printing): those with grids, never itself.
+        TextSearch text(dir_.path());
+        QVERIFY(text.setText(QStringLiteral("like:1")));
+        const std::vector<qint32> ranked = text.rankedIds();
+        QVERIFY(!ranked.empty());
+        QVERIFY(std::find(ranked.begin(), ranked.end(), 1) == ranked.end());
+        QCOMPARE(ranked.front(), 4); // grid and print; the review has the grid alone
+        const QList<TextMatch> first = text.matches({ranked.front()}, true);
+        QVERIFY2(first[0].shared.contains("grid"), qPrintable(first[0].shared.join(',')));
+        QVERIFY(!first[0].shared.contains("the") && !first[0].shared.contains("its"));
+        // No such article: nothing to look for.
+        QVERIFY(!text.setText(QStringLiteral("like:999")));
+        // Not an article's number: words as any others.
+        QCOMPARE(similarArticleId(QStringLiteral(" like:12 ")), std::optional<qint32>(12));
+        for (const char* other : {"like:0", "like:x", "like: 4", "like:-3", "likes:4", "like:4 grid"})
+            QCOMPARE(similarArticleId(QString::fromLatin1(other)), std::nullopt);
     }
 
     void facetsOfPartOfTheIndex()

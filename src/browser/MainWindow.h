@@ -71,6 +71,7 @@ public:
     void showFindMatch(const QString& text, const std::shared_ptr<const std::vector<qint32>>& ranked, int rank);
     // Offered only with a text index beside the tables.
     void offerFind(bool offered);
+    void findSimilarArticles();
     // The current article's citation onto the clipboard, said on the status line.
     void copyCitation();
     // The citations of the article query's `rows` onto the clipboard: the reference
@@ -135,6 +136,7 @@ private:
     FindWindow* findWindow_ = nullptr;
     QToolButton* findButton_ = nullptr;
     QAction* findAction_ = nullptr;
+    QAction* similarAction_ = nullptr;
     ResultListWindow* resultListWindow_ = nullptr;
     QAction* resultListAction_ = nullptr;
 

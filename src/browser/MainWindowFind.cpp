@@ -1,8 +1,8 @@
 // Find in the articles' text, from the main window: the command, and moving
 // the article query to the matches in rank order.
 #include "browser/MainWindow.h"
-#include "data/Query.h"
 #include "browser/DocumentLaunch.h"
+#include "data/Query.h"
 #include "find/FindWindow.h"
 #include "fulltext/TextIndex.h"
 #include "platform/Error.h"
@@ -41,6 +41,14 @@ void MainWindow::setUpFind()
     addAction(findAction_);
     popupMenu_->addAction(findAction_); // after About and Help, which keep their places
     connectGuarded(findAction_, &QAction::triggered, this, [this] { BtnFindClick(); });
+
+    similarAction_ = new QAction(QStringLiteral("Find &Similar Articles"), this);
+    similarAction_->setObjectName(QStringLiteral("FindSimilar"));
+    similarAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+    similarAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(similarAction_);
+    popupMenu_->addAction(similarAction_);
+    connectGuarded(similarAction_, &QAction::triggered, this, [this] { findSimilarArticles(); });
     offerFind(false);
 }
 
@@ -49,6 +57,8 @@ void MainWindow::offerFind(bool offered)
     findButton_->setVisible(offered);
     findAction_->setVisible(offered);
     findAction_->setEnabled(offered);
+    similarAction_->setVisible(offered);
+    similarAction_->setEnabled(offered);
 }
 
 void MainWindow::BtnFindClick()
@@ -77,6 +87,17 @@ void MainWindow::BtnFindClick()
         edit->setFocus();
         edit->selectAll();
     }
+}
+
+void MainWindow::findSimilarArticles()
+{
+    if (!articleQuery_->isOpen() || articleQuery_->rowCount() == 0) {
+        showInformation(QStringLiteral("There is no article to find the like of: the list of articles is empty."));
+        return;
+    }
+    const qint32 id = articleQuery_->fieldInt(QStringLiteral("Article ID"));
+    BtnFindClick();
+    findWindow_->findSimilar(id);
 }
 
 void MainWindow::showFindMatch(const QString& text, const std::shared_ptr<const std::vector<qint32>>& ranked, int rank)

@@ -116,7 +116,9 @@ QVariant FindResultsModel::data(const QModelIndex& index, int role) const
     const TextMatch m = known ? *found : TextMatch{};
     const QString snippet = snipped_.contains(m.articleId) ? m.snippet : QStringLiteral("…");
     const QString pages = pageHitsText(m.pages);
-    const QString place = pages.isEmpty() ? matchPlace(m) : matchPlace(m) + QStringLiteral(" · ") + pages;
+    QString place = pages.isEmpty() ? matchPlace(m) : matchPlace(m) + QStringLiteral(" · ") + pages;
+    if (!m.shared.isEmpty())
+        place += QStringLiteral(" · shares ") + m.shared.join(QStringLiteral(", "));
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -127,7 +129,8 @@ QVariant FindResultsModel::data(const QModelIndex& index, int role) const
             .arg(QString::number(index.row() + 1), m.title, place, snippetPlain(snippet));
     case HtmlRole:
         return QStringLiteral("<div style=\"font-weight:600\">%1</div><div class=\"place\">%2</div><div>%3</div>")
-            .arg(m.title.toHtmlEscaped(), known ? place.toHtmlEscaped() : QString(), snippet);
+            .arg(m.markedTitle.isEmpty() ? m.title.toHtmlEscaped() : m.markedTitle,
+                 known ? place.toHtmlEscaped() : QString(), snippet);
     default: return {};
     }
 }

@@ -35,6 +35,8 @@ public:
     // The text whose answer the window shows (every match, or why there is none), and how many matches.
     QString searchedText() const { return answeredText_; }
     int matchCount() const;
+    // Searches for the articles most like article `articleId` (like:ID).
+    void findSimilar(qint32 articleId);
     // The main window stands on match `rank` of `ranked`: while the list shows
     // those matches, that row becomes its current one.
     void followMatch(const vantry::RankedIds& ranked, int rank);

@@ -3,6 +3,7 @@
 #include "find/FindResults.h"
 #include "find/FindWindow.h"
 #include "core/ReaderArguments.h"
+#include "fulltext/SimilarArticles.h"
 #include "platform/Guard.h"
 
 #include <QLabel>
@@ -87,7 +88,13 @@ void FindWindow::viewCurrent()
     const std::optional<TextMatch> match = model_->matchAt(current.row());
     if (!match)
         return;
-    emit viewAtPage(*match, firstSearchWord(answeredText_));
+    emit viewAtPage(*match, similarArticleId(answeredText_) ? QString() : firstSearchWord(answeredText_));
+}
+
+void FindWindow::findSimilar(qint32 articleId)
+{
+    searchEdit_->setText(similarSearchText(articleId));
+    startSearch();
 }
 
 void FindWindow::orderTabs()

@@ -1,6 +1,8 @@
 #include "fulltext/XapianIndex.h"
 #include "fulltext/TextSearch.h"
 #include "fulltext/XapianPages.h"
+#include "fulltext/XapianSimilar.h"
+#include "fulltext/SimilarArticles.h"
 #include "platform/Error.h"
 
 #include <QDir>
@@ -92,6 +94,7 @@ struct Bounds : Xapian::MatchDecider {
     std::function<bool()> stop;
     std::chrono::steady_clock::time_point deadline;
     mutable unsigned calls = 0;
+    Xapian::docid excluded = 0; // the article whose like a search looks for
 
     // Each stage of a search gets the whole bound.
     void start() { deadline = std::chrono::steady_clock::now() + std::chrono::seconds(TextSearch::MaxSeconds); }
@@ -104,11 +107,11 @@ struct Bounds : Xapian::MatchDecider {
                                                    "try fewer words, or words that fewer articles hold")
                                         .arg(TextSearch::MaxSeconds));
     }
-    bool operator()(const Xapian::Document&) const override
+    bool operator()(const Xapian::Document& document) const override
     {
         if ((++calls & 255) == 0)
             check();
-        return true;
+        return document.get_docid() != excluded;
     }
 };
 
@@ -191,8 +194,14 @@ bool TextSearch::setText(const QString& userText)
     if (text.trimmed().isEmpty())
         return false;
     Xapian::Query query;
+    d_->bounds.excluded = 0;
     try {
-        query = d_->parser.parse_query(utf8(text), ParserFlags);
+        if (const std::optional<qint32> like = similarArticleId(text)) {
+            query = similarQuery(d_->db, Xapian::docid(*like));
+            d_->bounds.excluded = Xapian::docid(*like);
+        } else {
+            query = d_->parser.parse_query(utf8(text), ParserFlags);
+        }
     } catch (const Xapian::QueryParserError&) {
         throw Error(kSearchError, QStringLiteral("Find cannot read this search: check its quotes, brackets "
                                                "and the words around AND, OR and NOT"));
@@ -256,6 +265,11 @@ QList<TextMatch> TextSearch::matches(const QList<qint32>& ids, bool snippets)
             if (snippets) {
                 match.snippet = d_->snippetOf(document);
                 match.pages = pageHits(*d_->marking, d_->stemmer, document);
+                match.markedTitle = markedTitle(*d_->marking, d_->stemmer, match.title);
+                if (d_->bounds.excluded != 0)
+                    for (auto term = d_->enquire->get_matching_terms_begin(Xapian::docid(id));
+                         term != d_->enquire->get_matching_terms_end(Xapian::docid(id)); ++term)
+                        match.shared.append(fromUtf8(*term));
             }
             found.append(match);
         } catch (const Xapian::DocNotFoundError&) {

@@ -2,6 +2,7 @@
 #include "fulltext/MatchPages.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -20,6 +21,8 @@ struct TextMatch {
     qint32 issue = 0;
     QString snippet; // HTML: the text escaped, the matched words in <b>; empty when not asked for
     PageHits pages;  // with the snippet
+    QString markedTitle; // with the snippet: the title as HTML, its matched words in <b>
+    QStringList shared; // of a search for similar articles: the words it shares with the article, with the snippet
 };
 
 struct FirstMatches {

@@ -1,4 +1,5 @@
 #include "fulltext/XapianPages.h"
+#include "fulltext/TextSearch.h"
 
 #include <algorithm>
 
@@ -31,6 +32,14 @@ PageHits pageHits(const Xapian::MSet& marking, const Xapian::Stem& stemmer, cons
         }
     }
     return hits;
+}
+
+QString markedTitle(const Xapian::MSet& marking, const Xapian::Stem& stemmer, const QString& title)
+{
+    const QString folded = foldedAccents(title);
+    const std::string text = utf8(folded);
+    const std::string html = marking.snippet(text, text.size() + 1, stemmer, Xapian::MSet::SNIPPET_EXHAUSTIVE, "<b>", "</b>", "");
+    return snippetWithAccents(fromUtf8(html), title, folded);
 }
 
 } // namespace vantry

@@ -8,4 +8,7 @@ namespace vantry {
 // words, as its snippets mark them (stems, phrases, prefixes alike).
 PageHits pageHits(const Xapian::MSet& marking, const Xapian::Stem& stemmer, const Xapian::Document& document);
 
+// `title` as HTML, escaped, the words the search marks in <b> as in the snippets.
+QString markedTitle(const Xapian::MSet& marking, const Xapian::Stem& stemmer, const QString& title);
+
 } // namespace vantry
