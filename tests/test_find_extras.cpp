@@ -1,10 +1,13 @@
 // Find beyond the ranked list, below the window: the spelling suggestion from
 // the index's spelling data, counting and narrowing matches by type and year,
-// the pages of a match, and the arguments that open a reader at a page.
+// the pages of a match, the arguments that open a reader at a page, similar
+// articles, marked titles and the colours of the marks.
 #include "TextCollection.h"
 #include "collection/TextIndexBuild.h"
 #include "core/IssueDate.h"
 #include "core/ReaderArguments.h"
+#include "platform/Contrast.h"
+#include "find/FindColours.h"
 #include "fulltext/ArticleFacets.h"
 #include "fulltext/SimilarArticles.h"
 #include "fulltext/SpellingSuggestion.h"
@@ -241,6 +244,49 @@ private slots:
         QCOMPARE(similarArticleId(QStringLiteral(" like:12 ")), std::optional<qint32>(12));
         for (const char* other : {"like:0", "like:x", "like: 4", "like:-3", "likes:4", "like:4 grid"})
             QCOMPARE(similarArticleId(QString::fromLatin1(other)), std::nullopt);
+    }
+
+    void titlesMarked()
+    {
+        TextSearch text(dir_.path());
+        QVERIFY(text.setText(QStringLiteral("grid threads")));
+        const QList<TextMatch> found = text.matches({2, 1}, true);
+        QCOMPARE(found[0].markedTitle, QStringLiteral("<b>Threads</b>"));
+        QCOMPARE(found[1].markedTitle, QStringLiteral("<b>Grids</b>")); // its stem, as the snippets mark it
+    }
+
+    void marksReadOnEveryPalette_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("selected");
+        QPalette dark;
+        dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a));
+        dark.setColor(QPalette::Text, QColor(0xf0, 0xf0, 0xf0));
+        dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+        dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+        dark.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x10));
+        dark.setColor(QPalette::PlaceholderText, QColor(0x50, 0x50, 0x50));
+        dark.setColor(QPalette::Link, QColor(0x00, 0x00, 0xc0));
+        // A theme whose highlight is its highlighted text's own shade.
+        QPalette flat = dark;
+        flat.setColor(QPalette::Highlight, QColor(0x80, 0x80, 0x80));
+        flat.setColor(QPalette::HighlightedText, QColor(0x90, 0x90, 0x90));
+        for (bool selected : {false, true}) {
+            QTest::addRow("light%s", selected ? ", selected" : "") << QPalette(Qt::white) << selected;
+            QTest::addRow("dark%s", selected ? ", selected" : "") << dark << selected;
+            QTest::addRow("flat highlight%s", selected ? ", selected" : "") << flat << selected;
+        }
+    }
+    void marksReadOnEveryPalette()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, selected);
+        const FindRowColours colours = findRowColours(palette, selected);
+        QVERIFY2(contrastRatio(colours.markText, colours.markBack) >= 4.5,
+                 qPrintable(colours.markText.name() + " on " + colours.markBack.name()));
+        const QColor paper = palette.color(selected ? QPalette::Highlight : QPalette::Base);
+        QVERIFY2(contrastRatio(colours.place, paper) >= 4.5, qPrintable(colours.place.name() + " on " + paper.name()));
+        QVERIFY(contrastRatio(findLinkColour(palette), palette.color(QPalette::Window)) >= 4.5);
     }
 
     void facetsOfPartOfTheIndex()

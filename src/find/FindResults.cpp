@@ -1,4 +1,5 @@
 #include "find/FindResults.h"
+#include "find/FindColours.h"
 #include "core/IssueDate.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -19,13 +20,11 @@ void layOut(QTextDocument& document, const QStyleOptionViewItem& option, const Q
     const bool selected = option.state & QStyle::State_Selected;
     const QPalette& palette = option.palette;
     // Matched words stand out in the palette's own colours, so a dark theme reads as well as a light one.
-    const QColor markBack = selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Highlight);
-    const QColor markText = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::HighlightedText);
+    const FindRowColours colours = findRowColours(palette, selected);
     document.setDefaultFont(option.font);
     document.setDocumentMargin(Padding);
     document.setDefaultStyleSheet(QStringLiteral("b { background-color: %1; color: %2; } .place { color: %3; }")
-                                      .arg(markBack.name(), markText.name(),
-                                           palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText).name()));
+                                      .arg(colours.markBack.name(), colours.markText.name(), colours.place.name()));
     document.setHtml(index.data(FindResultsModel::HtmlRole).toString());
     document.setTextWidth(option.rect.width() > 0 ? option.rect.width() : 400);
 }

@@ -1,4 +1,5 @@
 // Find beyond the ranked list: "Did you mean", and narrowing the list by type and year.
+#include "find/FindColours.h"
 #include "find/FindFacetBar.h"
 #include "find/FindResults.h"
 #include "find/FindWindow.h"
@@ -39,7 +40,7 @@ void FindWindow::showSuggestion(const QString& suggestion)
         return;
     }
     // The link's colour is the palette's own, readable in a dark one too.
-    const QString link = palette().color(QPalette::Link).name();
+    const QString link = findLinkColour(palette()).name();
     suggestionLabel_->setText(QStringLiteral("Did you <u>m</u>ean <a href=\"#\" style=\"color:%1\">%2</a>?")
                                   .arg(link, suggestion.toHtmlEscaped()));
     suggestionLabel_->setAccessibleName(QStringLiteral("Did you mean %1?").arg(suggestion));
