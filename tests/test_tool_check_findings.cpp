@@ -36,6 +36,32 @@ private slots:
         const QString expected = message.arg(QDir::cleanPath(dir.path() + "/../elsewhere"));
         QVERIFY2(run.out.contains(expected), qPrintable(run.out));
     }
+
+    // A disc that gives an input/output error is unreadable, not a damaged file;
+    // a file whose pages are overwritten is damaged.
+    void unreadableIsNotDamaged()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(runBuiltTool({"demo", dir.path()}).status, 0);
+        ToolOptions unreadable;
+        unreadable.environment = {"LD_PRELOAD=" + qEnvironmentVariable("VANTRY_FAULT_SHIM"),
+                                  "VANTRY_FAULT_READ=" + dir.filePath("ARTICLE.DB"), "ASAN_OPTIONS=verify_asan_link_order=0"};
+        const ToolRun run = runBuiltTool({"check", dir.path()}, unreadable);
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.out.contains(dir.filePath("ARTICLE.DB") + " cannot be read (an input/output error"), qPrintable(run.out));
+        QVERIFY2(!run.out.contains("the database file is damaged"), qPrintable(run.out));
+
+        QFile table(dir.filePath("ARTICLE.DB"));
+        QVERIFY(table.open(QIODevice::ReadWrite));
+        for (qint64 at = 4096; at + 4096 <= table.size(); at += 4096) {
+            table.seek(at);
+            table.write(QByteArray(4096, '\xee'));
+        }
+        table.close();
+        const ToolRun damaged = runBuiltTool({"check", dir.path()});
+        QCOMPARE(damaged.status, 1);
+        QVERIFY2(damaged.out.contains("the database file is damaged") && !damaged.out.contains("cannot be read"), qPrintable(damaged.out));
+    }
 };
 
 QTEST_GUILESS_MAIN(ToolCheckFindingsTest)

@@ -19,6 +19,10 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace vantry {
 namespace {
 
@@ -56,6 +60,46 @@ Error databaseError(int code, const QString& detail, const QString& context)
     if (!context.isEmpty())
         message = context + QStringLiteral(": ") + message;
     return Error(kind::Database, message);
+}
+
+namespace {
+
+// The first of the connection's files that the system cannot read to its end.
+QString unreadableFile(sqlite3* db)
+{
+    for (int i = 0;; ++i) {
+        const char* schema = sqlite3_db_name(db, i);
+        if (!schema)
+            return {};
+        const char* file = sqlite3_db_filename(db, schema);
+        if (!file || !*file)
+            continue;
+        const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char buffer[65536];
+        off_t at = 0;
+        ssize_t n = 0;
+        while ((n = ::pread(fd, buffer, sizeof buffer, at)) > 0)
+            at += n;
+        const bool failed = n < 0 && errno == EIO;
+        ::close(fd);
+        if (failed)
+            return QString::fromUtf8(file);
+    }
+}
+
+} // namespace
+
+Error stepError(sqlite3* db, const QString& context)
+{
+    const int code = sqlite3_extended_errcode(db);
+    if ((code & 0xFF) == SQLITE_CORRUPT || (code & 0xFF) == SQLITE_IOERR)
+        if (const QString file = unreadableFile(db); !file.isEmpty())
+            return Error(kind::Database, QStringLiteral("%1: %2 cannot be read (an input/output error: the disc may be"
+                                                        " damaged or dirty)")
+                                             .arg(context, QDir::toNativeSeparators(file)));
+    return databaseError(code, QString::fromUtf8(sqlite3_errmsg(db)), context);
 }
 
 std::shared_ptr<Connection> Connection::forDirectory(const QString& dir)
@@ -190,7 +234,7 @@ std::unique_ptr<BlobReader> Connection::blobReader(const QString& schema, const 
 
 Error Connection::lastError(const QString& context) const
 {
-    return databaseError(sqlite3_extended_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)), context);
+    return stepError(db_, context);
 }
 
 Statement Connection::tryPrepare(const QByteArray& sql)

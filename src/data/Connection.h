@@ -77,5 +77,9 @@ private:
 };
 
 Error databaseError(int code, const QString& detail, const QString& context);
+// The error of a failed step of `db`: a page the disc did not give reads to
+// the engine as a damaged one, so a damaged file is read through once to
+// tell an unreadable disc from it, naming the file.
+Error stepError(sqlite3* db, const QString& context);
 
 } // namespace vantry

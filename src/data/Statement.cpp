@@ -34,7 +34,7 @@ bool Statement::step(const QString& context)
     if (rc == SQLITE_DONE)
         return false;
     sqlite3* db = sqlite3_db_handle(stmt_);
-    throw databaseError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)), context);
+    throw stepError(db, context);
 }
 
 void Statement::reset() noexcept { sqlite3_reset(stmt_); }
