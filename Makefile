@@ -92,9 +92,11 @@ bench: build
 	$(call install_missing,xvfb)
 	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/vantry-bench $(if $(SIZES),--only "$(SIZES)")
 
-# Full-text search at 100,000 articles of about 2,000 words, and the pipeline
-# from PDFs in pages per second (a run of its own: the first one builds a
-# 1.5 GB TEXT.DB in ~/.cache/vantry-bench; BENCH_TEXT_SIZE=small for a quick look).
+# Full-text search at 100,000 articles of about 2,000 words against a bare
+# Xapian floor and SQLite's FTS5, and the pipeline from PDFs in pages per second
+# (a run of its own: the first one builds its indexes in ~/.cache/vantry-bench,
+# about half an hour; BENCH_TEXT_SIZE=small for a quick look). On two cores:
+# taskset -c 0,1 make bench-text.
 BENCH_TEXT_SIZE ?= large
 .PHONY: bench-text
 bench-text: build

@@ -28,17 +28,9 @@
 namespace vantry {
 namespace {
 
-struct ArticleFields {
-    QString title;
-    QString type;
-    qint32 issue = 0;
-    QStringList authors;
-    QStringList keywords;
-};
-
 // What the index holds of each article besides its text. A collection without
 // authors or keywords still gets its text indexed.
-QHash<qint32, ArticleFields> articleFields(const QString& dir)
+QHash<qint32, TextArticleFields> articleFields(const QString& dir)
 {
     const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
     QHash<qint64, QString> names;
@@ -48,11 +40,11 @@ QHash<qint32, ArticleFields> articleFields(const QString& dir)
             names.insert(authors.integer(0), authors.text(1));
     } catch (const Error&) {
     }
-    QHash<qint32, ArticleFields> fields;
+    QHash<qint32, TextArticleFields> fields;
     Statement articles = connection->prepare(QStringLiteral(
         R"(SELECT "Article ID", "Title", "Article Type", "Issue #", "Author 1", "Author 2", "Author 3" FROM ARTICLE)"));
     while (articles.step(QStringLiteral("ARTICLE"))) {
-        ArticleFields& f = fields[qint32(articles.integer(0))];
+        TextArticleFields& f = fields[qint32(articles.integer(0))];
         f.title = articles.text(1);
         f.type = articles.text(2);
         f.issue = qint32(articles.integer(3));
@@ -130,7 +122,7 @@ QString pageStarts(const QStringList& pages)
     return pageStartsValue(starts);
 }
 
-Xapian::Document articleDocument(Xapian::TermGenerator& terms, const ArticleFields& fields, const QString& name,
+Xapian::Document articleDocument(Xapian::TermGenerator& terms, const TextArticleFields& fields, const QString& name,
                                  const QString& stamp, const std::string& text, const std::string& starts)
 {
     Xapian::Document document;
@@ -182,119 +174,168 @@ QList<TextDocument> articleDocuments(const QString& dir)
     return documents.values();
 }
 
+struct TextIndexWriter::State {
+    QString dir;
+    QString target;
+    QString part;
+    // Xapian's own lock on it keeps a second text run out; one that was killed left it unlocked, and it is overwritten.
+    QString building;
+    RemovedOnInterrupt buildingGoes;
+    std::optional<Xapian::WritableDatabase> db;
+    Xapian::TermGenerator terms;
+    bool finished = false;
+
+    explicit State(const QString& into)
+        : dir(into), target(QDir(into).filePath(kTextIndexFileName)), part(target + QStringLiteral(".part")),
+          building(target + QStringLiteral(".build.part")), buildingGoes(building)
+    {
+    }
+    Error failed(const Xapian::Error& e) const
+    {
+        return Error(kind::File, QStringLiteral("Cannot write %1: %2")
+                                     .arg(QDir::toNativeSeparators(target), QString::fromStdString(e.get_description())));
+    }
+};
+
+TextIndexWriter::TextIndexWriter(const QString& dir) : d_(std::make_unique<State>(dir))
+{
+    try {
+        d_->db.emplace(QFile::encodeName(d_->building).toStdString(), Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
+    } catch (const Xapian::DatabaseLockError&) {
+        throw Error(kind::File, QStringLiteral("Another vantry-collection text is writing the text index of %1")
+                                    .arg(QDir::toNativeSeparators(dir)));
+    } catch (const Xapian::Error& e) {
+        removeFlatDirectory(d_->building);
+        throw d_->failed(e);
+    }
+    d_->terms.set_stemmer(Xapian::Stem(textindex::Stemmer));
+    d_->terms.set_stemming_strategy(Xapian::TermGenerator::STEM_SOME);
+    // The words of the text and their frequencies, for Find's "Did you mean".
+    d_->terms.set_database(*d_->db);
+    d_->terms.set_flags(Xapian::TermGenerator::FLAG_SPELLING);
+}
+
+TextIndexWriter::~TextIndexWriter()
+{
+    if (d_->finished || !d_->db)
+        return;
+    try {
+        d_->db->close();
+    } catch (const Xapian::Error&) {
+    }
+    removeFlatDirectory(d_->building);
+}
+
+void TextIndexWriter::add(qint32 id, const TextArticleFields& fields, const QString& document, const QString& stamp,
+                          const QByteArray& text, const QByteArray& pageStarts)
+{
+    try {
+        d_->db->replace_document(Xapian::docid(id), articleDocument(d_->terms, fields, document, stamp, text.toStdString(),
+                                                                   pageStarts.toStdString()));
+    } catch (const Xapian::Error& e) {
+        throw d_->failed(e);
+    }
+}
+
+int TextIndexWriter::finish()
+{
+    State& s = *d_;
+    int articles = 0;
+    try {
+        s.db->set_metadata(textindex::LayoutKey, textindex::Layout);
+        s.db->set_metadata(ReadingKey, Reading);
+        s.db->commit();
+        articles = int(s.db->get_doccount());
+        const RemovedOnInterrupt partGoes(s.part);
+        QFile::remove(s.part);
+        // One file, its tables full: the form of a database that is only read.
+        try {
+            s.db->compact(QFile::encodeName(s.part).toStdString(),
+                          Xapian::DBCOMPACT_SINGLE_FILE | Xapian::DBCOMPACT_NO_RENUMBER);
+        } catch (...) {
+            QFile::remove(s.part);
+            throw;
+        }
+        s.db->close();
+        s.finished = true;
+        removeFlatDirectory(s.building);
+        // On the disc before its name is, so that a crash never leaves a named index short of its pages.
+        if (!syncPath(s.part)) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(s.part);
+            throw Error(kind::File, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(s.part), reason));
+        }
+        if (std::rename(QFile::encodeName(s.part).constData(), QFile::encodeName(s.target).constData()) != 0) {
+            const int error = errno;
+            QFile::remove(s.part);
+            throw Error(kind::File, QStringLiteral("Cannot put %1 in place: %2")
+                                        .arg(QDir::toNativeSeparators(s.target), QString::fromLocal8Bit(std::strerror(error))));
+        }
+    } catch (const Xapian::Error& e) {
+        throw s.failed(e);
+    }
+    syncPath(s.dir);
+    return articles;
+}
+
 TextIndexReport writeTextIndex(const QString& dir, bool full, const TextIndexProgress& progress)
 {
     const QList<TextDocument> documents = articleDocuments(dir);
-    const QHash<qint32, ArticleFields> fields = articleFields(dir);
+    const QHash<qint32, TextArticleFields> fields = articleFields(dir);
     TextIndexReport report;
     report.documents = int(documents.size());
     KeptIndex kept = full ? KeptIndex() : readKeptIndex(dir);
     report.incremental = kept.db.has_value();
 
-    const QString target = QDir(dir).filePath(kTextIndexFileName);
-    const QString part = target + QStringLiteral(".part");
-    // Xapian's own lock on it keeps a second text run out; one that was killed left it unlocked, and it is overwritten.
-    const QString building = target + QStringLiteral(".build.part");
-    const RemovedOnInterrupt buildingGoes(building);
-    try {
-        Xapian::WritableDatabase db(QFile::encodeName(building).toStdString(),
-                                    Xapian::DB_CREATE_OR_OVERWRITE | Xapian::DB_BACKEND_GLASS);
-        Xapian::TermGenerator terms;
-        terms.set_stemmer(Xapian::Stem(textindex::Stemmer));
-        terms.set_stemming_strategy(Xapian::TermGenerator::STEM_SOME);
-        // The words of the text and their frequencies, for Find's "Did you mean".
-        terms.set_database(db);
-        terms.set_flags(Xapian::TermGenerator::FLAG_SPELLING);
-        auto add = [&](qint32 id, const QString& name, const QString& stamp, const std::string& text,
-                       const std::string& starts) {
-            db.replace_document(Xapian::docid(id), articleDocument(terms, fields.value(id), name, stamp, text, starts));
-        };
-
-        // The documents kept go in at once; the others are read in parallel, each in a worker of its own.
-        QList<const TextDocument*> toRead;
-        QStringList files, stamps;
-        for (const TextDocument& document : documents) {
-            const QString stamp = QFileInfo(document.fileName).isFile() ? documentStamp(document.fileName) : QString();
-            bool current = kept.db && !stamp.isEmpty();
-            for (qint32 id : document.articleIds) {
-                const auto entry = kept.entries.constFind(id);
-                current = current && entry != kept.entries.cend() && entry->document == document.name && entry->stamp == stamp
-                          && entry->paged;
-            }
-            if (current) {
-                const Xapian::Document old = kept.db->get_document(Xapian::docid(document.articleIds.first()));
-                const std::string text = old.get_data();
-                const std::string starts = old.get_value(textindex::PageStarts);
-                for (qint32 id : document.articleIds)
-                    add(id, document.name, stamp, text, starts);
-                continue;
-            }
-            toRead.append(&document);
-            files.append(document.fileName);
-            stamps.append(stamp);
+    TextIndexWriter writer(dir);
+    // The documents kept go in at once; the others are read in parallel, each in a worker of its own.
+    QList<const TextDocument*> toRead;
+    QStringList files, stamps;
+    for (const TextDocument& document : documents) {
+        const QString stamp = QFileInfo(document.fileName).isFile() ? documentStamp(document.fileName) : QString();
+        bool current = kept.db && !stamp.isEmpty();
+        for (qint32 id : document.articleIds) {
+            const auto entry = kept.entries.constFind(id);
+            current = current && entry != kept.entries.cend() && entry->document == document.name && entry->stamp == stamp
+                      && entry->paged;
         }
-        readPdfTexts(files, defaultPdfBounds(), [&](int index, const PdfText& text) {
-            const TextDocument& document = *toRead[index];
-            if (progress)
-                progress(index + 1, int(toRead.size()), document);
-            if (text.status == PdfText::Status::Missing) {
-                report.missing.append(pdfName(document));
-                return;
-            }
-            if (text.status == PdfText::Status::Unreadable) {
-                report.unreadable.append(QStringLiteral("%1: %2").arg(pdfName(document), text.problem));
-                return;
-            }
-            ++report.documentsRead;
-            report.pagesRead += int(text.pages.size());
-            if (text.empty())
-                report.textless.append(pdfName(document));
-            const std::string body = utf8(text.text());
-            report.textBytes += qint64(body.size());
-            const std::string starts = utf8(pageStarts(text.pages));
+        if (current) {
+            const Xapian::Document old = kept.db->get_document(Xapian::docid(document.articleIds.first()));
+            const QByteArray text = QByteArray::fromStdString(old.get_data());
+            const QByteArray starts = QByteArray::fromStdString(old.get_value(textindex::PageStarts));
             for (qint32 id : document.articleIds)
-                add(id, document.name, stamps[index], body, starts);
-        });
-        db.set_metadata(textindex::LayoutKey, textindex::Layout);
-        db.set_metadata(ReadingKey, Reading);
-        db.commit();
-        report.articles = int(db.get_doccount());
-        kept = {};
-        const RemovedOnInterrupt partGoes(part);
-        QFile::remove(part);
-        // One file, its tables full: the form of a database that is only read.
-        try {
-            db.compact(QFile::encodeName(part).toStdString(), Xapian::DBCOMPACT_SINGLE_FILE | Xapian::DBCOMPACT_NO_RENUMBER);
-        } catch (...) {
-            QFile::remove(part);
-            throw;
+                writer.add(id, fields.value(id), document.name, stamp, text, starts);
+            continue;
         }
-        db.close();
-        removeFlatDirectory(building);
-        // On the disc before its name is, so that a crash never leaves a named index short of its pages.
-        if (!syncPath(part)) {
-            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
-            QFile::remove(part);
-            throw Error(kind::File, QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(part), reason));
-        }
-        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-            QFile::remove(part);
-            throw Error(kind::File, QStringLiteral("Cannot put %1 in place: %2")
-                                        .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno))));
-        }
-    } catch (const Xapian::DatabaseLockError&) {
-        throw Error(kind::File, QStringLiteral("Another vantry-collection text is writing the text index of %1")
-                                    .arg(QDir::toNativeSeparators(dir)));
-    } catch (const Xapian::Error& e) {
-        removeFlatDirectory(building);
-        throw Error(kind::File, QStringLiteral("Cannot write %1: %2")
-                                    .arg(QDir::toNativeSeparators(target), QString::fromStdString(e.get_description())));
-    } catch (...) {
-        removeFlatDirectory(building);
-        throw;
+        toRead.append(&document);
+        files.append(document.fileName);
+        stamps.append(stamp);
     }
-    syncPath(dir);
-    report.indexBytes = QFileInfo(target).size();
+    readPdfTexts(files, defaultPdfBounds(), [&](int index, const PdfText& text) {
+        const TextDocument& document = *toRead[index];
+        if (progress)
+            progress(index + 1, int(toRead.size()), document);
+        if (text.status == PdfText::Status::Missing) {
+            report.missing.append(pdfName(document));
+            return;
+        }
+        if (text.status == PdfText::Status::Unreadable) {
+            report.unreadable.append(QStringLiteral("%1: %2").arg(pdfName(document), text.problem));
+            return;
+        }
+        ++report.documentsRead;
+        report.pagesRead += int(text.pages.size());
+        if (text.empty())
+            report.textless.append(pdfName(document));
+        const QByteArray body = text.text().toUtf8();
+        report.textBytes += body.size();
+        const QByteArray starts = pageStarts(text.pages).toUtf8();
+        for (qint32 id : document.articleIds)
+            writer.add(id, fields.value(id), document.name, stamps[index], body, starts);
+    });
+    kept = {};
+    report.articles = writer.finish();
+    report.indexBytes = QFileInfo(QDir(dir).filePath(kTextIndexFileName)).size();
     if (const QString old = oldTextIndexFile(dir); !old.isEmpty())
         report.removedOld = QFile::remove(old);
     return report;

@@ -3,7 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+
 #include <functional>
+#include <memory>
 
 namespace vantry {
 
@@ -32,11 +35,41 @@ struct TextIndexReport {
     QStringList textless;     // documents without any text (their articles are in, by title, authors and keywords)
 };
 
+// What the index holds of an article besides its text.
+struct TextArticleFields {
+    QString title;
+    QString type;
+    qint32 issue = 0;
+    QStringList authors;
+    QStringList keywords;
+};
+
+// A new TEXT.XDB for `dir`, an article at a time: built in TEXT.XDB.build.part
+// and put in place by finish(), compacted into TEXT.XDB.part and renamed in, so
+// nothing in `dir` changes before and a failure leaves it as it was. Raises Error.
+class TextIndexWriter {
+public:
+    explicit TextIndexWriter(const QString& dir);
+    ~TextIndexWriter(); // unfinished: the build directory removed
+    TextIndexWriter(const TextIndexWriter&) = delete;
+    TextIndexWriter& operator=(const TextIndexWriter&) = delete;
+
+    // `text` in UTF-8, as read from the article's document `document` of `stamp`;
+    // `pageStarts` where its pages start (see pageStartsValue), empty when not known.
+    void add(qint32 id, const TextArticleFields& fields, const QString& document, const QString& stamp, const QByteArray& text,
+             const QByteArray& pageStarts = {});
+    // The articles written.
+    int finish();
+
+private:
+    struct State; // Xapian's, kept out of the headers Qt code reads
+    std::unique_ptr<State> d_;
+};
+
 // Called before each document that is read: position (1-based), count, document.
 using TextIndexProgress = std::function<void(int, int, const TextDocument&)>;
 
-// Writes TEXT.XDB into `dir`: built in TEXT.XDB.build.part, compacted into
-// TEXT.XDB.part and renamed in, so a failure leaves `dir` as it was. The text
+// Writes TEXT.XDB into `dir` from the article PDFs (see TextIndexWriter). The text
 // of a readable TEXT.XDB is kept for documents whose name, size and time did
 // not change; `full` reads every document. An old TEXT.DB is removed once the
 // new index is in. Raises Error.

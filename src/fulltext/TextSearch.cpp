@@ -7,6 +7,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -141,10 +142,16 @@ struct TextSearch::State {
     {
         if (!marking)
             marking = run(0, 0); // any result of the search knows its terms
-        const QString original = fromUtf8(document.get_data());
+        const std::string data = document.get_data();
+        const std::string omitted = utf8(QString(Omitted));
+        // Text of plain ASCII has no accents to fold: the snippet is made of it as it stands.
+        if (std::all_of(data.begin(), data.end(), [](char c) { return (unsigned char)c < 0x80; })) {
+            const std::string html = marking->snippet(data, SnippetBytes, stemmer, 0, "<b>", "</b>", omitted);
+            return fromUtf8(html).replace(Omitted, QStringLiteral("…")).simplified();
+        }
+        const QString original = fromUtf8(data);
         const QString folded = foldedAccents(original);
-        const std::string html = marking->snippet(utf8(folded), SnippetBytes, stemmer, 0, "<b>", "</b>",
-                                                  utf8(QString(Omitted)));
+        const std::string html = marking->snippet(utf8(folded), SnippetBytes, stemmer, 0, "<b>", "</b>", omitted);
         return snippetWithAccents(fromUtf8(html), original, folded).simplified();
     }
 };
