@@ -31,8 +31,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 using namespace vantry;
 using namespace vantry::bench;
@@ -102,6 +105,45 @@ void exec(sqlite3* db, const char* sql)
     }
 }
 
+QString articleText(const QStringList& words, int id)
+{
+    Dice dice(20261222u + quint64(id) * 7919u);
+    QString body;
+    body.reserve(WordsPerArticle * 8);
+    for (int w = 0; w < WordsPerArticle; ++w) {
+        body += words[pickRank(dice)];
+        body += (w % 15 == 14) ? QStringLiteral(". ") : QStringLiteral(" ");
+    }
+    return body;
+}
+
+// The same texts into FTS5, on a thread of its own beside the index's shards.
+double writeFts(const QString& dir, const QStringList& words, int articles)
+{
+    const auto start = Clock::now();
+    sqlite3* fts = nullptr;
+    sqlite3_open(QFile::encodeName(QDir(dir).filePath(QString::fromLatin1(FtsFile))).constData(), &fts);
+    exec(fts, "PRAGMA journal_mode=OFF");
+    exec(fts, "CREATE VIRTUAL TABLE BENCHFTS USING fts5(Body, tokenize = 'unicode61 remove_diacritics 2')");
+    exec(fts, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(fts, "INSERT INTO BENCHFTS(rowid, Body) VALUES (?, ?)", -1, &insert, nullptr);
+    for (int id = 1; id <= articles; ++id) {
+        const QByteArray utf8 = articleText(words, id).toUtf8();
+        sqlite3_bind_int64(insert, 1, id);
+        sqlite3_bind_text(insert, 2, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    exec(fts, "COMMIT");
+    exec(fts, "INSERT INTO BENCHFTS(BENCHFTS) VALUES('optimize')");
+    sqlite3_close(fts);
+    return millisecondsSince(start) / 1000.0;
+}
+
+// The index in shards of consecutive ids, each through the tool's writer on a
+// thread of its own, then merged by Xapian's compaction into one TEXT.XDB.
 Built buildLarge(const QString& cacheDir, int articles)
 {
     Built built;
@@ -132,51 +174,53 @@ Built buildLarge(const QString& cacheDir, int articles)
     }
     writeArticleTable(built.dir, rows);
 
-    sqlite3* fts = nullptr;
-    sqlite3_open(QFile::encodeName(QDir(built.dir).filePath(QString::fromLatin1(FtsFile))).constData(), &fts);
-    exec(fts, "PRAGMA journal_mode=OFF");
-    exec(fts, "CREATE VIRTUAL TABLE BENCHFTS USING fts5(Body, tokenize = 'unicode61 remove_diacritics 2')");
-    exec(fts, "BEGIN");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(fts, "INSERT INTO BENCHFTS(rowid, Body) VALUES (?, ?)", -1, &insert, nullptr);
-
-    TextIndexWriter writer(built.dir);
-    double ftsMs = 0, xapianMs = 0;
-    Dice dice(20261222);
-    for (int id = 1; id <= articles; ++id) {
-        QString body;
-        body.reserve(WordsPerArticle * 8);
-        for (int w = 0; w < WordsPerArticle; ++w) {
-            body += words[pickRank(dice)];
-            body += (w % 15 == 14) ? QStringLiteral(". ") : QStringLiteral(" ");
-        }
-        const QByteArray utf8 = body.toUtf8();
-        built.textBytes += utf8.size();
-        auto start = Clock::now();
-        writer.add(id, {titleOf(words, id), QStringLiteral("Article"), 1 + id / 100, {QStringLiteral("Ann Archer")}, {}},
-                   QString::number(id), QString(), utf8);
-        xapianMs += millisecondsSince(start);
-        start = Clock::now();
-        sqlite3_bind_int64(insert, 1, id);
-        sqlite3_bind_text(insert, 2, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        ftsMs += millisecondsSince(start);
-        if (id % 10000 == 0)
-            std::fprintf(stderr, "\r  indexed %d/%d", id, articles);
+    qputenv("XAPIAN_FLUSH_THRESHOLD", "2500"); // four writers at once: each keeps less in memory
+    constexpr int Shards = 4;
+    std::atomic<qint64> textBytes{0};
+    std::atomic<int> written{0};
+    const auto start = Clock::now();
+    // Made and finished here: the tool's interrupt cleanup is not for several threads at once.
+    std::vector<std::unique_ptr<TextIndexWriter>> writers;
+    for (int shard = 0; shard < Shards; ++shard) {
+        QDir(built.dir).mkpath(QStringLiteral("shard%1").arg(shard));
+        writers.push_back(std::make_unique<TextIndexWriter>(QDir(built.dir).filePath(QStringLiteral("shard%1").arg(shard))));
     }
-    auto start = Clock::now();
-    writer.finish();
-    xapianMs += millisecondsSince(start);
-    start = Clock::now();
-    sqlite3_finalize(insert);
-    exec(fts, "COMMIT");
-    exec(fts, "INSERT INTO BENCHFTS(BENCHFTS) VALUES('optimize')");
-    sqlite3_close(fts);
-    ftsMs += millisecondsSince(start);
+    std::vector<std::thread> threads;
+    for (int shard = 0; shard < Shards; ++shard) {
+        threads.emplace_back([&, shard] {
+            TextIndexWriter& writer = *writers[size_t(shard)];
+            for (int id = 1 + shard * articles / Shards; id <= (shard + 1) * articles / Shards; ++id) {
+                const QByteArray utf8 = articleText(words, id).toUtf8();
+                textBytes += utf8.size();
+                writer.add(id, {titleOf(words, id), QStringLiteral("Article"), 1 + id / 100, {QStringLiteral("Ann Archer")}, {}},
+                           QString::number(id), QString(), utf8);
+                if (++written % 10000 == 0)
+                    std::fprintf(stderr, "\r  indexed %d/%d", written.load(), articles);
+            }
+        });
+    }
+    double ftsSeconds = 0;
+    std::thread ftsThread([&] { ftsSeconds = writeFts(built.dir, words, articles); });
+    for (std::thread& t : threads)
+        t.join();
+    for (auto& writer : writers)
+        writer->finish();
+    {
+        Xapian::Database shards;
+        for (int shard = 0; shard < Shards; ++shard)
+            shards.add_database(Xapian::Database(
+                QFile::encodeName(QDir(built.dir).filePath(QStringLiteral("shard%1/%2").arg(shard).arg(kTextIndexFileName)))
+                    .toStdString()));
+        shards.compact(QFile::encodeName(QDir(built.dir).filePath(kTextIndexFileName)).toStdString(),
+                       Xapian::DBCOMPACT_SINGLE_FILE | Xapian::DBCOMPACT_NO_RENUMBER);
+    }
+    built.seconds = millisecondsSince(start) / 1000.0;
+    ftsThread.join();
+    for (int shard = 0; shard < Shards; ++shard)
+        QDir(QDir(built.dir).filePath(QStringLiteral("shard%1").arg(shard))).removeRecursively();
     std::fprintf(stderr, "\n");
-    built.seconds = xapianMs / 1000.0;
-    built.ftsSeconds = ftsMs / 1000.0;
+    built.ftsSeconds = ftsSeconds;
+    built.textBytes = textBytes;
     QFile f(done);
     f.open(QIODevice::WriteOnly);
     f.write(QByteArray::number(built.seconds) + ' ' + QByteArray::number(built.ftsSeconds) + ' '
@@ -325,7 +369,8 @@ void searchRows(const Built& built, int articles)
     sqlite3_close(fts);
     const qint64 indexBytes = QFileInfo(index).size();
     const qint64 ftsBytes = QFileInfo(QDir(built.dir).filePath(QString::fromLatin1(FtsFile))).size();
-    std::printf("\nindex of %d articles x %d words: TEXT.XDB written and compacted in %.1f s (FTS5: %.1f s)\n", articles,
+    std::printf("\nindex of %d articles x %d words: TEXT.XDB written in 4 shards at once and compacted into one in %.1f s "
+                "(FTS5 beside it on one thread: %.1f s)\n", articles,
                 WordsPerArticle, built.seconds, built.ftsSeconds);
     std::printf("TEXT.XDB %.1f MB for %.1f MB of text (%.2f x; the text kept for snippets included); FTS5 %.1f MB (%.2f x)\n",
                 indexBytes / 1e6, built.textBytes / 1e6, double(indexBytes) / double(built.textBytes), ftsBytes / 1e6,
