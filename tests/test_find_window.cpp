@@ -213,7 +213,8 @@ private slots:
         Query query;
         query.setDatabaseDir(dir.path());
         query.openRanked({"Find: grid"}, {3, 2, 1});
-        ResultListModel list(&query, AuthorList{});
+        const AuthorList authors;
+        ResultListModel list(&query, authors);
         QCOMPARE(list.rowCount(), 3);
         list.sort(TitleColumn, Qt::AscendingOrder);
         QStringList titles;

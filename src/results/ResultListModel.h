@@ -35,6 +35,8 @@ class ResultListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     ResultListModel(Query* articles, const AuthorList& authors, QObject* parent = nullptr);
+    // The model keeps a reference to the authors: a temporary would dangle.
+    ResultListModel(Query* articles, AuthorList&& authors, QObject* parent = nullptr) = delete;
     ~ResultListModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
