@@ -63,7 +63,8 @@ public:
             data_ = grown;
             capacity_ = capacity;
         }
-        std::memcpy(data_ + size_, key.data(), size_t(key.size()));
+        if (!key.isEmpty()) // an empty first key meets no buffer yet
+            std::memcpy(data_ + size_, key.data(), size_t(key.size()));
         size_ += key.size();
         starts_.push_back(quint32(size_));
         return true;
