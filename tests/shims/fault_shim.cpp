@@ -21,15 +21,15 @@ bool fired = false;
 // "SUFFIX:ACTION" split at its last colon; nothing when the variable is unset.
 bool matches(const char* target, const char** action)
 {
-    static const char* spec = std::getenv("VANTRY_FAULT_RENAME");
-    if (!spec || fired)
+    static const char* fault = std::getenv("VANTRY_FAULT_RENAME");
+    if (!fault || fired)
         return false;
-    const char* colon = std::strrchr(spec, ':');
+    const char* colon = std::strrchr(fault, ':');
     if (!colon)
         return false;
-    const size_t suffixLength = size_t(colon - spec);
+    const size_t suffixLength = size_t(colon - fault);
     const size_t targetLength = std::strlen(target);
-    if (targetLength < suffixLength || std::strncmp(target + targetLength - suffixLength, spec, suffixLength) != 0)
+    if (targetLength < suffixLength || std::strncmp(target + targetLength - suffixLength, fault, suffixLength) != 0)
         return false;
     fired = true;
     *action = colon + 1;
