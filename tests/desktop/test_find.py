@@ -38,6 +38,11 @@ def write_pdf(path, lines):
                "/Contents 5 0 R >>",
                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
                "<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content)]
+    write_pdf_objects(path, objects)
+
+
+def write_pdf_objects(path, objects):
+    """A PDF file of the numbered objects, with its cross-reference table."""
     out = b"%PDF-1.4\n"
     offsets = []
     for number, body in enumerate(objects, 1):

@@ -9,7 +9,7 @@ import shutil
 import subprocess
 
 import desktop
-from test_find import _pdf_string, find_collection
+from test_find import _pdf_string, find_collection, write_pdf_objects
 
 # The best match's document: "gridlock" once on page 2, three times on page 3.
 PAGES = [["Threads without tears: an introduction."],
@@ -39,17 +39,7 @@ def write_pages_pdf(path, pages):
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 3 0 R >> >> "
                        "/Contents %d 0 R >>" % (5 + 2 * i))
         objects.append("<< /Length %d >>\nstream\n%s\nendstream" % (len(content), content))
-    out = b"%PDF-1.4\n"
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n%s\nendobj\n" % (number, body.encode("latin-1"))
-    table = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)
-    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
-    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, table)
-    with open(path, "wb") as f:
-        f.write(out)
+    write_pdf_objects(path, objects)
 
 
 def paged_collection():
