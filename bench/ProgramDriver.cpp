@@ -1,12 +1,12 @@
 #include "ProgramDriver.h"
 #include "Measure.h"
 
-#include "app/SplashWindow.h"
+#include "widgets/SplashWindow.h"
 #include "app/Startup.h"
 #include "browser/MainWindow.h"
 #include "diskfiles/DiskFileBrowser.h"
 #include "diskfiles/SourceViewer.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/ProgramCursor.h"
 #include "query/QueryDialog.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/Dialogs.h"
-#include "platform/MessageBoxes.h"
+#include "widgets/Dialogs.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QList>
 #include <QString>

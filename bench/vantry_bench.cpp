@@ -11,10 +11,10 @@
 #include "ResultListBench.h"
 #include "SizeScenarios.h"
 
-#include "app/Resources.h"
+#include "widgets/Resources.h"
 #include "browser/MainWindow.h"
 #include "data/EngineLimits.h"
-#include "data/Limits.h"
+#include "core/Limits.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,12 +5,12 @@
 #include "FakeHelpViewer.h"
 #include "FakeMessageBoxes.h"
 #include "ProgramWindows.h"
-#include "browser/ButtonPictures.h"
+#include "widgets/ButtonPictures.h"
 #include "diskfiles/DiskFileIcons.h"
-#include "platform/Contrast.h"
-#include "platform/FocusRing.h"
-#include "platform/HelpWindow.h"
-#include "platform/ScreenFit.h"
+#include "widgets/Contrast.h"
+#include "widgets/FocusRing.h"
+#include "widgets/HelpWindow.h"
+#include "widgets/ScreenFit.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -4,13 +4,13 @@
 #include "BadCollections.h"
 #include "FakeMessageBoxes.h"
 #include "RunningProgram.h"
-#include "app/SplashWindow.h"
+#include "widgets/SplashWindow.h"
 #include "app/Startup.h"
 #include "browser/MainWindow.h"
 #include "collection/CollectionWriter.h"
 #include "data/AuthorDirectory.h"
 #include "data/Query.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/ProgramCursor.h"
 #include "query/QueryDialog.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "FakeMessageBoxes.h"
 #include "FakeProgressDialogs.h"
 #include "MainWindowProgram.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/ProgramCursor.h"
 
 #include <QAction>
 #include <QClipboard>

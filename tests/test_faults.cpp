@@ -6,7 +6,7 @@
 #include "TestFiles.h"
 #include "BadCollections.h"
 #include "FakeMessageBoxes.h"
-#include "app/LeftoverRemoval.h"
+#include "widgets/LeftoverRemoval.h"
 #include "browser/DocumentLaunch.h"
 #include "core/Settings.h"
 #include "diskfiles/CopyOneFile.h"

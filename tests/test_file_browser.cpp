@@ -4,8 +4,8 @@
 #include "FakeMessageBoxes.h"
 #include "diskfiles/DiskFileBrowser.h"
 #include "diskfiles/SourceViewer.h"
-#include "platform/HelpViewer.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/HelpViewer.h"
+#include "widgets/ProgramCursor.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "FakeHelpViewer.h"
 #include "FileBrowserFixture.h"
 #include "TestFiles.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/ProgramCursor.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

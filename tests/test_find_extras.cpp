@@ -6,7 +6,7 @@
 #include "collection/TextIndexBuild.h"
 #include "core/IssueDate.h"
 #include "core/ReaderArguments.h"
-#include "platform/Contrast.h"
+#include "widgets/Contrast.h"
 #include "find/FindColours.h"
 #include "fulltext/ArticleFacets.h"
 #include "fulltext/SimilarArticles.h"

@@ -1,6 +1,6 @@
 #include "FakeMessageBoxes.h"
-#include "platform/HelpViewer.h"
-#include "platform/HelpWindow.h"
+#include "widgets/HelpViewer.h"
+#include "widgets/HelpWindow.h"
 
 #include <QApplication>
 #include <QDialog>

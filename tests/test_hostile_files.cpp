@@ -9,7 +9,7 @@
 #include "TestFiles.h"
 #include "browser/MainWindow.h"
 #include "collection/DemoCollection.h"
-#include "data/Limits.h"
+#include "core/Limits.h"
 #include "data/Query.h"
 #include "platform/Error.h"
 #include "query/QueryDialog.h"

@@ -6,8 +6,8 @@
 #include "ProgramWindows.h"
 #include "diskfiles/DiskFileBrowser.h"
 #include "diskfiles/SourceViewer.h"
-#include "platform/HelpWindow.h"
-#include "platform/KeyboardAccess.h"
+#include "widgets/HelpWindow.h"
+#include "widgets/KeyboardAccess.h"
 #include "browser/MainWindow.h"
 #include "query/QueryDialog.h"
 

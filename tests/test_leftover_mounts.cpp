@@ -3,7 +3,7 @@
 // the removal stops there and start-up shows its one warning. Real mounts run in
 // a child with namespaces of its own (unshare), where the system permits it; the
 // same walk is also tried through its file-system lookup, with no mount at all.
-#include "app/LeftoverRemoval.h"
+#include "widgets/LeftoverRemoval.h"
 #include "platform/Error.h"
 #include "BadCollections.h"
 #include "FakeMessageBoxes.h"

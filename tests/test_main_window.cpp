@@ -6,12 +6,12 @@
 #include "FakeMessageBoxes.h"
 #include "MainWindowProgram.h"
 #include "RunningProgram.h"
-#include "app/SplashWindow.h"
+#include "widgets/SplashWindow.h"
 #include "app/Startup.h"
 #include "browser/MainWindow.h"
 #include "collection/CollectionWriter.h"
 #include "data/Query.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/ProgramCursor.h"
 #include "query/QueryDialog.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The progress dialogs: when one comes up, and Esc on the real one.
-#include "platform/ProgressDialogs.h"
+#include "widgets/ProgressDialogs.h"
 
 #include <QApplication>
 #include <QProgressDialog>

@@ -3,7 +3,7 @@
 #include "FixtureCollection.h"
 #include "QueryDialogFixture.h"
 #include "data/AuthorDirectory.h"
-#include "platform/HelpViewer.h"
+#include "widgets/HelpViewer.h"
 #include "query/NumberBox.h"
 #include "query/QueryDialog.h"
 

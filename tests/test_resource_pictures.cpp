@@ -1,5 +1,5 @@
 // The program's pictures read by the built-in decoder alone are the pictures Qt reads.
-#include "app/Resources.h"
+#include "widgets/Resources.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -8,7 +8,7 @@
 #include "ResultListProgram.h"
 #include "browser/MainWindow.h"
 #include "data/Query.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/ProgramCursor.h"
 #include "results/ResultListModel.h"
 #include "results/ResultListWindow.h"
 

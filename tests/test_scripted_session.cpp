@@ -4,14 +4,14 @@
 #include "FakeDialogs.h"
 #include "FakeLauncher.h"
 #include "FakeMessageBoxes.h"
-#include "platform/HelpViewer.h"
-#include "app/SplashWindow.h"
+#include "widgets/HelpViewer.h"
+#include "widgets/SplashWindow.h"
 #include "app/Startup.h"
 #include "browser/MainWindow.h"
 #include "collection/DemoCollection.h"
 #include "data/Query.h"
 #include "diskfiles/SourceViewer.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/ProgramCursor.h"
 #include "query/QueryDialog.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "core/DocumentName.h"
 #include "core/IniFile.h"
 #include "core/Settings.h"
-#include "data/Limits.h"
+#include "core/Limits.h"
 
 #include <QDir>
 #include <QFile>

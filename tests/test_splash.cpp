@@ -1,6 +1,6 @@
-#include "app/SplashWindow.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/SplashWindow.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ProgramCursor.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -6,7 +6,7 @@
 #include "diskfiles/SourceText.h"
 #include "diskfiles/SourceViewer.h"
 #include "platform/Error.h"
-#include "platform/HelpViewer.h"
+#include "widgets/HelpViewer.h"
 
 #include <QApplication>
 #include <QClipboard>

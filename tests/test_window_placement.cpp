@@ -1,7 +1,7 @@
 // Where a window opens beside the one it belongs to: in the room around it,
 // shrunk to that room within limits, else clear of the parts that must stay
 // in sight (the main window's tool bar and status line), never off the screen.
-#include "platform/WindowPlacement.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "app/StartupCollection.h"
 #include "app/StartupPlaces.h"
 #include "core/NameInAnyCase.h"
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 #include "platform/FileNames.h"
-#include "platform/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QDir>
 #include <QFile>

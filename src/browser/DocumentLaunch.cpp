@@ -1,7 +1,7 @@
 #include "browser/DocumentLaunch.h"
 #include "core/DocumentName.h"
 #include "core/Settings.h"
-#include "platform/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 #include "platform/ProgramLauncher.h"
 
 namespace vantry {

@@ -1,8 +1,8 @@
 #include "browser/MainWindowAccess.h"
-#include "platform/AccessibleFocus.h"
-#include "platform/AccessibleNames.h"
-#include "platform/FocusRing.h"
-#include "platform/KeyboardAccess.h"
+#include "widgets/AccessibleFocus.h"
+#include "widgets/AccessibleNames.h"
+#include "widgets/FocusRing.h"
+#include "widgets/KeyboardAccess.h"
 
 #include <QAbstractItemView>
 #include <QLabel>

@@ -6,11 +6,11 @@
 #include "core/DocumentName.h"
 #include "data/CitedArticleRow.h"
 #include "data/Query.h"
-#include "platform/Dialogs.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ProgramCursor.h"
-#include "platform/ProgressDialogs.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Guard.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ProgramCursor.h"
+#include "widgets/ProgressDialogs.h"
 #include "results/ResultListWindow.h"
 
 #include <QAction>

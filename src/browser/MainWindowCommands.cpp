@@ -1,14 +1,14 @@
 // The main window's commands: Query, Clear, View, Source, help and About.
-#include "app/SplashWindow.h"
+#include "widgets/SplashWindow.h"
 #include "browser/DocumentLaunch.h"
 #include "browser/MainWindow.h"
 #include "data/Query.h"
 #include "data/Statements.h"
 #include "diskfiles/SourceDirectory.h"
 #include "platform/Error.h"
-#include "platform/HelpViewer.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/HelpViewer.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ProgramCursor.h"
 #include "query/QueryDialog.h"
 
 namespace vantry {

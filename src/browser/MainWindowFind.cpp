@@ -6,9 +6,9 @@
 #include "find/FindWindow.h"
 #include "fulltext/TextIndex.h"
 #include "platform/Error.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/Guard.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ProgramCursor.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,13 +1,13 @@
 // The main window's controls, laid out as designed.
 #include "browser/MainWindow.h"
-#include "app/SplashWindow.h"
-#include "browser/ButtonPictures.h"
-#include "browser/CaptionFit.h"
-#include "browser/WindowFont.h"
+#include "widgets/SplashWindow.h"
+#include "widgets/ButtonPictures.h"
+#include "widgets/CaptionFit.h"
+#include "widgets/WindowFont.h"
 #include "data/Query.h"
 #include "data/QueryTableModel.h"
-#include "platform/Guard.h"
-#include "platform/HelpViewer.h"
+#include "widgets/Guard.h"
+#include "widgets/HelpViewer.h"
 
 #include <QApplication>
 #include <QFrame>

@@ -2,8 +2,8 @@
 // on the status line; a row chosen there moves the article query as the navigator does.
 #include "browser/MainWindow.h"
 #include "data/Query.h"
-#include "platform/Guard.h"
-#include "platform/MessageBoxes.h"
+#include "widgets/Guard.h"
+#include "widgets/MessageBoxes.h"
 #include "results/ResultListWindow.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 #include "core/IniFile.h"
-#include "data/Limits.h"
+#include "core/Limits.h"
 #include "platform/TextDecoding.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "data/BlobReader.h"
 #include "data/Connection.h"
-#include "data/Limits.h"
+#include "core/Limits.h"
 #include "platform/Error.h"
 
 #include <sqlite3.h>

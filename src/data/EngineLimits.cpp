@@ -1,5 +1,5 @@
 #include "data/EngineLimits.h"
-#include "data/Limits.h"
+#include "core/Limits.h"
 
 #include <QLocale>
 #include <sqlite3.h>

@@ -1,5 +1,5 @@
 #include "diskfiles/DiskFileIcons.h"
-#include "platform/PaletteIcon.h"
+#include "widgets/PaletteIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

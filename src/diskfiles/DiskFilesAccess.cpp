@@ -1,11 +1,11 @@
 #include "diskfiles/DiskFilesAccess.h"
 #include "diskfiles/DiskFileBrowser.h"
 #include "diskfiles/SourceViewer.h"
-#include "platform/AccessibleNames.h"
-#include "platform/Contrast.h"
-#include "platform/FocusRing.h"
-#include "platform/KeyboardAccess.h"
-#include "platform/ScreenFit.h"
+#include "widgets/AccessibleNames.h"
+#include "widgets/Contrast.h"
+#include "widgets/FocusRing.h"
+#include "widgets/KeyboardAccess.h"
+#include "widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

@@ -3,7 +3,7 @@
 #include "core/SourceDirectoryName.h"
 #include "diskfiles/DiskFileBrowser.h"
 #include "diskfiles/SourceViewer.h"
-#include "platform/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>

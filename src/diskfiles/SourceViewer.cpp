@@ -3,11 +3,11 @@
 #include "diskfiles/DiskFilesAccess.h"
 #include "diskfiles/PlainTextPrint.h"
 #include "diskfiles/SourceText.h"
-#include "platform/WindowPlacement.h"
-#include "platform/Dialogs.h"
+#include "widgets/WindowPlacement.h"
+#include "widgets/Dialogs.h"
 #include "platform/FileNames.h"
-#include "platform/Guard.h"
-#include "platform/HelpViewer.h"
+#include "widgets/Guard.h"
+#include "widgets/HelpViewer.h"
 
 #include <QAction>
 #include <QFontInfo>

@@ -1,5 +1,5 @@
 #include "find/FindColours.h"
-#include "platform/Contrast.h"
+#include "widgets/Contrast.h"
 
 namespace vantry {
 

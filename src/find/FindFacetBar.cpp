@@ -1,5 +1,5 @@
 #include "find/FindFacetBar.h"
-#include "platform/Guard.h"
+#include "widgets/Guard.h"
 
 #include <QEvent>
 #include <QGridLayout>

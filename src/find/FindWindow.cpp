@@ -2,8 +2,8 @@
 #include "find/FindFacetBar.h"
 #include "find/FindResults.h"
 #include "find/SearchWorker.h"
-#include "platform/Guard.h"
-#include "platform/HelpViewer.h"
+#include "widgets/Guard.h"
+#include "widgets/HelpViewer.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

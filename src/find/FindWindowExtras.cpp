@@ -5,7 +5,7 @@
 #include "find/FindWindow.h"
 #include "core/ReaderArguments.h"
 #include "fulltext/SimilarArticles.h"
-#include "platform/Guard.h"
+#include "widgets/Guard.h"
 
 #include <QLabel>
 #include <QLineEdit>

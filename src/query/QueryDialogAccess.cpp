@@ -1,6 +1,6 @@
 #include "query/QueryDialogAccess.h"
-#include "platform/AccessibleNames.h"
-#include "platform/ScreenFit.h"
+#include "widgets/AccessibleNames.h"
+#include "widgets/ScreenFit.h"
 
 #include <QCheckBox>
 

@@ -1,6 +1,6 @@
 // The query dialog's controls, where they stand and how their texts read.
-#include "browser/ButtonPictures.h"
-#include "data/Limits.h"
+#include "widgets/ButtonPictures.h"
+#include "core/Limits.h"
 #include "query/NumberBox.h"
 #include "query/QueryDialog.h"
 

@@ -6,7 +6,7 @@
 #include "data/EngineLimits.h"
 #include "data/FieldNames.h"
 #include "data/ListSortKeys.h"
-#include "data/Limits.h"
+#include "core/Limits.h"
 #include "platform/Error.h"
 
 

@@ -1,5 +1,5 @@
 #include "results/ResultTableView.h"
-#include "platform/Guard.h"
+#include "widgets/Guard.h"
 #include "results/ResultListModel.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/Dialogs.h"
+#include "widgets/Dialogs.h"
 
 #include <QList>
 #include <QPair>

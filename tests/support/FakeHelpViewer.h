@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/HelpViewer.h"
+#include "widgets/HelpViewer.h"
 
 #include <QList>
 

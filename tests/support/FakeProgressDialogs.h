@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ProgressDialogs.h"
+#include "widgets/ProgressDialogs.h"
 
 #include <QList>
 #include <QPair>

@@ -1,6 +1,6 @@
 #include "FileBrowserFixture.h"
 #include "TestFiles.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/ProgramCursor.h"
 
 #include <QDir>
 #include <QFile>

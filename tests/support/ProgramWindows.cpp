@@ -1,11 +1,11 @@
 #include "ProgramWindows.h"
 #include "TestFiles.h"
-#include "app/SplashWindow.h"
+#include "widgets/SplashWindow.h"
 #include "browser/MainWindow.h"
 #include "collection/CollectionWriter.h"
 #include "diskfiles/DiskFileBrowser.h"
 #include "diskfiles/SourceViewer.h"
-#include "platform/HelpWindow.h"
+#include "widgets/HelpWindow.h"
 #include "query/QueryDialog.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "RunningProgram.h"
-#include "app/SplashWindow.h"
+#include "widgets/SplashWindow.h"
 #include "browser/MainWindow.h"
-#include "platform/HelpViewer.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/HelpViewer.h"
+#include "widgets/ProgramCursor.h"
 
 #include "query/QueryDialog.h"
 

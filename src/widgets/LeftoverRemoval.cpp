@@ -1,10 +1,10 @@
-#include "app/LeftoverRemoval.h"
+#include "widgets/LeftoverRemoval.h"
 #include "core/NameInAnyCase.h"
 #include "platform/Error.h"
 #include "platform/FileDescriptor.h"
 #include "platform/FileNames.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ProgramCursor.h"
 #include "platform/SystemError.h"
 
 #include <QCoreApplication>

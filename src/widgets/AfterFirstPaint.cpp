@@ -1,4 +1,4 @@
-#include "app/AfterFirstPaint.h"
+#include "widgets/AfterFirstPaint.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -1,5 +1,5 @@
-#include "platform/WindowPlacement.h"
-#include "platform/ScreenFit.h"
+#include "widgets/WindowPlacement.h"
+#include "widgets/ScreenFit.h"
 
 #include <QScreen>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "app/SplashWindow.h"
-#include "platform/ScreenFit.h"
-#include "app/Resources.h"
-#include "platform/ProgramCursor.h"
+#include "widgets/SplashWindow.h"
+#include "widgets/ScreenFit.h"
+#include "widgets/Resources.h"
+#include "widgets/ProgramCursor.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
-#include "platform/HelpWindow.h"
-#include "platform/Contrast.h"
-#include "platform/MessageBoxes.h"
-#include "platform/ScreenFit.h"
+#include "widgets/HelpWindow.h"
+#include "widgets/Contrast.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ScreenFit.h"
 
 #include <QDir>
 #include <QEvent>

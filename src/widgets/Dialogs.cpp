@@ -1,7 +1,7 @@
-#include "platform/Dialogs.h"
-#include "platform/Guard.h"
-#include "platform/HelpViewer.h"
-#include "platform/MessageBoxes.h"
+#include "widgets/Dialogs.h"
+#include "widgets/Guard.h"
+#include "widgets/HelpViewer.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "browser/CaptionFit.h"
+#include "widgets/CaptionFit.h"
 
 #include <QLabel>
 #include <QToolButton>

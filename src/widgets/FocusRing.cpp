@@ -1,5 +1,5 @@
-#include "platform/FocusRing.h"
-#include "platform/Contrast.h"
+#include "widgets/FocusRing.h"
+#include "widgets/Contrast.h"
 
 #include <QEvent>
 #include <QPainter>

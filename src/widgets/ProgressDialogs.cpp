@@ -1,4 +1,4 @@
-#include "platform/ProgressDialogs.h"
+#include "widgets/ProgressDialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "platform/PaletteIcon.h"
-#include "platform/Contrast.h"
+#include "widgets/PaletteIcon.h"
+#include "widgets/Contrast.h"
 
 #include <QApplication>
 #include <QIconEngine>

@@ -1,6 +1,6 @@
-#include "platform/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 #include "platform/Error.h"
-#include "app/SplashWindow.h"
+#include "widgets/SplashWindow.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,5 +1,5 @@
-#include "browser/ButtonPictures.h"
-#include "platform/PaletteIcon.h"
+#include "widgets/ButtonPictures.h"
+#include "widgets/PaletteIcon.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,4 +1,4 @@
-#include "platform/ProgramCursor.h"
+#include "widgets/ProgramCursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

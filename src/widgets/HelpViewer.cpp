@@ -1,6 +1,6 @@
-#include "platform/HelpViewer.h"
-#include "platform/HelpWindow.h"
-#include "platform/WindowPlacement.h"
+#include "widgets/HelpViewer.h"
+#include "widgets/HelpWindow.h"
+#include "widgets/WindowPlacement.h"
 
 #include <QApplication>
 #include <QPointer>

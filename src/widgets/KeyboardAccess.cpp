@@ -1,4 +1,4 @@
-#include "platform/KeyboardAccess.h"
+#include "widgets/KeyboardAccess.h"
 
 #include <QAbstractButton>
 #include <QApplication>
