@@ -174,14 +174,14 @@ private slots:
         QCOMPARE(snapshotTree(layout.mountPoint), before);
         QVERIFY(QFileInfo::exists(layout.leftover + "/sub/MOUNT/inside"));
         try {
-            RemoveLeftoverDirectory(layout.leftover, lookup);
+            removeLeftoverDirectory(layout.leftover, lookup);
             QFAIL("the removal went on");
         } catch (const Error& e) {
             QCOMPARE(e.message(), "Cannot remove directory " + layout.mountPoint
                                       + "/: another file system is mounted there");
         }
         // Without the mount the same tree goes.
-        RemoveLeftoverDirectory(layout.leftover);
+        removeLeftoverDirectory(layout.leftover);
         QVERIFY(!QFileInfo::exists(layout.leftover));
     }
 };

@@ -201,7 +201,7 @@ private slots:
             ran = true;
             seen = programCursor();
         });
-        RemoveLeftoverDirectory(leftover_);
+        removeLeftoverDirectory(leftover_);
         QVERIFY2(ran, "events waiting before the removal are handled first");
         QCOMPARE(seen, CursorSetting::HourGlass);
         QCOMPARE(programCursor(), CursorSetting::Arrow);
@@ -302,7 +302,7 @@ private slots:
             QVERIFY(::fchdir(deepest.get()) == 0);
             locked.reset();
             QVERIFY(::fchdir(back.get()) == 0);
-            RemoveLeftoverDirectory(leftover_);
+            removeLeftoverDirectory(leftover_);
             QSKIP("no way to make a file undeletable here");
         }
 
@@ -317,14 +317,14 @@ private slots:
         QVERIFY(::fchdir(deepest.get()) == 0);
         locked.reset();
         QVERIFY(::fchdir(back.get()) == 0);
-        RemoveLeftoverDirectory(leftover_);
+        removeLeftoverDirectory(leftover_);
         QVERIFY(!present(leftover_));
     }
 
     void removalErrorsCarryKindAndPath()
     {
         try {
-            RemoveLeftoverDirectory(leftover_);
+            removeLeftoverDirectory(leftover_);
             QFAIL("a missing directory cannot be removed");
         } catch (const Error& e) {
             QCOMPARE(e.kind(), kind::File);
@@ -333,7 +333,7 @@ private slots:
         QCOMPARE(programCursor(), CursorSetting::Arrow);
 
         makeFile(leftover_);
-        QVERIFY_THROWS_EXCEPTION(Error, RemoveLeftoverDirectory(leftover_));
+        QVERIFY_THROWS_EXCEPTION(Error, removeLeftoverDirectory(leftover_));
         QVERIFY(QFileInfo(leftover_).isFile());
     }
 
@@ -361,7 +361,7 @@ private slots:
     {
         makeDirs(leftover_ + "/A");
         QVERIFY(QDir::setCurrent(outside_));
-        RemoveLeftoverDirectory(leftover_);
+        removeLeftoverDirectory(leftover_);
         QCOMPARE(QDir::currentPath(), QDir(outside_).canonicalPath());
     }
 
@@ -423,7 +423,7 @@ private slots:
             swapper.join();
             QCOMPARE(snapshotTree(outside_), before);
             if (present(leftover_))
-                RemoveLeftoverDirectory(leftover_); // the swapper has stopped: this clears it
+                removeLeftoverDirectory(leftover_); // the swapper has stopped: this clears it
         }
         QCOMPARE(programCursor(), CursorSetting::Arrow);
     }

@@ -31,7 +31,7 @@ int visibleSplashCount()
     return n;
 }
 
-// The splash just shown by ShowSplash or showStartupSplash.
+// The splash just shown by showAboutSplash or showStartupSplash.
 SplashWindow* shownSplash()
 {
     for (SplashWindow* s : splashes())
@@ -86,7 +86,7 @@ void TestSplash::contentLinesSkipCommentsAndKeepEquals()
 
 void TestSplash::windowHasItsLayoutAndContent()
 {
-    ShowSplash();
+    showAboutSplash();
     SplashWindow* splash = shownSplash();
     QVERIFY(splash);
     QCOMPARE(splash->size(), QSize(488, 292));
@@ -173,7 +173,7 @@ void TestSplash::characterKeyCloses()
 
 void TestSplash::nonCharacterKeyKeepsItOpen()
 {
-    ShowSplash();
+    showAboutSplash();
     QPointer<SplashWindow> splash = shownSplash();
     QTest::keyClick(splash, Qt::Key_Shift);
     QTest::keyClick(splash, Qt::Key_F5);
@@ -224,7 +224,7 @@ void TestSplash::anotherProgramWindowTakingFocusCloses()
 
 void TestSplash::focusLeavingTheProgramKeepsItOpen()
 {
-    ShowSplash();
+    showAboutSplash();
     QPointer<SplashWindow> splash = shownSplash();
     QTRY_COMPARE(QGuiApplication::focusWindow(), splash->windowHandle());
     // What the application hears when another program becomes the active one.
@@ -235,12 +235,12 @@ void TestSplash::focusLeavingTheProgramKeepsItOpen()
 
 void TestSplash::secondAboutAfterCloseIsFreshWindow()
 {
-    ShowSplash();
+    showAboutSplash();
     QPointer<SplashWindow> first = shownSplash();
     QTest::keyClick(first, Qt::Key_X);
     QTRY_VERIFY(first.isNull());
 
-    ShowSplash();
+    showAboutSplash();
     QPointer<SplashWindow> second = shownSplash();
     QVERIFY(second);
     QVERIFY(second->isVisible());
@@ -249,9 +249,9 @@ void TestSplash::secondAboutAfterCloseIsFreshWindow()
 
 void TestSplash::aboutTwiceLeavesOneVisible()
 {
-    ShowSplash();
+    showAboutSplash();
     QPointer<SplashWindow> first = shownSplash();
-    ShowSplash();
+    showAboutSplash();
     QCOMPARE(visibleSplashCount(), 1);
     QTRY_VERIFY(first.isNull());
     QCOMPARE(splashes().size(), 1);

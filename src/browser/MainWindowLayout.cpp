@@ -214,7 +214,7 @@ void MainWindow::buildPopupMenu()
     popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
     aboutAction_ = popupMenu_->addAction(QStringLiteral("&About Vantry"));
     aboutAction_->setObjectName(QStringLiteral("About1"));
-    connectGuarded(aboutAction_, &QAction::triggered, this, [] { ShowSplash(); });
+    connectGuarded(aboutAction_, &QAction::triggered, this, [] { showAboutSplash(); });
     helpAction_ = popupMenu_->addAction(QStringLiteral("&Help"));
     helpAction_->setObjectName(QStringLiteral("Help1"));
     helpAction_->setShortcut(QKeySequence(Qt::Key_F1));

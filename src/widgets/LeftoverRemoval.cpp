@@ -105,16 +105,16 @@ std::optional<FileSystemId> fileSystemOf(int fd)
     return FileSystemId{makedev(st.stx_dev_major, st.stx_dev_minor), (st.stx_mask & STATX_MNT_ID) ? st.stx_mnt_id : 0};
 }
 
-void DeleteEntry(int dirFd, const DirEntryRecord& SearchRec, const QString& Dir_Path, const RemovalBoundary& boundary)
+void deleteEntry(int dirFd, const DirEntryRecord& entry, const QString& directoryPath, const RemovalBoundary& boundary)
 {
-    if (SearchRec.name == "." || SearchRec.name == "..")
+    if (entry.name == "." || entry.name == "..")
         return;
-    if (SearchRec.isDirectory) {
-        RemoveTree(dirFd, SearchRec.name, Dir_Path + fileNameFromBytes(SearchRec.name) + QLatin1Char('/'), boundary);
+    if (entry.isDirectory) {
+        removeTree(dirFd, entry.name, directoryPath + fileNameFromBytes(entry.name) + QLatin1Char('/'), boundary);
         return;
     }
-    if (::unlinkat(dirFd, SearchRec.name.constData(), 0) != 0)
-        fail(QStringLiteral("Cannot delete file"), Dir_Path + fileNameFromBytes(SearchRec.name), errno);
+    if (::unlinkat(dirFd, entry.name.constData(), 0) != 0)
+        fail(QStringLiteral("Cannot delete file"), directoryPath + fileNameFromBytes(entry.name), errno);
 }
 
 namespace {
@@ -139,8 +139,8 @@ struct Level {
 // start: what was removed from it is gone.
 class TreeWalk {
 public:
-    TreeWalk(int parentFd, const QString& Dir_Path, const RemovalBoundary& boundary)
-        : parentFd_(parentFd), top_(Dir_Path), boundary_(boundary)
+    TreeWalk(int parentFd, const QString& directoryPath, const RemovalBoundary& boundary)
+        : parentFd_(parentFd), top_(directoryPath), boundary_(boundary)
     {
     }
 
@@ -164,12 +164,12 @@ public:
             if (record.isDirectory)
                 enter(fd, record.name);
             else
-                DeleteEntry(fd, record, path_, boundary_);
+                deleteEntry(fd, record, path_, boundary_);
         }
     }
 
 private:
-    // Dir_Path of the first `depth` levels: one string grown and cut with the
+    // directoryPath of the first `depth` levels: one string grown and cut with the
     // stack, so that a deep tree costs no copy of its path per level.
     QString pathOf(std::size_t depth) const { return path_.left(depth == 0 ? 0 : levels_[depth - 1].pathLength); }
 
@@ -249,12 +249,12 @@ private:
 
 } // namespace
 
-void RemoveTree(int parentFd, const QByteArray& name, const QString& Dir_Path, const RemovalBoundary& boundary)
+void removeTree(int parentFd, const QByteArray& name, const QString& directoryPath, const RemovalBoundary& boundary)
 {
-    TreeWalk(parentFd, Dir_Path, boundary).run(name);
+    TreeWalk(parentFd, directoryPath, boundary).run(name);
 }
 
-void RemoveLeftoverDirectory(const QString& dir, const FileSystemLookup& lookup)
+void removeLeftoverDirectory(const QString& dir, const FileSystemLookup& lookup)
 {
     HourGlass hourGlass;
 
@@ -264,9 +264,9 @@ void RemoveLeftoverDirectory(const QString& dir, const FileSystemLookup& lookup)
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString parentPath = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
     const QByteArray name = fileNameBytes(path.mid(slash + 1));
-    const QString Dir_Path = withSeparator(path);
+    const QString directoryPath = withSeparator(path);
     if (name.isEmpty() || name == "." || name == ".." || name == "/")
-        throw Error(kind::File, QStringLiteral("Cannot remove directory ") + Dir_Path + QStringLiteral(": not a removable name"));
+        throw Error(kind::File, QStringLiteral("Cannot remove directory ") + directoryPath + QStringLiteral(": not a removable name"));
 
     // The parent is the program's own directory: links on the way to it are trusted.
     const FileDescriptor parent(::open(fileNameBytes(parentPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -275,14 +275,14 @@ void RemoveLeftoverDirectory(const QString& dir, const FileSystemLookup& lookup)
 
     struct stat st {};
     if (::fstatat(parent.get(), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        fail(QStringLiteral("Cannot remove directory"), Dir_Path, errno);
+        fail(QStringLiteral("Cannot remove directory"), directoryPath, errno);
     if (S_ISLNK(st.st_mode)) {
         if (::unlinkat(parent.get(), name.constData(), 0) != 0)
             fail(QStringLiteral("Cannot remove link"), path, errno);
         return;
     }
     if (!S_ISDIR(st.st_mode))
-        throw Error(kind::File, QStringLiteral("Cannot remove directory ") + Dir_Path + QStringLiteral(": not a directory"));
+        throw Error(kind::File, QStringLiteral("Cannot remove directory ") + directoryPath + QStringLiteral(": not a directory"));
 
     // The system lets the current directory go; the process must not stay in it.
     const FileDescriptor cwd(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -294,7 +294,7 @@ void RemoveLeftoverDirectory(const QString& dir, const FileSystemLookup& lookup)
     };
     try {
         // The leftover lies on the program directory's file system; so does all it holds.
-        RemoveTree(parent.get(), name, Dir_Path, {lookup(parent.get()), lookup});
+        removeTree(parent.get(), name, directoryPath, {lookup(parent.get()), lookup});
     } catch (...) {
         leaveRemovedCwd();
         throw;
@@ -317,7 +317,7 @@ void removeLeftoverAtStartup(const QString& programDir, const FileSystemLookup& 
     if (!QFileInfo(leftover).isDir())
         return;
     try {
-        RemoveLeftoverDirectory(leftover, lookup);
+        removeLeftoverDirectory(leftover, lookup);
     } catch (...) {
         showWarning(leftoverWarningText(shownPath(dir)));
     }

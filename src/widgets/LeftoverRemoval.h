@@ -41,15 +41,15 @@ struct RemovalBoundary {
 // removal with an Error naming it. If the process's current directory was removed
 // with the tree, the parent of `dir` becomes current. Throws Error on failure;
 // what was removed before it stays removed.
-void RemoveLeftoverDirectory(const QString& dir, const FileSystemLookup& lookup = fileSystemOf);
+void removeLeftoverDirectory(const QString& dir, const FileSystemLookup& lookup = fileSystemOf);
 
 // Removes everything below the directory `name` of the open directory
-// `parentFd`, then that directory itself. `Dir_Path` is its path with a
+// `parentFd`, then that directory itself. `directoryPath` is its path with a
 // trailing separator, used in messages only.
-void RemoveTree(int parentFd, const QByteArray& name, const QString& Dir_Path, const RemovalBoundary& boundary);
+void removeTree(int parentFd, const QByteArray& name, const QString& directoryPath, const RemovalBoundary& boundary);
 
 // Removes one entry of the open directory `dirFd` ("." and ".." are skipped).
-void DeleteEntry(int dirFd, const DirEntryRecord& SearchRec, const QString& Dir_Path, const RemovalBoundary& boundary);
+void deleteEntry(int dirFd, const DirEntryRecord& entry, const QString& directoryPath, const RemovalBoundary& boundary);
 
 // The warning shown when the leftover directory could not be removed.
 QString leftoverWarningText(const QString& programDir);

@@ -173,7 +173,7 @@ SplashWindow::SplashWindow()
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &SplashWindow::focusWindowChanged);
 }
 
-void SplashWindow::FormDeactivate()
+void SplashWindow::dismiss()
 {
     if (!isVisible())
         return;
@@ -181,9 +181,9 @@ void SplashWindow::FormDeactivate()
     close();
 }
 
-void SplashWindow::FormKeyPress(QChar) { FormDeactivate(); }
+void SplashWindow::dismissOnKey(QChar) { dismiss(); }
 
-void SplashWindow::FormClose() { setAttribute(Qt::WA_DeleteOnClose); }
+void SplashWindow::freeOnClose() { setAttribute(Qt::WA_DeleteOnClose); }
 
 void SplashWindow::keyPressEvent(QKeyEvent* event)
 {
@@ -191,12 +191,12 @@ void SplashWindow::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    FormKeyPress(event->text().front());
+    dismissOnKey(event->text().front());
 }
 
 // Clicks on the panel, the picture and the labels reach the window too: none of
 // them takes a click for itself.
-void SplashWindow::mousePressEvent(QMouseEvent*) { FormDeactivate(); }
+void SplashWindow::mousePressEvent(QMouseEvent*) { dismiss(); }
 
 void SplashWindow::paintEvent(QPaintEvent* event)
 {
@@ -206,7 +206,7 @@ void SplashWindow::paintEvent(QPaintEvent* event)
 
 void SplashWindow::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    freeOnClose();
     event->accept();
 }
 
@@ -221,13 +221,13 @@ void SplashWindow::focusWindowChanged(QWindow* window)
         return;
     }
     if (window && window != focusGivenBack_)
-        FormDeactivate();
+        dismiss();
 }
 
 void closeVisibleSplashes()
 {
     for (SplashWindow* splash : visibleSplashes())
-        splash->FormDeactivate();
+        splash->dismiss();
 }
 
 void showStartupSplash()
@@ -249,6 +249,6 @@ void showStartupSplash()
     QCoreApplication::processEvents();
 }
 
-void ShowSplash() { showFreshSplash(); }
+void showAboutSplash() { showFreshSplash(); }
 
 } // namespace vantry

@@ -20,8 +20,8 @@ class SplashWindow final : public QWidget {
 public:
     SplashWindow();
 
-    void FormDeactivate();
-    void FormKeyPress(QChar key);
+    void dismiss();
+    void dismissOnKey(QChar key);
     bool hasBeenPainted() const { return painted_; }
 
 protected:
@@ -31,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void FormClose();
+    void freeOnClose();
     void focusWindowChanged(QWindow* window);
 
     // The window that was active when the box was asked for; see focusWindowChanged.
@@ -42,7 +42,7 @@ private:
 // Start-up: hour-glass cursor, then a splash painted before anything else runs.
 void showStartupSplash();
 // About: a fresh splash shown non-modally; the cursor stays as it is.
-void ShowSplash();
+void showAboutSplash();
 // Closes every visible splash as a click on it would. Our own message boxes
 // call it, so that a box never has to share the screen with a splash.
 void closeVisibleSplashes();
