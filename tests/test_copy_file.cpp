@@ -50,7 +50,7 @@ int openDescriptors() { return int(QDir("/proc/self/fd").entryList(QDir::AllEntr
 QString errorOf(const QString& source, const QString& target)
 {
     try {
-        CopyOneFile(source, target);
+        copyOneFile(source, target);
     } catch (const Error& e) {
         return e.message();
     }
@@ -128,7 +128,7 @@ private slots:
         if (readWriteOnly)
             plainWrites.emplace(qint64(size) + 1); // forces the plain path, never reached
 
-        CopyOneFile(src_, dst_);
+        copyOneFile(src_, dst_);
 
         QCOMPARE(readAll(dst_), content);
         QCOMPARE(mtimeOf(dst_).tv_sec, time_t(1000000000));
@@ -170,7 +170,7 @@ private slots:
         if (readWriteOnly)
             plainWrites.emplace(size + 1); // forces the plain path, never reached
 
-        CopyOneFile(src_, dst_);
+        copyOneFile(src_, dst_);
 
         QCOMPARE(readAll(dst_), readAll(src_));
         QVERIFY2(bytesOnDisk(dst_) <= bytesOnDisk(src_) + 1024 * 1024,
@@ -182,7 +182,7 @@ private slots:
     {
         write(src_, "new content");
         write(dst_, "an older and longer content of the target");
-        CopyOneFile(src_, dst_);
+        copyOneFile(src_, dst_);
         QCOMPARE(readAll(dst_), QByteArray("new content"));
         QCOMPARE(targetEntries(), QStringList{"GRID.PAS"});
     }
@@ -193,7 +193,7 @@ private slots:
         const QString other = in("dst", "OTHER.PAS");
         write(other, "old");
         QVERIFY(QFile::link(other, dst_));
-        CopyOneFile(src_, dst_);
+        copyOneFile(src_, dst_);
         QCOMPARE(readAll(other), QByteArray("new"));
         QVERIFY(QFileInfo(dst_).isSymLink());
     }

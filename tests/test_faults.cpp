@@ -32,7 +32,7 @@ namespace {
 QString copyError(const QString& source, const QString& target)
 {
     try {
-        CopyOneFile(source, target);
+        copyOneFile(source, target);
     } catch (const Error& e) {
         return e.message();
     }

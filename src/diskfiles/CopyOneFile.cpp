@@ -335,7 +335,7 @@ void CopyBatch::commit()
         syncDirectory(dir);
 }
 
-void CopyOneFile(const QString& source, const QString& target)
+void copyOneFile(const QString& source, const QString& target)
 {
     CopyBatch batch;
     batch.add(source, target);

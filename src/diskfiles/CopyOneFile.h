@@ -13,7 +13,7 @@ namespace vantry {
 // hard or symbolic link) is refused before anything is written.
 // Throws Error "Cannot open file <source>" / "Cannot create file <target>", or a
 // read/write error naming the file.
-void CopyOneFile(const QString& source, const QString& target);
+void copyOneFile(const QString& source, const QString& target);
 
 // Several copies made durable together: each is written to its temporary file by
 // add(), and commit() flushes the target file system once and then renames every
@@ -25,7 +25,7 @@ public:
     CopyBatch(const CopyBatch&) = delete;
     CopyBatch& operator=(const CopyBatch&) = delete;
 
-    // Throws as CopyOneFile does; copies added before stay staged.
+    // Throws as copyOneFile does; copies added before stay staged.
     void add(const QString& source, const QString& target);
     void commit();
 
@@ -36,7 +36,7 @@ private:
 
 // Copies each of `sources` into `targetDir` under its own file name, all flushed
 // to disk together; returns how many were copied. On a failure the files before
-// the failing one are copied and the failure is thrown, as CopyOneFile throws it.
+// the failing one are copied and the failure is thrown, as copyOneFile throws it.
 int copyFiles(const QStringList& sources, const QString& targetDir);
 
 } // namespace vantry

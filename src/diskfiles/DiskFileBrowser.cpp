@@ -121,7 +121,7 @@ DiskFileBrowser::DiskFileBrowser(SourceViewer* viewer, QWidget* parent) : QDialo
     connectGuarded(help, &QAction::triggered, this, [](bool) { showHelp(HelpContext); });
 
     connectGuarded(directoryTree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                   [this](const QModelIndex&, const QModelIndex&) { DirectoryOutline1Change(); });
+                   [this](const QModelIndex&, const QModelIndex&) { listCurrentDirectory(); });
     connectGuarded(directories_, &QFileSystemModel::rowsInserted, this,
                    [this](const QModelIndex& parent, auto&&...) {
                        if (parent == treeRoot_)
@@ -133,18 +133,18 @@ DiskFileBrowser::DiskFileBrowser(SourceViewer* viewer, QWidget* parent) : QDialo
     connectGuarded(directories_, &QFileSystemModel::layoutChanged, this, [this](auto&&...) { scrollToCurrentLater(); });
     connect(directoryTree_->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { keepCurrentInSight_ = false; });
     connect(directoryTree_, &QTreeView::pressed, this, [this] { keepCurrentInSight_ = false; });
-    connectGuarded(driveBox_, &QComboBox::currentIndexChanged, this, [this](int) { DriveComboBox1Change(); });
-    connectGuarded(fileList_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { ViewButtonClick(); });
+    connectGuarded(driveBox_, &QComboBox::currentIndexChanged, this, [this](int) { showChosenDrive(); });
+    connectGuarded(fileList_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { viewSelectedFiles(); });
     // Return on a file views it, as a double click does.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* view = new QShortcut(QKeySequence(key), fileList_);
         view->setContext(Qt::WidgetShortcut);
-        connectGuarded(view, &QShortcut::activated, this, [this] { ViewButtonClick(); });
+        connectGuarded(view, &QShortcut::activated, this, [this] { viewSelectedFiles(); });
     }
-    connectGuarded(viewButton_, &QPushButton::clicked, this, [this](bool) { ViewButtonClick(); });
-    connectGuarded(copyButton_, &QPushButton::clicked, this, [this](bool) { btnCopyClick(); });
+    connectGuarded(viewButton_, &QPushButton::clicked, this, [this](bool) { viewSelectedFiles(); });
+    connectGuarded(copyButton_, &QPushButton::clicked, this, [this](bool) { copySelectedFiles(); });
     connectGuarded(helpButton_, &QPushButton::clicked, this, [](bool) { showHelp(HelpContext); });
-    connectGuarded(exitButton_, &QPushButton::clicked, this, [this](bool) { ExitButtonClick(); });
+    connectGuarded(exitButton_, &QPushButton::clicked, this, [this](bool) { closeBrowser(); });
 
     fillDrives();
     setUpDiskFileBrowserAccess(this);
@@ -216,7 +216,7 @@ void DiskFileBrowser::showDirectory(const QString& directory)
     scrollTreeTo(node, QAbstractItemView::EnsureVisible);
     directoryTree_->expand(node);
     keepCurrentInSight_ = true;
-    DirectoryOutline1Change();
+    listCurrentDirectory();
 }
 
 // Brings the node's row into view with every name read from its start: scrolling
@@ -244,7 +244,7 @@ void DiskFileBrowser::scrollToCurrentLater()
     });
 }
 
-void DiskFileBrowser::DirectoryOutline1Change()
+void DiskFileBrowser::listCurrentDirectory()
 {
     const QModelIndex current = directoryTree_->currentIndex();
     currentDirectory_ = current.isValid() ? directories_->filePath(current) : driveRoot_;
@@ -260,14 +260,14 @@ void DiskFileBrowser::DirectoryOutline1Change()
         fileList_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
 }
 
-void DiskFileBrowser::DriveComboBox1Change()
+void DiskFileBrowser::showChosenDrive()
 {
     const QString root = driveBox_->currentData().toString();
     if (root.isEmpty())
         return;
     showDrive(root);
     directoryTree_->setCurrentIndex(directories_->index(driveRoot_));
-    DirectoryOutline1Change();
+    listCurrentDirectory();
 }
 
 QIcon DiskFileBrowser::iconFor(const QFileInfo& info)
@@ -294,7 +294,7 @@ QStringList DiskFileBrowser::selectedFullNames() const
     return names;
 }
 
-void DiskFileBrowser::ViewButtonClick()
+void DiskFileBrowser::viewSelectedFiles()
 {
     const QStringList names = selectedFullNames();
     if (names.isEmpty()) {
@@ -314,7 +314,7 @@ void DiskFileBrowser::ViewButtonClick()
     }
 }
 
-void DiskFileBrowser::btnCopyClick()
+void DiskFileBrowser::copySelectedFiles()
 {
     // The directory choice opens on the directory this window shows.
     const QString target = Dialogs::current().chooseDirectory(this, QStringLiteral("Select Directory"),
@@ -329,7 +329,7 @@ void DiskFileBrowser::btnCopyClick()
     showInformation(QString::number(count) + QStringLiteral(" files copied"));
 }
 
-void DiskFileBrowser::ExitButtonClick() { close(); }
+void DiskFileBrowser::closeBrowser() { close(); }
 
 void DiskFileBrowser::showEvent(QShowEvent* event)
 {

@@ -31,11 +31,11 @@ public:
     // The tree's current directory, as the file system names it.
     QString currentDirectory() const { return currentDirectory_; }
 
-    void DirectoryOutline1Change();
-    void DriveComboBox1Change();
-    void ViewButtonClick();
-    void btnCopyClick();
-    void ExitButtonClick();
+    void listCurrentDirectory();
+    void showChosenDrive();
+    void viewSelectedFiles();
+    void copySelectedFiles();
+    void closeBrowser();
 
 protected:
     void showEvent(QShowEvent* event) override;

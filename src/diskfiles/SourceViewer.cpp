@@ -102,10 +102,10 @@ SourceViewer::SourceViewer(QWidget* parent) : QDialog(parent)
     addAction(help);
     connectGuarded(help, &QAction::triggered, this, [](bool) { showHelp(HelpContext); });
 
-    connectGuarded(fontButton_, &QToolButton::clicked, this, [this](bool) { FontButtonClick(); });
-    connectGuarded(printButton_, &QToolButton::clicked, this, [this](bool) { PrintButtonClick(); });
-    connectGuarded(copyButton_, &QToolButton::clicked, this, [this](bool) { CopyButtonClick(); });
-    connectGuarded(nextButton_, &QToolButton::clicked, this, [this](bool) { NextButtonClick(); });
+    connectGuarded(fontButton_, &QToolButton::clicked, this, [this](bool) { chooseFont(); });
+    connectGuarded(printButton_, &QToolButton::clicked, this, [this](bool) { printText(); });
+    connectGuarded(copyButton_, &QToolButton::clicked, this, [this](bool) { copySelection(); });
+    connectGuarded(nextButton_, &QToolButton::clicked, this, [this](bool) { showNextFile(); });
 
     resize(821, 579);
     setUpSourceViewerAccess(this);
@@ -170,14 +170,14 @@ void SourceViewer::setFileList(const QStringList& fileNames)
     nextFileIndex_ = 1;
 }
 
-void SourceViewer::FontButtonClick()
+void SourceViewer::chooseFont()
 {
     // From the font on the screen, so that OK without a change keeps it.
     if (const auto font = Dialogs::current().chooseFont(this, fontInUse(textView_->font())))
         textView_->setFont(*font);
 }
 
-void SourceViewer::PrintButtonClick()
+void SourceViewer::printText()
 {
     QPrinter printer;
     if (!Dialogs::current().choosePrinter(this, printer))
@@ -189,13 +189,13 @@ void SourceViewer::PrintButtonClick()
     printPlainLines(printedLines(selection ? cursor.selectedText() : textView_->toPlainText()), printer);
 }
 
-void SourceViewer::CopyButtonClick()
+void SourceViewer::copySelection()
 {
     if (textView_->textCursor().hasSelection())
         textView_->copy();
 }
 
-void SourceViewer::NextButtonClick()
+void SourceViewer::showNextFile()
 {
     if (filesRemaining_ <= 0) {
         close();

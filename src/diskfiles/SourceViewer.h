@@ -38,10 +38,10 @@ public:
     int filesRemaining() const { return filesRemaining_; }
     int nextFileIndex() const { return nextFileIndex_; }
 
-    void FontButtonClick();
-    void PrintButtonClick();
-    void CopyButtonClick();
-    void NextButtonClick();
+    void chooseFont();
+    void printText();
+    void copySelection();
+    void showNextFile();
 
     QPlainTextEdit* memo() const { return textView_; }
 
