@@ -164,7 +164,7 @@ QString writeCacheOf(const QString& dir, const QString& programCache, const QStr
     QDir(programCache).removeRecursively();
     qputenv("XDG_CACHE_HOME", QFile::encodeName(programCache));
     AuthorList authors;
-    LoadAuthorDirectory(authors, dir);
+    loadAuthorDirectory(authors, dir);
     resetPeakResident();
     QElapsedTimer timer;
     timer.start();

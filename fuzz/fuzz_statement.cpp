@@ -31,7 +31,7 @@ void readSome(Query& query)
     int seen = 0;
     for (query.first(); seen < 20 && seen < count; query.next(), ++seen) {
         FUZZ_CHECK(query.currentIndex() == seen, "row %d stands at %d", seen, query.currentIndex());
-        FUZZ_CHECK(RecordPosition(&query) == seen + 1, "row %d has position %d", seen, RecordPosition(&query));
+        FUZZ_CHECK(recordPosition(&query) == seen + 1, "row %d has position %d", seen, recordPosition(&query));
         for (const QString& name : names) {
             (void)query.fieldText(name);
             (void)query.fieldInt(name);

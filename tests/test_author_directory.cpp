@@ -81,8 +81,8 @@ private slots:
             rows.append({i, i == id ? name : QString("Other %1").arg(i), QByteArray()});
         fixture.writeAuthors(rows);
         AuthorList list;
-        LoadAuthorDirectory(list, fixture.path());
-        QCOMPARE(AuthorNameOf(list, id), name);
+        loadAuthorDirectory(list, fixture.path());
+        QCOMPARE(authorNameOf(list, id), name);
         QCOMPARE(list.last().name, name);
         QCOMPARE(list.last().id, qint64(id));
     }
@@ -156,9 +156,9 @@ private slots:
         FixtureCollection fixture;
         fixture.writeAuthors({{1, "Ann Archer", "Bio one."}, {2, "Bo Brand", QByteArray()}, {3, "Cy Cole", "x"}});
         AuthorList list;
-        LoadAuthorDirectory(list, fixture.path());
+        loadAuthorDirectory(list, fixture.path());
         QCOMPARE(list.size(), 3);
-        QCOMPARE(AuthorNameOf(list, 2), QStringLiteral("Bo Brand"));
+        QCOMPARE(authorNameOf(list, 2), QStringLiteral("Bo Brand"));
         QCOMPARE(list[0].bio, QByteArray("Bio one."));
         QCOMPARE(list[1].bio, QByteArray());
     }
@@ -184,7 +184,7 @@ private slots:
             runSql(file, "DROP INDEX AUTHOR_ID_NAME");
         AuthorList list;
         const qint64 before = bytesReadSoFar();
-        LoadAuthorDirectory(list, dir.path());
+        loadAuthorDirectory(list, dir.path());
         const qint64 read = bytesReadSoFar() - before;
         if (nameIndex)
             QVERIFY2(read < QFileInfo(file).size() / 10, qPrintable(QStringLiteral("%1 bytes read").arg(read)));
@@ -202,11 +202,11 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("AUTHOR.DB"));
         runSql(file, "CREATE TABLE AUTHOR (\"AUTHOR ID\" INTEGER PRIMARY KEY, NAME TEXT)");
         AuthorList list;
-        LoadAuthorDirectory(list, dir.path()); // no row, no field asked for
+        loadAuthorDirectory(list, dir.path()); // no row, no field asked for
         QVERIFY(list.isEmpty());
         runSql(file, "INSERT INTO AUTHOR VALUES (1, 'Ann')");
         try {
-            LoadAuthorDirectory(list, dir.path());
+            loadAuthorDirectory(list, dir.path());
             QFAIL("no error");
         } catch (const Error& e) {
             QCOMPARE(e.message(), QStringLiteral("Field 'Bio & E-mail address' not found"));
@@ -227,7 +227,7 @@ private slots:
         QFETCH(int, id);
         AuthorList list{makeAuthorEntry("A", 1), makeAuthorEntry("B", 2)};
         try {
-            AuthorNameOf(list, id);
+            authorNameOf(list, id);
             QFAIL("no error");
         } catch (const Error& e) {
             QCOMPARE(e.kind(), kind::ListIndex);
@@ -240,7 +240,7 @@ private slots:
         FixtureCollection fixture;
         AuthorList list;
         try {
-            LoadAuthorDirectory(list, fixture.path());
+            loadAuthorDirectory(list, fixture.path());
             QFAIL("no error");
         } catch (const Error& e) {
             QCOMPARE(e.kind(), kind::Database);

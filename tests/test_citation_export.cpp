@@ -59,7 +59,7 @@ private slots:
         query_.setSql({QStringLiteral("SELECT * FROM ARTICLE")});
         query_.open();
         QCOMPARE(query_.rowCount(), Articles);
-        LoadAuthorDirectory(authors_, collection_.path() + QLatin1Char('/'));
+        loadAuthorDirectory(authors_, collection_.path() + QLatin1Char('/'));
     }
 
     // Reported counts rise within the rows and end at all of them; an answer of

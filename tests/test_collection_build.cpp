@@ -106,8 +106,8 @@ private slots:
         QCOMPARE(q.rowCount(), 5);
         QCOMPARE(q.fieldText("Title"), QStringLiteral("Better Grids"));
         AuthorList authors;
-        LoadAuthorDirectory(authors, dir.path());
-        QCOMPARE(AuthorNameOf(authors, 2), QStringLiteral("Bo Brand"));
+        loadAuthorDirectory(authors, dir.path());
+        QCOMPARE(authorNameOf(authors, 2), QStringLiteral("Bo Brand"));
         QVERIFY(QDir(dir.path()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot).size() == 3);
     }
 

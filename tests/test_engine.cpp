@@ -286,7 +286,7 @@ private slots:
         q.last();
         for (int i = count - 1; i >= 0; i -= 1) {
             QCOMPARE(q.fieldInt("Article ID"), int(rows[i].id));
-            QCOMPARE(RecordPosition(&q), i + 1);
+            QCOMPARE(recordPosition(&q), i + 1);
             q.prior();
         }
         q.setSql({"SELECT * FROM ARTICLE WHERE ARTICLE.\"Article Type\" = \"Tip\" ORDER BY ARTICLE.\"Title\""});

@@ -45,17 +45,17 @@ private slots:
     void recordPosition()
     {
         Query q;
-        QCOMPARE(RecordPosition(&q), 0);
+        QCOMPARE(vantry::recordPosition(&q), 0);
         QCOMPARE(run(q, allArticlesStatement()), QString());
-        QCOMPARE(RecordPosition(&q), 1);
+        QCOMPARE(vantry::recordPosition(&q), 1);
         q.next();
         q.next();
-        QCOMPARE(RecordPosition(&q), 3);
+        QCOMPARE(vantry::recordPosition(&q), 3);
         q.close();
-        QCOMPARE(RecordPosition(&q), 0);
-        QCOMPARE(RecordPosition(nullptr), 0);
+        QCOMPARE(vantry::recordPosition(&q), 0);
+        QCOMPARE(vantry::recordPosition(nullptr), 0);
         QCOMPARE(run(q, {"SELECT * FROM ARTICLE WHERE ARTICLE.\"Issue #\" = 99"}), QString());
-        QCOMPARE(RecordPosition(&q), 0);
+        QCOMPARE(vantry::recordPosition(&q), 0);
     }
 
     void movesStayAtTheEnds()

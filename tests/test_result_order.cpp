@@ -99,7 +99,7 @@ class ResultOrderTest : public QObject {
                     if (read.type(c) != Statement::Type::Integer || read.integer(c) <= 0)
                         break;
                     if (read.integer(c) <= authors_.size())
-                        names << AuthorNameOf(authors_, read.integer(c));
+                        names << authorNameOf(authors_, read.integer(c));
                 }
                 key = authorsKey(names);
             }
@@ -148,7 +148,7 @@ private slots:
             exec(db, QStringLiteral("UPDATE ARTICLE SET \"Title\" = %1, \"Article Type\" = %1").arg(title) + at.arg(row + 2));
         }
         sqlite3_close(db);
-        LoadAuthorDirectory(authors_, dir_.path());
+        loadAuthorDirectory(authors_, dir_.path());
     }
 
     void sameOrderAsEachRowsKeys_data()
@@ -242,7 +242,7 @@ private slots:
                       article(7, "Disk", "ABC.ZIP", 3, 2),            article(8, "Review", "chapter 9", 4, 7, 2, 1)};
         writeCollection(dir.path(), d);
         AuthorList authors;
-        LoadAuthorDirectory(authors, dir.path());
+        loadAuthorDirectory(authors, dir.path());
         const std::unique_ptr<Connection> connection = Connection::ownFor(dir.path());
         Query q;
         q.setDatabaseDir(dir.path());

@@ -137,7 +137,7 @@ class SideTableCacheTest : public QObject {
     void compareWithKeys(const QString& dir, bool ranked)
     {
         AuthorList authors;
-        LoadAuthorDirectory(authors, dir);
+        loadAuthorDirectory(authors, dir);
         const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
         for (const QStringList& base : bases()) {
             const qsizetype rows = readSortedFromKeys(*connection, base, 0, Qt::AscendingOrder, authors).size();
@@ -181,7 +181,7 @@ private slots:
         writeCollection(dir.path(), randomCollection(7));
         compareWithKeys(dir.path(), true);
         AuthorList authors;
-        LoadAuthorDirectory(authors, dir.path());
+        loadAuthorDirectory(authors, dir.path());
         QCOMPARE(writeSideTableCache(dir.path(), authors), CacheOutcome::NotNeeded);
         QCOMPARE(cacheFiles(), 0);
     }
@@ -202,7 +202,7 @@ private slots:
         writeCollection(dir.path(), randomCollection(8));
         runSql(dir.filePath(file), change);
         AuthorList authors;
-        LoadAuthorDirectory(authors, dir.path());
+        loadAuthorDirectory(authors, dir.path());
         const std::unique_ptr<Connection> connection = Connection::ownFor(dir.path());
         QVERIFY(!readStoredRanks(*connection, RankedColumn::Title, authors));
     }
@@ -241,7 +241,7 @@ private slots:
         QVERIFY(!readStoredKeywordList(*connection));
         QVERIFY(!postedArticles(*connection, patterns[0], {}));
         AuthorList authors;
-        LoadAuthorDirectory(authors, path);
+        loadAuthorDirectory(authors, path);
         QCOMPARE(writeSideTableCache(path, authors), CacheOutcome::Written);
         // The connection open while the cache was written finds it once it is whole.
         for (const auto& [lines, count] : counts)
@@ -268,14 +268,14 @@ private slots:
         QList<std::pair<qint64, QString>> names;
         {
             AuthorList before;
-            LoadAuthorDirectory(before, dir.path());
+            loadAuthorDirectory(before, dir.path());
             for (qsizetype k = 0; k < before.size(); ++k)
                 names.append({before.idAt(k), before.nameAt(k)});
             QCOMPARE(writeSideTableCache(dir.path(), before), CacheOutcome::Written);
         } // its connection closed: nothing of the table is held in memory
         AuthorList after;
         const qint64 read = bytesReadSoFar();
-        LoadAuthorDirectory(after, dir.path());
+        loadAuthorDirectory(after, dir.path());
         const qint64 bytes = bytesReadSoFar() - read;
         QVERIFY2(bytes < QFileInfo(dir.filePath("AUTHOR.DB")).size() / 10, qPrintable(QString::number(bytes)));
         QCOMPARE(after.size(), names.size());
@@ -295,7 +295,7 @@ private slots:
         const QStringList before = listing(path);
         compareWithKeys(path, false);
         AuthorList authors;
-        LoadAuthorDirectory(authors, path);
+        loadAuthorDirectory(authors, path);
         QCOMPARE(writeSideTableCache(path, authors), CacheOutcome::Written);
         QCOMPARE(listing(path), before); // nothing beside the tables
         QCOMPARE(cacheFiles(), 1);
@@ -313,7 +313,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = plainCollection(dir, 10);
         AuthorList authors;
-        LoadAuthorDirectory(authors, path);
+        loadAuthorDirectory(authors, path);
         QCOMPARE(writeSideTableCache(path, authors), CacheOutcome::Written);
         const QString old = sideTableCacheFile(collectionIdentity(path));
         setReadOnly(path, false);
@@ -342,8 +342,8 @@ private slots:
         const QString path = plainCollection(dir, 11);
         const QString otherPath = plainCollection(other, 12);
         AuthorList authors, otherAuthors;
-        LoadAuthorDirectory(authors, path);
-        LoadAuthorDirectory(otherAuthors, otherPath);
+        loadAuthorDirectory(authors, path);
+        loadAuthorDirectory(otherAuthors, otherPath);
         QCOMPARE(writeSideTableCache(path, authors), CacheOutcome::Written);
         const QString file = sideTableCacheFile(collectionIdentity(path));
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -408,7 +408,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = plainCollection(dir, 13);
         AuthorList authors;
-        LoadAuthorDirectory(authors, path);
+        loadAuthorDirectory(authors, path);
         QCOMPARE(writeSideTableCache(path, authors, [] { return true; }), CacheOutcome::Stopped);
         QCOMPARE(QDir(sideTableCacheDir()).entryList(QDir::Files).size(), 0);
         setReadOnly(path, false);

@@ -108,7 +108,7 @@ void MainWindow::FormCreate(const QStringList& arguments, bool settingsPresent)
         directoryText_->setVisible(true);
     }
 
-    LoadAuthorDirectory(authorList_, databaseDir_); // a failure ends creation here
+    loadAuthorDirectory(authorList_, databaseDir_); // a failure ends creation here
 
     articleQuery_->setDatabaseDir(databaseDir_);
     keywordQuery_->setDatabaseDir(databaseDir_);

@@ -70,7 +70,7 @@ void MainWindow::BtnFindClick()
         // The list follows the main window through the matches, as the result list does.
         connectGuarded(articleQuery_, &Query::currentRowChanged, findWindow_, [this] {
             if (findActive_ && articleQuery_->isRanked())
-                findWindow_->followMatch(findMatches_, RecordPosition(articleQuery_) - 1);
+                findWindow_->followMatch(findMatches_, recordPosition(articleQuery_) - 1);
         });
         connectGuarded(findWindow_, &FindWindow::viewAtPage, this, [this](const TextMatch& match, const QString& word) {
             viewArticleDocument(settings_, match.type, match.issue, match.articleId, {match.pages.bestPage, word});

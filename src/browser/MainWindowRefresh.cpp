@@ -28,7 +28,7 @@ void MainWindow::showArticleDetails()
     const QString format = findActive_   ? QStringLiteral("Find Match %1/%2")
                            : queryActive_ ? QStringLiteral("Query Match %1/%2")
                                           : QStringLiteral("Article %1/%2");
-    setStatusText(format.arg(RecordPosition(articleQuery_)).arg(articleQuery_->rowCount()));
+    setStatusText(format.arg(recordPosition(articleQuery_)).arg(articleQuery_->rowCount()));
 
     if (articleQuery_->fieldText(QStringLiteral("Article Type")) == QLatin1String("Disk")) {
         pageNumberLabel_->setText(QStringLiteral("File Size (KB):"));
@@ -50,7 +50,7 @@ void MainWindow::showArticleDetails()
             const qint32 id = articleQuery_->fieldInt(QString::fromLatin1(field));
             if (id <= 0)
                 break;
-            authorTabs_->addTab(AuthorNameOf(authorList_, id));
+            authorTabs_->addTab(authorNameOf(authorList_, id));
         }
         if (authorTabs_->count() > 0)
             authorTabs_->setCurrentIndex(0);
@@ -69,7 +69,7 @@ void MainWindow::TabSetAuthorClick()
     if (tab < 0 || tab > 2)
         return;
     const qint32 id = articleQuery_->fieldInt(QStringLiteral("Author %1").arg(tab + 1));
-    authorNameEdit_->setText(AuthorNameOf(authorList_, id));
+    authorNameEdit_->setText(authorNameOf(authorList_, id));
     authorNameEdit_->setCursorPosition(0);
     fillBiographyBox(biographyBox_, authorEntryOf(authorList_, id).bio);
 }

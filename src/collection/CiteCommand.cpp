@@ -28,7 +28,7 @@ int runCite(const ToolInvocation& call)
     const QString dir = call.arguments.first();
 
     AuthorList authors;
-    LoadAuthorDirectory(authors, dir);
+    loadAuthorDirectory(authors, dir);
     Query query;
     query.setDatabaseDir(dir);
     query.setSql(buildQueryStatement(criteria).lines);

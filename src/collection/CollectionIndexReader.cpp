@@ -100,7 +100,7 @@ void readAuthors(const QString& dir, CollectionIndex& index, CheckFindings& find
         reader.close();
         // The program's own loader must get through the table too.
         AuthorList list;
-        LoadAuthorDirectory(list, dir);
+        loadAuthorDirectory(list, dir);
         index.authorsRead = true;
     } catch (const std::exception& e) {
         findings.append({FindingKind::Table, messageOf(e)});

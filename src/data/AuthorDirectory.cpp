@@ -148,7 +148,7 @@ void loadWhole(AuthorList& list, const QString& databaseDir)
 
 } // namespace
 
-void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir)
+void loadAuthorDirectory(AuthorList& list, const QString& databaseDir)
 {
     std::shared_ptr<Connection> connection = Connection::forDirectory(databaseDir);
     QString idColumn, nameColumn, bioColumn;
@@ -204,7 +204,7 @@ qsizetype authorPlaceOf(const AuthorList& list, qint64 id)
 
 AuthorEntry authorEntryOf(const AuthorList& list, qint64 id) { return list.at(authorPlaceOf(list, id)); }
 
-QString AuthorNameOf(const AuthorList& list, qint64 id) { return list.nameAt(authorPlaceOf(list, id)); }
+QString authorNameOf(const AuthorList& list, qint64 id) { return list.nameAt(authorPlaceOf(list, id)); }
 
 QStringList splitBiography(const QByteArray& buffer)
 {

@@ -80,12 +80,12 @@ AuthorEntry makeAuthorEntry(const QString& name, qint64 id, const QByteArray& bi
 // ids and names (from an index that holds them, where the file has one); each
 // biography is read from the table when it is asked for. Entries read before a
 // failure stay; the failure is raised, with the texts a whole read raises.
-void LoadAuthorDirectory(AuthorList& list, const QString& databaseDir);
+void loadAuthorDirectory(AuthorList& list, const QString& databaseDir);
 
 // The place in `list` of author `id`; raises a list index error outside 1 … size.
 qsizetype authorPlaceOf(const AuthorList& list, qint64 id);
 AuthorEntry authorEntryOf(const AuthorList& list, qint64 id);
-QString AuthorNameOf(const AuthorList& list, qint64 id);
+QString authorNameOf(const AuthorList& list, qint64 id);
 
 // The biography split into memo lines: one per sentence, stored line or 255 characters.
 QStringList splitBiography(const QByteArray& buffer);

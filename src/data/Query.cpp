@@ -272,7 +272,7 @@ QByteArray Query::fieldBytes(const QString& name) const
     return v.toString().toUtf8();
 }
 
-std::int32_t RecordPosition(const Query* query) noexcept
+std::int32_t recordPosition(const Query* query) noexcept
 {
     try {
         if (!query || !query->isOpen())

@@ -94,6 +94,6 @@ private:
 };
 
 // 1-based position of the query's current row; 0 when it cannot be told. Never fails.
-std::int32_t RecordPosition(const Query* query) noexcept;
+std::int32_t recordPosition(const Query* query) noexcept;
 
 } // namespace vantry

@@ -43,7 +43,7 @@ QString listCellText(const ListRow& row, int column, const AuthorList& authors)
             if (id <= 0)
                 break; // the first empty slot ends the list, as in the main window
             if (id <= authors.size())
-                names.append(AuthorNameOf(authors, id));
+                names.append(authorNameOf(authors, id));
         }
         return names.join(QStringLiteral(", "));
     }
