@@ -212,7 +212,7 @@ private slots:
                                          {3, "Article", "Gamma", 1, {"grid grid grid"}}});
         Query query;
         query.setDatabaseDir(dir.path());
-        query.openRanked({"Find: grid"}, {3, 2, 1});
+        query.openQuery(ArticleQuery::ranked(QStringLiteral("grid"), {3, 2, 1}));
         const AuthorList authors;
         ResultListModel list(&query, authors);
         QCOMPARE(list.rowCount(), 3);

@@ -235,7 +235,7 @@ void TestQueryDialog::searchTextInCapitalsAndTicks()
     check->click(); // ticking alone leaves the text as it is
     QVERIFY(check->isChecked());
     QCOMPARE(search->text(), QString());
-    dlg->BtnSQLClick(child<QPushButton>("HelpBtn"));
+    dlg->composeStatement(child<QPushButton>("HelpBtn"));
     QVERIFY(dlg->statementLines().contains(QStringLiteral(" (KEYWORD.\"Keyword\" LIKE \"%%\")")));
 }
 

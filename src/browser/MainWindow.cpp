@@ -112,7 +112,7 @@ void MainWindow::FormCreate(const QStringList& arguments, bool settingsPresent)
 
     articleQuery_->setDatabaseDir(databaseDir_);
     keywordQuery_->setDatabaseDir(databaseDir_);
-    articleQuery_->setSql(allArticlesStatementOneLine());
+    articleQuery_->setQuery(ArticleQuery::wholeList(true));
     // An old index is offered too: Find then says how to rebuild it.
     offerFind(!textIndexFile(databaseDir_).isEmpty() || !oldTextIndexFile(databaseDir_).isEmpty());
     try {

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <vector>
+#include "core/ArticleQuery.h"
 #include "core/Settings.h"
 #include "data/AuthorDirectory.h"
 
@@ -112,7 +113,7 @@ private:
     // Opens the article query on row `row` and refreshes; a failure is reported and leaves it closed.
     void openAndRefreshGuarded(int row = 0);
     // The same with `statement` in place of the open one, the window told of the change once.
-    void openAndRefreshGuarded(const QStringList& statement, int row = 0);
+    void openAndRefreshGuarded(const ArticleQuery& query, int row = 0);
     void setUpFind();
     void setUpCitations();
     void setUpResultList();

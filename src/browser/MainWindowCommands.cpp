@@ -13,10 +13,10 @@
 
 namespace vantry {
 
-void MainWindow::openAndRefreshGuarded(const QStringList& statement, int row)
+void MainWindow::openAndRefreshGuarded(const ArticleQuery& query, int row)
 {
     try {
-        articleQuery_->openWith(statement);
+        articleQuery_->openQuery(query);
         if (row > 0)
             articleQuery_->moveToRow(row);
         refresh();
@@ -30,7 +30,10 @@ void MainWindow::openAndRefreshGuarded(const QStringList& statement, int row)
     }
 }
 
-void MainWindow::openAndRefreshGuarded(int row) { openAndRefreshGuarded(articleQuery_->sql(), row); }
+void MainWindow::openAndRefreshGuarded(int row)
+{
+    openAndRefreshGuarded(articleQuery_->articleQuery().value_or(ArticleQuery::wholeList()), row);
+}
 
 void MainWindow::BtnQueryClick()
 {
@@ -38,7 +41,7 @@ void MainWindow::BtnQueryClick()
         return;
     queryActive_ = queryDialog_->statementNarrows();
     findActive_ = false;
-    openAndRefreshGuarded(queryDialog_->statementLines());
+    openAndRefreshGuarded(queryDialog_->articleQuery());
 }
 
 void MainWindow::BtnClearClick()
@@ -49,7 +52,7 @@ void MainWindow::BtnClearClick()
         queryDialog_->clearCriteria();
     queryActive_ = false;
     findActive_ = false;
-    openAndRefreshGuarded(allArticlesStatement());
+    openAndRefreshGuarded(ArticleQuery::wholeList());
 }
 
 void MainWindow::BtnViewClick()

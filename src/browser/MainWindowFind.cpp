@@ -111,7 +111,7 @@ void MainWindow::showFindMatch(const QString& text, const std::shared_ptr<const 
     findActive_ = true;
     findMatches_ = ranked;
     try {
-        articleQuery_->openRanked({QStringLiteral("Find: ") + text}, std::vector<qint64>(ranked->begin(), ranked->end()));
+        articleQuery_->openQuery(ArticleQuery::ranked(text, std::vector<qint64>(ranked->begin(), ranked->end())));
         if (rank > 0)
             articleQuery_->moveToRow(rank);
         refresh();

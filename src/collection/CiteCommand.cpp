@@ -31,7 +31,7 @@ int runCite(const ToolInvocation& call)
     loadAuthorDirectory(authors, dir);
     Query query;
     query.setDatabaseDir(dir);
-    query.setSql(buildQueryStatement(criteria).lines);
+    query.setQuery(ArticleQuery::matching(criteria));
     query.open();
     const int rows = query.rowCount();
     CitedArticleReader reader(query, authors);

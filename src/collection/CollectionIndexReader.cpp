@@ -62,7 +62,7 @@ void readArticles(const QString& dir, CollectionIndex& index, CheckFindings& fin
         // The main window's own statement, read row by row as its navigator would.
         Query query;
         query.setDatabaseDir(dir);
-        query.setSql(allArticlesStatement());
+        query.setQuery(ArticleQuery::wholeList());
         query.open();
         const qint64 total = query.rowCount();
         while (!query.eof()) {

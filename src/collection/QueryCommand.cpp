@@ -79,7 +79,7 @@ int runQuery(const ToolInvocation& call)
 
     Query query;
     query.setDatabaseDir(call.arguments.first());
-    query.setSql(statement.lines);
+    query.setQuery(ArticleQuery::matching(criteria));
     query.open();
     const int rows = query.rowCount();
     if (json) {

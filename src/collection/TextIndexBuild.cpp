@@ -155,7 +155,7 @@ QList<TextDocument> articleDocuments(const QString& dir)
                                     .arg(QDir::toNativeSeparators(dir)));
     Query query;
     query.setDatabaseDir(dir);
-    query.setSql(allArticlesStatement());
+    query.setQuery(ArticleQuery::wholeList());
     query.open();
     const Settings settings = readSettings(dir);
     QMap<QString, TextDocument> documents; // by name, so the order is the same on every run

@@ -57,21 +57,28 @@ void Query::setDatabaseDir(const QString& dir)
 void Query::addSql(const QString& line)
 {
     close();
-    rankedIds_.reset();
+    query_.reset();
     sql_.append(line);
 }
 
 void Query::setSql(const QStringList& lines)
 {
     close();
-    rankedIds_.reset();
+    query_.reset();
     sql_ = lines;
 }
 
-void Query::openRanked(const QStringList& lines, std::vector<qint64> ids)
+void Query::setQuery(const ArticleQuery& query)
 {
-    sql_ = lines;
-    rankedIds_ = std::move(ids);
+    close();
+    sql_ = shownStatement(query);
+    query_ = query;
+}
+
+void Query::openQuery(const ArticleQuery& query)
+{
+    sql_ = shownStatement(query);
+    query_ = query;
     open();
 }
 
@@ -86,10 +93,10 @@ void Query::open()
     try {
         if (!connection_)
             connection_ = Connection::forDirectory(databaseDir_);
-        if (rankedIds_) {
+        if (isRanked()) {
             result_ = std::make_unique<ResultSet>(
                 connection_, QStringLiteral("SELECT ARTICLE.* FROM ARTICLE"),
-                KnownRows{QStringLiteral(R"(SELECT ARTICLE.* FROM ARTICLE WHERE ARTICLE."Article ID" = ?1)"), *rankedIds_});
+                KnownRows{QStringLiteral(R"(SELECT ARTICLE.* FROM ARTICLE WHERE ARTICLE."Article ID" = ?1)"), query_->rankedIds});
         } else {
             openStatement();
         }
@@ -126,7 +133,7 @@ void Query::openStatement()
 void Query::openWith(const QStringList& lines)
 {
     sql_ = lines;
-    rankedIds_.reset();
+    query_.reset();
     open();
 }
 

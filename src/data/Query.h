@@ -1,4 +1,6 @@
 #pragma once
+#include "core/ArticleQuery.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -35,11 +37,16 @@ public:
     // Sets the statement and opens it: listeners hear once of the new result, not
     // of the close before it; of the close only when the open fails.
     void openWith(const QStringList& lines);
-    // Opens on the ARTICLE rows of `ids` in that order (Find's ranked matches);
-    // sql() then answers `lines`, and open() opens the same rows again.
-    void openRanked(const QStringList& lines, std::vector<qint64> ids);
-    bool isRanked() const { return rankedIds_.has_value(); }
-    const std::vector<qint64>* rankedIds() const { return rankedIds_ ? &*rankedIds_ : nullptr; }
+    // Opens on the article query `query`: sql() then answers the statement as shown,
+    // and open() opens the same query again. Find's ranked matches open on the
+    // ARTICLE rows of their ids in that order.
+    void openQuery(const ArticleQuery& query);
+    // The same without opening: the query is closed.
+    void setQuery(const ArticleQuery& query);
+    // The value the statement was made from; none for a statement given as text.
+    const std::optional<ArticleQuery>& articleQuery() const { return query_; }
+    bool isRanked() const { return query_ && query_->kind == ArticleQuery::Kind::Ranked; }
+    const std::vector<qint64>* rankedIds() const { return isRanked() ? &query_->rankedIds : nullptr; }
     // Closing a closed query does nothing.
     void close();
     bool isOpen() const { return result_ != nullptr; }
@@ -85,7 +92,7 @@ private:
 
     QString databaseDir_ = QStringLiteral(".");
     QStringList sql_;
-    std::optional<std::vector<qint64>> rankedIds_;
+    std::optional<ArticleQuery> query_;
     std::shared_ptr<Connection> connection_;
     std::unique_ptr<ResultSet> result_;
     int current_ = -1;

@@ -1,21 +1,12 @@
 #include "data/Statements.h"
+#include "core/ArticleQuery.h"
 #include "data/FieldNames.h"
 
 namespace vantry {
-namespace {
 
-QString issueAndPageOrder()
-{
-    return QStringLiteral("ORDER BY %1, %2")
-        .arg(field::inTable(QStringLiteral("ARTICLE"), field::Issue),
-             field::inTable(QStringLiteral("ARTICLE"), field::PageNumber));
-}
+QStringList allArticlesStatement() { return wholeListLines(); }
 
-} // namespace
-
-QStringList allArticlesStatement() { return {QStringLiteral("SELECT * FROM ARTICLE"), issueAndPageOrder()}; }
-
-QStringList allArticlesStatementOneLine() { return {QStringLiteral("SELECT * FROM ARTICLE ") + issueAndPageOrder()}; }
+QStringList allArticlesStatementOneLine() { return wholeListLines(true); }
 
 QStringList articleKeywordsStatement(qint64 articleId)
 {

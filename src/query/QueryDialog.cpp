@@ -39,7 +39,6 @@ void selectQuietly(QComboBox* list, int index)
 
 } // namespace
 
-QString QueryDialog::sqlCaption() { return QStringLiteral("&SQL"); }
 
 QueryDialog::QueryDialog(const AuthorList& authors, const QString& databaseDir, QWidget* parent)
     : QDialog(parent), databaseDir_(databaseDir)
@@ -77,10 +76,10 @@ void QueryDialog::connectHandlers()
     connectGuarded(keywordSearchEdit_, &QLineEdit::textChanged, this, [this](const QString&) { KeywordSearchChange(); });
 
     connectGuarded(okButton_, &QPushButton::clicked, this, [this](bool) {
-        BtnSQLClick(okButton_);
+        composeStatement(okButton_);
         accept();
     });
-    connectGuarded(helpButton_, &QPushButton::clicked, this, [this](bool) { BtnSQLClick(helpButton_); });
+    connectGuarded(helpButton_, &QPushButton::clicked, this, [this](bool) { composeStatement(helpButton_); });
     connectGuarded(cancelButton_, &QPushButton::clicked, this, [this](bool) { reject(); });
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -180,17 +179,17 @@ QueryCriteria QueryDialog::criteria() const
     return c;
 }
 
-void QueryDialog::BtnSQLClick(QObject* sender)
+void QueryDialog::composeStatement(const QAbstractButton* pressed)
 {
-    auto* button = qobject_cast<QPushButton*>(sender);
-    if (button && button->text() == sqlCaption())
+    if (pressed == helpButton_)
         setOuterHeight(EnlargedHeight);
-    const BuiltStatement built = buildQueryStatement(criteria());
+    composed_ = criteria();
+    const BuiltStatement built = buildQueryStatement(composed_);
     statement_ = built.lines;
     // Laid out only where it can be read: the collapsed dialog hides the box.
     if (!statementBox_->isHidden())
         statementBox_->setPlainText(statement_.join(QLatin1Char('\n')));
-    if (sender == okButton_)
+    if (pressed == okButton_)
         statementNarrows_ = built.narrows;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/QueryStatement.h"
+#include "core/ArticleQuery.h"
 #include "data/AuthorDirectory.h"
 
 #include <QDialog>
@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -33,8 +34,10 @@ public:
     // the first showing finds them ready (or waits for what is left).
     void prepareInBackground();
 
-    // The statement composed by the last run of BtnSQLClick, one entry per line.
+    // The statement composed last (by OK or SQL), one entry per line, and the
+    // query it was composed from.
     QStringList statementLines() const;
+    ArticleQuery articleQuery() const { return ArticleQuery::matching(composed_); }
     // Whether the statement the last OK composed narrows the articles (the main
     // window's query is active then); the SQL button leaves it as it was.
     bool statementNarrows() const { return statementNarrows_; }
@@ -44,7 +47,10 @@ public:
 
     void FormCreate(const AuthorList& authors);
     void FormShow();
-    void BtnSQLClick(QObject* sender);
+    // Composes the statement from the ticked criteria and shows it; `pressed` is
+    // the OK button (the main window's query becomes active when it narrows) or
+    // the SQL button (the dialog first grows to show the statement).
+    void composeStatement(const QAbstractButton* pressed);
 
     void CheckArticleTypeClick();
     void ArticleTypeChange();
@@ -63,7 +69,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    static QString sqlCaption();
     void buildControls();
     void finishLists();
     void connectHandlers();
@@ -92,6 +97,7 @@ private:
     QString databaseDir_;
     std::unique_ptr<KeywordListAhead> keywordsAhead_;
     QStringList statement_;
+    QueryCriteria composed_;
     bool statementNarrows_ = false;
     bool listsFinished_ = false;
     int heightAt96Dpi_ = 0;

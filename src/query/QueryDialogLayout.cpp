@@ -137,7 +137,7 @@ void QueryDialog::buildControls()
     okButton_->setIcon(buttonPicture(ButtonPicture::Check));
     okButton_->setDefault(true);
     cancelButton_ = makeButton(this, "CancelBtn", QStringLiteral("&Cancel"), {182, 152, 81, 27});
-    helpButton_ = makeButton(this, "HelpBtn", sqlCaption(), {274, 152, 81, 27});
+    helpButton_ = makeButton(this, "HelpBtn", QStringLiteral("&SQL"), {274, 152, 81, 27});
     helpButton_->setIcon(buttonPicture(ButtonPicture::Statement));
 
     statementBox_ = new QPlainTextEdit(this);
