@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +104,12 @@ QString sourceFile(const QString& relative)
     return QDir(qEnvironmentVariable("VANTRY_SOURCE_DIR")).filePath(relative);
 }
 
+// A file the build wrote from a template (the manual pages, the AppStream file).
+QString builtFile(const QString& relative)
+{
+    return QDir(qEnvironmentVariable("VANTRY_TEST_BINARY_DIR")).filePath(relative);
+}
+
 QString readText(const QString& path)
 {
     QFile file(path);
@@ -166,19 +173,45 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        const Ran shown = run(QStringLiteral("man"), {"--warnings", "-l", sourceFile(page)}, env);
+        const Ran shown = run(QStringLiteral("man"), {"--warnings", "-l", builtFile(page)}, env);
         QVERIFY2(shown.status == 0, qPrintable(shown.err));
         QVERIFY2(shown.err.isEmpty(), qPrintable(shown.err));
         // Justified and wrapped: compare with single blanks.
         QVERIFY2(shown.out.simplified().contains(nameLine), qPrintable(shown.out.left(400)));
         for (const char* section : {"SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "SEE ALSO"})
             QVERIFY2(shown.out.contains(QLatin1String(section)), section);
+        // The footer names the version the programs print.
+        QVERIFY2(shown.out.contains(QStringLiteral("Vantry " VANTRY_VERSION " ")), qPrintable(shown.out.right(200)));
+    }
+
+    // The version is written once, in project(); the package's changelog must
+    // name it by its own format, and the generated files must carry it.
+    void releaseFilesNameTheVersion_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("debian/changelog") << sourceFile("debian/changelog") << "^vantry \\(([^)]+)\\) ";
+        QTest::newRow("vantry.1") << builtFile("man/vantry.1") << "^\\.TH VANTRY 1 \\S+ \"Vantry ([^\"]+)\"";
+        QTest::newRow("vantry-collection.1")
+            << builtFile("man/vantry-collection.1") << "^\\.TH VANTRY-COLLECTION 1 \\S+ \"Vantry ([^\"]+)\"";
+        QTest::newRow("metainfo") << builtFile("org.kalmora.vantry.metainfo.xml") << "<release version=\"([^\"]+)\"";
+    }
+    void releaseFilesNameTheVersion()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, pattern);
+        const QString text = readText(file);
+        QVERIFY2(!text.isEmpty(), qPrintable(file));
+        const QRegularExpressionMatch match =
+            QRegularExpression(pattern, QRegularExpression::MultilineOption).match(text);
+        QVERIFY2(match.hasMatch(), qPrintable(file));
+        QCOMPARE(match.captured(1), QStringLiteral(VANTRY_VERSION));
     }
 
     // A command added to the tool is added to its page too.
     void toolPageNamesEveryCommandAndOption()
     {
-        const QString page = readText(sourceFile(QStringLiteral("man/vantry-collection.1")));
+        const QString page = readText(builtFile(QStringLiteral("man/vantry-collection.1")));
         QVERIFY(!page.isEmpty());
         auto roff = [](QString text) { return text.replace(QLatin1Char('-'), QStringLiteral("\\-")); };
         for (const ToolCommand& command : toolCommands()) {
@@ -187,7 +220,7 @@ private slots:
                 QVERIFY2(page.contains(roff(QStringLiteral("--") + option.names().first())),
                          qPrintable(command.name + QStringLiteral(" --") + option.names().first()));
         }
-        const QString programPage = readText(sourceFile(QStringLiteral("man/vantry.1")));
+        const QString programPage = readText(builtFile(QStringLiteral("man/vantry.1")));
         for (const char* word : {"$QWKZ", "\\-\\-help", "\\-\\-version", "vantrycd.ini", "DISPLAY"})
             QVERIFY2(programPage.contains(QLatin1String(word)), word);
     }

@@ -62,7 +62,7 @@ private slots:
         Program p(smallCollection());
         p.start();
         QVERIFY(!p.started.terminateRequested);
-        QCOMPARE(p.form()->windowTitle(), QStringLiteral("The Kalmora Article Index Database v1.20"));
+        QCOMPARE(p.form()->windowTitle(), QStringLiteral("The Kalmora Article Index Database v" VANTRY_VERSION));
         QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QStringLiteral("Title 1"));
         QCOMPARE(p.child<QLineEdit>("EditIssueMonthYear")->text(), QStringLiteral("April 1995"));
         QCOMPARE(p.status(), QStringLiteral("Article 1/6"));

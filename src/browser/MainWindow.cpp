@@ -33,7 +33,7 @@ namespace vantry {
 
 namespace {
 
-const QString VersionText = QStringLiteral("1.20");
+const QString VersionText = QStringLiteral(VANTRY_VERSION);
 
 } // namespace
 

@@ -49,7 +49,7 @@ struct ToolArgument {
 //
 // Adding a command: a file <Name>Command.cpp with a function returning its
 // ToolCommand, one line in toolCommands() (ToolCommands.cpp), and its section
-// in man/vantry-collection.1 (a test checks that every command and option is there).
+// in man/vantry-collection.1.in (a test checks that every command and option is there).
 struct ToolCommand {
     QString name;              // "check"
     QString synopsis;          // the usage line after the name: "DIR [--json]"
