@@ -91,13 +91,13 @@ double timeStartUp(const QString& dir)
 {
     const auto start = Clock::now();
     StartedProgram started = startProgram(dir, {});
-    started.mainWindow->show();
-    started.mainWindow->repaint();
-    const double ms = millisecondsSince(start);
     if (started.terminateRequested) {
         std::fprintf(stderr, "bench: start-up failed on %s\n", qPrintable(dir));
         std::exit(3);
     }
+    started.mainWindow->show();
+    started.mainWindow->repaint();
+    const double ms = millisecondsSince(start);
     tearDown(started.mainWindow);
     return ms;
 }

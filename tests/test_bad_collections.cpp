@@ -87,7 +87,8 @@ void checkCase(const BadCase& c, Program& p)
     boxes.allowAny({BoxKind::Stop, BoxKind::Plain, BoxKind::Error}); // each case shows its own; checked below
 
     p.start();
-    QVERIFY(p.started.mainWindow);
+    // A start-up that fails makes no window at all.
+    QCOMPARE(p.started.mainWindow == nullptr, p.started.terminateRequested);
     const QList<BoxRequest> atStartUp = boxes.shown();
     switch (c.startUp) {
     case StartUp::Clean:

@@ -156,7 +156,7 @@ void runCase(const HostileCase& c, const QString& dir)
     boxes.allowAny({BoxKind::Stop, BoxKind::Plain, BoxKind::Error}); // each case shows its own; checked below
     RunningProgram p;
     p.start(dir);
-    QVERIFY(p.started.mainWindow);
+    QCOMPARE(p.started.mainWindow == nullptr, p.started.terminateRequested);
     if (!p.started.terminateRequested && p.started.mainWindow->articleQuery()->isOpen()) {
         for (const char* button : {"Next", "Next", "Last", "First"})
             p.child<QToolButton>(button)->click();
@@ -170,7 +170,7 @@ void runCase(const HostileCase& c, const QString& dir)
             });
         }
     }
-    if (QFileInfo::exists(dir + "vantrycd.ini"))
+    if (QFileInfo::exists(dir + "vantrycd.ini") && p.started.mainWindow)
         QCOMPARE(p.started.mainWindow->settings().lastIssue, 30);
     for (const BoxRequest& b : boxes.shown())
         messages << b.text;

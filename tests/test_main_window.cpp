@@ -117,7 +117,8 @@ private slots:
         QCOMPARE(boxes.last().kind, BoxKind::Error);
         QVERIFY2(boxes.last().text.startsWith("DatabaseError: "), qPrintable(boxes.last().text));
         QVERIFY(p.started.terminateRequested);
-        QVERIFY(!p.form()->isVisible());
+        QVERIFY(!p.form());
+        QVERIFY(!p.dialog());
     }
 
     void missingAuthorTableIsReportedOnce()

@@ -1,20 +1,23 @@
 #include "app/Startup.h"
-#include "widgets/AfterFirstPaint.h"
-#include "widgets/LeftoverRemoval.h"
 #include "app/ProgramCommandLine.h"
-#include "widgets/Resources.h"
 #include "app/SideTableCacheJob.h"
-#include "widgets/SplashWindow.h"
 #include "app/StartupCollection.h"
 #include "app/StartupPlaces.h"
 #include "browser/MainWindow.h"
+#include "core/ArticleQuery.h"
 #include "core/Settings.h"
+#include "fulltext/TextIndex.h"
+#include "platform/Error.h"
+#include "platform/FileNames.h"
+#include "query/QueryDialog.h"
 #include "widgets/AccessibleFocus.h"
 #include "widgets/AccessibleNames.h"
-#include "platform/FileNames.h"
+#include "widgets/AfterFirstPaint.h"
 #include "widgets/HelpViewer.h"
+#include "widgets/LeftoverRemoval.h"
 #include "widgets/MessageBoxes.h"
-#include "query/QueryDialog.h"
+#include "widgets/Resources.h"
+#include "widgets/SplashWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,6 +48,41 @@ int cannotStart(const QString& text, int status)
 
 } // namespace
 
+OpenedCollection openCollection(const ProgramPlaces& places, const QStringList& arguments)
+{
+    OpenedCollection opened;
+    opened.programDir = withSeparator(places.programDir);
+    opened.databaseDir = withSeparator(places.collectionDir);
+    const QString& dir = opened.databaseDir;
+    opened.hiddenFields = !arguments.isEmpty() && arguments.first() == QLatin1String("$QWKZ");
+    // Read once: the windows get the values, nobody reads the file again.
+    if (settingsFilePresent(dir)) {
+        opened.settings = readSettings(dir);
+        // Only the program's own collection: a directory named on the command
+        // line (a disc, somebody else's copy) is never written to.
+        if (dir == opened.programDir)
+            removeLeftoverAtStartup(opened.programDir);
+    }
+    // Without its authors the window shows no article; the program goes on.
+    try {
+        loadAuthorDirectory(opened.authors, dir);
+    } catch (const std::exception& e) {
+        reportError(e);
+        return opened;
+    }
+    opened.articles->setDatabaseDir(dir);
+    opened.keywords->setDatabaseDir(dir);
+    // An old index is offered too: Find then says how to rebuild it.
+    opened.textIndex = !textIndexFile(dir).isEmpty() || !oldTextIndexFile(dir).isEmpty();
+    opened.articles->setQuery(ArticleQuery::wholeList(true));
+    // The first article is read as every move reads it; either failing, the program cannot start.
+    opened.articles->open();
+    RecordedArticleDetails first;
+    readArticleDetails(*opened.articles, *opened.keywords, opened.authors, ListKind::WholeList, first);
+    opened.firstArticle = first;
+    return opened;
+}
+
 StartedProgram startProgram(const ProgramPlaces& places, const QStringList& arguments)
 {
     initResources();
@@ -52,21 +90,20 @@ StartedProgram startProgram(const ProgramPlaces& places, const QStringList& argu
     installAccessibleComboBoxes();
     installAccessibleFocus();
     const QString programDir = withSeparator(places.programDir);
-    const QString dir = withSeparator(places.collectionDir);
 
     StartedProgram started;
     showStartupSplash();
-    // Read once: the windows get the values, nobody reads the file again.
-    std::optional<Settings> settings;
-    if (settingsFilePresent(dir)) {
-        settings = readSettings(dir);
-        // Only the program's own collection: a directory named on the command
-        // line (a disc, somebody else's copy) is never written to.
-        if (dir == programDir)
-            removeLeftoverAtStartup(programDir);
+    std::optional<OpenedCollection> opened;
+    try {
+        opened = openCollection(places, arguments);
+    } catch (const std::exception& e) {
+        // The error said, the program ends before it has a window.
+        showErrorBox(kindAndMessageOf(e));
+        started.terminateRequested = true;
+        return started;
     }
-    started.mainWindow = new MainWindow(dir, settings, arguments);
-    started.terminateRequested = started.mainWindow->startFailed();
+    const QString dir = opened->databaseDir;
+    started.mainWindow = new MainWindow(std::move(*opened));
     setApplicationHelpFile(kHelpFile, helpFileDirectory(programDir, kHelpFile));
     started.queryDialog = new QueryDialog(started.mainWindow->authorList(), dir, started.mainWindow);
     started.mainWindow->setQueryDialog(started.queryDialog);
@@ -74,10 +111,8 @@ StartedProgram startProgram(const ProgramPlaces& places, const QStringList& argu
     QueryDialog* dialog = started.queryDialog;
     afterFirstPaint(started.mainWindow, [dialog] { dialog->prepareInBackground(); });
     // A collection without the tool's side tables gets them in the user's cache, off the window's thread.
-    if (!started.terminateRequested) {
-        MainWindow* window = started.mainWindow;
-        afterFirstPaint(window, [window] { new SideTableCacheJob(window); });
-    }
+    MainWindow* window = started.mainWindow;
+    afterFirstPaint(window, [window] { new SideTableCacheJob(window); });
     return started;
 }
 
@@ -113,11 +148,8 @@ int runProgram(QApplication& app, const QStringList& arguments)
     }
 
     StartedProgram started = startProgram(places, arguments);
-    if (started.terminateRequested) {
-        // The article query could not be opened: the error was shown, the window never is.
-        delete started.mainWindow;
-        return 1;
-    }
+    if (started.terminateRequested)
+        return 1; // the error was shown; there is no window
     if (places.collectionDir != places.programDir)
         rememberCollection(places.collectionDir);
     // Closing the main window ends the program, whatever other windows are open.

@@ -1,4 +1,6 @@
 #pragma once
+#include "browser/OpenedCollection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,8 @@ namespace vantry {
 class MainWindow;
 class QueryDialog;
 
-// The windows start-up creates; they live until the program ends.
+// The windows start-up creates; they live until the program ends. A start-up
+// that failed has shown why and made no window.
 struct StartedProgram {
     MainWindow* mainWindow = nullptr;
     QueryDialog* queryDialog = nullptr;
@@ -25,6 +28,12 @@ struct ProgramPlaces {
     QString programDir;
     QString collectionDir;
 };
+
+// The start-up steps before the window, in their order: the settings, the
+// leftover directory's removal, the author directory, the first open and the
+// first article's read. A failure to read the author directory has been
+// reported and leaves the articles closed; a failure after it is thrown.
+OpenedCollection openCollection(const ProgramPlaces& places, const QStringList& arguments);
 
 // Runs start-up steps 1 to 5 with the given places (with or without a trailing
 // separator) and command-line arguments (without the program name).

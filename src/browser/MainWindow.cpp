@@ -1,31 +1,26 @@
 #include "browser/MainWindow.h"
-#include "results/ResultListWindow.h"
-#include "widgets/SplashWindow.h"
-#include "widgets/ButtonPictures.h"
-#include "widgets/CaptionFit.h"
-#include "widgets/WindowFont.h"
-#include "core/IssueDate.h"
+#include "browser/Citations.h"
+#include "browser/FindCommand.h"
 #include "browser/MainWindowAccess.h"
+#include "browser/ResultListCommand.h"
+#include "core/IssueDate.h"
 #include "data/Query.h"
-#include "data/QueryTableModel.h"
-#include "data/Statements.h"
-#include "fulltext/TextIndex.h"
 #include "widgets/Guard.h"
 #include "widgets/HelpViewer.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ProgramCursor.h"
 #include "widgets/ScreenFit.h"
+#include "widgets/WindowFont.h"
 #include "widgets/WindowPlacement.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
-#include <QFrame>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QTabBar>
-#include <QTableView>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -37,11 +32,17 @@ const QString VersionText = QStringLiteral(VANTRY_VERSION);
 
 } // namespace
 
-MainWindow::MainWindow(const QString& programDir, const std::optional<Settings>& settings, const QStringList& arguments,
-                       QWidget* parent)
-    : QWidget(parent), programDir_(programDir), databaseDir_(programDir), settings_(settings.value_or(Settings{}))
+MainWindow::MainWindow(OpenedCollection collection, QWidget* parent)
+    : QWidget(parent), articles_(collection.articles.release()), keywords_(collection.keywords.release()),
+      authors_(std::move(collection.authors)), programDir_(collection.programDir), databaseDir_(collection.databaseDir),
+      settings_(collection.settings.value_or(Settings{})), settingsPresent_(collection.settings.has_value())
 {
+    articles_->setParent(this);
+    articles_->setObjectName(QStringLiteral("QArticle"));
+    keywords_->setParent(this);
+    keywords_->setObjectName(QStringLiteral("QKeyword"));
     setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(QStringLiteral("The Kalmora Article Index Database v") + VersionText);
     setFont(windowFont(8));
     // Fixed size: no maximise button; closing it ends the program.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -49,31 +50,41 @@ MainWindow::MainWindow(const QString& programDir, const std::optional<Settings>&
     setFixedSize(492, 393);
     setAttribute(Qt::WA_AlwaysShowToolTips);
 
-    articleQuery_ = new Query(this);
-    articleQuery_->setObjectName(QStringLiteral("QArticle"));
-    keywordQuery_ = new Query(this);
-    keywordQuery_->setObjectName(QStringLiteral("QKeyword"));
-
     buildToolBar();
     buildArticlePanel();
     buildPopupMenu();
-    setUpFind();
-    setUpCitations();
-    setUpResultList();
+    setUpFeatures(collection.textIndex);
     setUpMainWindowAccess(this);
+    if (collection.hiddenFields)
+        for (const char* name : {"Label1", "ArticleIDtext", "Label2", "ArticleDirtext"})
+            findChild<QWidget*>(QLatin1String(name))->setVisible(true);
 
     showCurrentArticle();
     updateNavigator();
+    if (collection.firstArticle)
+        collection.firstArticle->replayOn(*this);
 
     // Centred; on a screen smaller than the window its title bar and tool bar stay on it.
     centreOnScreen(this);
     keepInsideScreen(this);
-
-    // Whatever escapes creation goes to the default error report; the window exists all the same.
-    guarded([&] { FormCreate(arguments, settings.has_value()); });
 }
 
-void MainWindow::placeBesideThis(QWidget* window)
+// The result list reads the article query, which as an older child would go first.
+MainWindow::~MainWindow() { delete resultList_; }
+
+void MainWindow::setUpFeatures(bool textIndex)
+{
+    find_ = new FindCommand(*this, this, toolBar_, sourceButton_, popupMenu_,
+                            {databaseDir_, settings_, settingsPresent_});
+    find_->offer(textIndex);
+    citations_ = new Citations(*this, this, popupMenu_, authors_, settings_);
+    connect(citations_, &Citations::currentCopied, this, [this] { showStatus(QStringLiteral("Citation copied")); });
+    resultList_ = new ResultListCommand(*this, this, popupMenu_, statusLabel_, authors_, *citations_);
+    citations_->setChosenRows([this] { return resultList_->chosenRows(); }, [this] { return resultList_->windowShown(); });
+    connectGuarded(resultList_, &ResultListCommand::viewWanted, this, [this] { viewArticle(); });
+}
+
+void MainWindow::placeBeside(QWidget* window)
 {
     const QRect frame = frameGeometry();
     const int toolBarBottom = toolBar_->mapToGlobal(QPoint(0, toolBar_->height() - 1)).y();
@@ -82,66 +93,17 @@ void MainWindow::placeBesideThis(QWidget* window)
     placeBesideWindow(window, this, {titleAndToolBar, status});
 }
 
-MainWindow::~MainWindow()
-{
-    // The result list reads the article query, which as an older child would go first.
-    delete resultListWindow_;
-}
-
-void MainWindow::FormCreate(const QStringList& arguments, bool settingsPresent)
-{
-    setWindowTitle(QStringLiteral("The Kalmora Article Index Database v") + VersionText);
-
-    // Start-up has removed the leftover installation directory (beside the program only).
-    if (settingsPresent) {
-        viewButton_->setVisible(true);
-        sourceButton_->setVisible(true);
-    }
-
-    queryActive_ = false;
-    authorList_.clear();
-
-    if (!arguments.isEmpty() && arguments.first() == QLatin1String("$QWKZ")) {
-        articleIdCaption_->setVisible(true);
-        articleIdText_->setVisible(true);
-        directoryCaption_->setVisible(true);
-        directoryText_->setVisible(true);
-    }
-
-    loadAuthorDirectory(authorList_, databaseDir_); // a failure ends creation here
-
-    articleQuery_->setDatabaseDir(databaseDir_);
-    keywordQuery_->setDatabaseDir(databaseDir_);
-    articleQuery_->setQuery(ArticleQuery::wholeList(true));
-    // An old index is offered too: Find then says how to rebuild it.
-    offerFind(!textIndexFile(databaseDir_).isEmpty() || !oldTextIndexFile(databaseDir_).isEmpty());
-    try {
-        articleQuery_->open();
-        refresh();
-    } catch (const std::exception& e) {
-        articleQuery_->close();
-        showCurrentArticle();
-        updateNavigator();
-        showErrorBox(kindAndMessageOf(e));
-        startFailed_ = true;
-        move(x(), -1000);
-    }
-}
-
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // F1 on a highlighted item of the open menu shows that item's topic.
     if (watched == popupMenu_ && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
         const QAction* item = popupMenu_->activeAction();
-        const int context = item == aboutAction_ ? 310
-                            : item == helpAction_ ? 320
-                            : item == findAction_ ? 360
-                            : item == copyCitationAction_ || item == exportAction_ || item == exportCurrentAction_
-                                    || item == exportChosenAction_
-                                ? 370
-                            : item == resultListAction_ ? 380
-                            : 0;
+        const QString name = item ? item->objectName() : QString();
+        const int context = name == QLatin1String("About1") ? 310
+                            : name == QLatin1String("Help1") ? 320
+                            : item ? std::max({find_->helpTopic(item), citations_->helpTopic(item), resultList_->helpTopic(item)})
+                                   : 0;
         if (context == 0)
             return false;
         event->accept();
@@ -160,83 +122,103 @@ void MainWindow::closeEvent(QCloseEvent* event)
     emit closed();
 }
 
-void MainWindow::contextMenuEvent(QContextMenuEvent* event)
-{
-    popupMenu_->popup(event->globalPos());
-}
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) { popupMenu_->popup(event->globalPos()); }
 
 void MainWindow::navigate(NavigatorButton button)
 {
     switch (button) {
-    case NavigatorButton::First: articleQuery_->first(); break;
-    case NavigatorButton::Prior: articleQuery_->prior(); break;
-    case NavigatorButton::Next: articleQuery_->next(); break;
-    case NavigatorButton::Last: articleQuery_->last(); break;
+    case NavigatorButton::First: articles_->first(); break;
+    case NavigatorButton::Prior: articles_->prior(); break;
+    case NavigatorButton::Next: articles_->next(); break;
+    case NavigatorButton::Last: articles_->last(); break;
     case NavigatorButton::Refresh: break;
     }
     refresh();
 }
 
-void MainWindow::moveToArticle(int index)
+int MainWindow::currentRow() const { return articles_->currentIndex(); }
+
+void MainWindow::moveTo(int row)
 {
-    articleQuery_->moveToRow(index);
+    articles_->moveToRow(row);
     refresh();
+}
+
+void MainWindow::showList(ListKind kind, const std::function<void(Query&)>& open, int row)
+{
+    listKind_ = kind;
+    try {
+        open(*articles_);
+        if (row > 0)
+            articles_->moveToRow(row);
+        refresh();
+    } catch (const std::exception& e) {
+        keywords_->close();
+        showPlain(kindAndMessageOf(e));
+        articles_->close();
+        showClosedList();
+        setProgramCursor(CursorSetting::Default);
+    }
+}
+
+void MainWindow::showClosedList()
+{
+    showCurrentArticle();
+    updateNavigator();
 }
 
 void MainWindow::refresh()
 {
     showCurrentArticle();
     updateNavigator();
-    showArticleDetails();
+    readArticleDetails(*articles_, *keywords_, authors_, listKind_, *this);
 }
 
 void MainWindow::updateNavigator()
 {
-    const bool open = articleQuery_->isOpen();
-    navigatorButtons_[0]->setEnabled(open && !articleQuery_->bof());
-    navigatorButtons_[1]->setEnabled(open && !articleQuery_->bof());
-    navigatorButtons_[2]->setEnabled(open && !articleQuery_->eof());
-    navigatorButtons_[3]->setEnabled(open && !articleQuery_->eof());
+    const bool open = articles_->isOpen();
+    navigatorButtons_[0]->setEnabled(open && !articles_->bof());
+    navigatorButtons_[1]->setEnabled(open && !articles_->bof());
+    navigatorButtons_[2]->setEnabled(open && !articles_->eof());
+    navigatorButtons_[3]->setEnabled(open && !articles_->eof());
 }
 
 void MainWindow::showCurrentArticle()
 {
-    const bool hasRow = articleQuery_->isOpen() && articleQuery_->currentIndex() >= 0;
+    const bool hasRow = articles_->isOpen() && articles_->currentIndex() >= 0;
     // Each field on its own: a row without one of them still shows all the others.
-    auto show = [&](auto* control, const char* field) {
-        QString text;
+    const auto text = [&](const QString& field) {
         if (hasRow) {
             try {
-                text = articleQuery_->fieldText(QString::fromLatin1(field));
+                return articles_->fieldText(field);
             } catch (const std::exception&) {
                 // The refresh reports a row that lacks what it needs.
             }
         }
-        if constexpr (std::is_same_v<decltype(control), QPlainTextEdit*>)
-            control->document()->setPlainText(text);
-        else
-            control->setText(text);
+        return QString();
     };
-    show(titleEdit_, "Title");
-    show(typeEdit_, "Article Type");
-    show(issueEdit_, "Issue #");
+    for (const auto& [control, field] : fieldControls_) {
+        if (auto* box = qobject_cast<QPlainTextEdit*>(control)) {
+            box->document()->setPlainText(text(field));
+        } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+            edit->setText(text(field));
+            edit->setCursorPosition(0);
+        } else if (auto* label = qobject_cast<QLabel*>(control)) {
+            label->setText(text(field));
+        }
+    }
     QString monthYear;
     if (hasRow) {
         try {
-            monthYear = issueMonthYear(articleQuery_->fieldInt(QStringLiteral("Issue #")));
+            monthYear = issueMonthYear(articles_->fieldInt(QStringLiteral("Issue #")));
         } catch (const std::exception&) {
         }
     }
     monthYearEdit_->setText(monthYear);
-    show(pageNumberEdit_, "Page Number");
-    show(summaryBox_, "Summary");
-    show(directoryText_, "Directory");
-    show(articleIdText_, "Article ID");
-    for (QLineEdit* edit : {titleEdit_, typeEdit_, issueEdit_, monthYearEdit_, pageNumberEdit_})
-        edit->setCursorPosition(0);
+    monthYearEdit_->setCursorPosition(0);
 }
 
-void MainWindow::setStatusText(const QString& text)
+void MainWindow::showStatus(const QString& text)
 {
     statusLabel_->setText(text);
     // Right-aligned: a longer text grows to the left.
@@ -244,12 +226,74 @@ void MainWindow::setStatusText(const QString& text)
     statusLabel_->setGeometry(472 - width, 4, width, 16);
 }
 
-void MainWindow::HelpButtonClick()
+void MainWindow::showDiskLabels(bool disk)
+{
+    pageNumberLabel_->setText(disk ? QStringLiteral("File Size (KB):") : QStringLiteral("Page Number:"));
+    summaryLabel_->setText(disk ? QStringLiteral("File Description:") : QStringLiteral("Article Summary:"));
+    summaryLabel_->adjustSize();
+    placePageNumberLabel();
+}
+
+// The caption ends where its edit ends, however wide the system's font makes
+// it, also before the first refresh (no article loaded).
+void MainWindow::placePageNumberLabel()
+{
+    pageNumberLabel_->adjustSize();
+    pageNumberLabel_->move(std::min(404, 474 - pageNumberLabel_->width()), 44);
+}
+
+// The tab strip stays quiet while it is rebuilt: the refresh shows the first author itself.
+void MainWindow::clearAuthorTabs()
+{
+    const QSignalBlocker blocker(authorTabs_);
+    while (authorTabs_->count() > 0)
+        authorTabs_->removeTab(0);
+}
+
+void MainWindow::addAuthorTab(const QString& name)
+{
+    const QSignalBlocker blocker(authorTabs_);
+    authorTabs_->addTab(name);
+}
+
+void MainWindow::showFirstAuthor(const QString& name, const QByteArray& biography)
+{
+    {
+        const QSignalBlocker blocker(authorTabs_);
+        authorTabs_->setCurrentIndex(0);
+    }
+    authorNameEdit_->setText(name);
+    authorNameEdit_->setCursorPosition(0);
+    fillBiographyBox(biographyBox_, biography);
+}
+
+void MainWindow::showNoAuthor()
+{
+    authorNameEdit_->clear();
+    biographyBox_->clear();
+}
+
+void MainWindow::showSelectedAuthor()
+{
+    const int tab = authorTabs_->currentIndex();
+    if (tab < 0 || tab > 2)
+        return;
+    const qint32 id = articles_->fieldInt(QStringLiteral("Author %1").arg(tab + 1));
+    authorNameEdit_->setText(authorNameOf(authors_, id));
+    authorNameEdit_->setCursorPosition(0);
+    fillBiographyBox(biographyBox_, authorEntryOf(authors_, id).bio);
+}
+
+void fillBiographyBox(QPlainTextEdit* box, const QByteArray& buffer)
+{
+    // Replacing the text shows the new one from its start; emptying the box first would lay it out twice.
+    box->document()->setPlainText(biographyShownText(buffer));
+}
+
+void MainWindow::showMenuAtHelpButton()
 {
     const QPoint corner = frameGeometry().topLeft() + QPoint(150, 50);
     popupMenu_->exec(corner);
 }
-
-void MainWindow::BtnCloseClick() { close(); }
 
 } // namespace vantry

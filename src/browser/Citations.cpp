@@ -1,6 +1,7 @@
-// The main window's citations: Copy citation and the exports, for the current
-// article, the result list's chosen rows or the whole list.
-#include "browser/MainWindow.h"
+// Copy citation and the exports, for the current article, the result list's
+// chosen rows or the whole list.
+#include "browser/Citations.h"
+#include "browser/ArticleListHost.h"
 #include "browser/CitationExport.h"
 #include "core/Citation.h"
 #include "core/DocumentName.h"
@@ -11,7 +12,6 @@
 #include "widgets/MessageBoxes.h"
 #include "widgets/ProgramCursor.h"
 #include "widgets/ProgressDialogs.h"
-#include "results/ResultListWindow.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -63,45 +63,45 @@ QString countOf(qint64 count, const char* one, const char* many)
 
 } // namespace
 
-void MainWindow::setUpCitations()
+Citations::Citations(ArticleListHost& host, QWidget* window, QMenu* menu, const AuthorList& authors,
+                     const Settings& settings)
+    : QObject(window), host_(host), window_(window), authors_(authors), settings_(settings)
 {
     // Below the menu's other items, which keep their places.
-    popupMenu_->addSeparator();
-    copyCitationAction_ = popupMenu_->addAction(QStringLiteral("&Copy citation"));
-    copyCitationAction_->setObjectName(QStringLiteral("CopyCitation"));
-    copyCitationAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    copyCitationAction_->setShortcutContext(Qt::WindowShortcut);
-    addAction(copyCitationAction_); // the shortcut serves without the menu open
-    connectGuarded(copyCitationAction_, &QAction::triggered, this, [this] { copyCitation(); });
-    exportCurrentAction_ = popupMenu_->addAction(QStringLiteral("Export c&urrent article…"));
+    menu->addSeparator();
+    copyAction_ = menu->addAction(QStringLiteral("&Copy citation"));
+    copyAction_->setObjectName(QStringLiteral("CopyCitation"));
+    copyAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    copyAction_->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(copyAction_); // the shortcut serves without the menu open
+    connectGuarded(copyAction_, &QAction::triggered, this, [this] { copyCurrent(); });
+    exportCurrentAction_ = menu->addAction(QStringLiteral("Export c&urrent article…"));
     exportCurrentAction_->setObjectName(QStringLiteral("ExportCurrentCitation"));
     connectGuarded(exportCurrentAction_, &QAction::triggered, this, [this] {
-        const int row = articleQuery_->currentIndex();
+        const int row = host_.currentRow();
         if (row < 0)
             showInformation(QStringLiteral("There is no article to export."));
         else
-            exportCitations(std::vector<int>{row});
+            exportRows(std::vector<int>{row});
     });
-    exportChosenAction_ = popupMenu_->addAction(QStringLiteral("Export c&hosen articles…"));
+    exportChosenAction_ = menu->addAction(QStringLiteral("Export c&hosen articles…"));
     exportChosenAction_->setObjectName(QStringLiteral("ExportChosenCitations"));
     exportChosenAction_->setToolTip(QStringLiteral("The rows chosen in the result list"));
     connectGuarded(exportChosenAction_, &QAction::triggered, this, [this] {
-        exportCitations(resultListWindow_ ? resultListWindow_->chosenPositions() : std::vector<int>{});
+        exportRows(chosenRows_ ? chosenRows_() : std::vector<int>{});
     });
-    exportAction_ = popupMenu_->addAction(QStringLiteral("&Export whole list…"));
+    exportAction_ = menu->addAction(QStringLiteral("&Export whole list…"));
     exportAction_->setObjectName(QStringLiteral("ExportCitations"));
-    connectGuarded(exportAction_, &QAction::triggered, this, [this] { exportCitations(); });
+    connectGuarded(exportAction_, &QAction::triggered, this, [this] { exportRows(); });
     // Chosen rows are there to export only while the list shows some.
-    connect(popupMenu_, &QMenu::aboutToShow, this, [this] {
-        exportChosenAction_->setEnabled(resultListWindow_ && resultListWindow_->isVisible()
-                                        && !resultListWindow_->chosenPositions().empty());
-    });
+    connect(menu, &QMenu::aboutToShow, this,
+            [this] { exportChosenAction_->setEnabled(chosenShown_ && chosenShown_() && !chosenRows_().empty()); });
 }
 
-QMimeData* MainWindow::citationData(const std::vector<int>& rows, bool withDocuments)
+QMimeData* Citations::mimeData(const std::vector<int>& rows, bool withDocuments)
 {
     QList<CitedArticle> articles;
-    CitedArticleReader reader(*articleQuery_, authorList_);
+    CitedArticleReader reader(host_.currentList(), authors_);
     QList<QUrl> documents;
     for (int row : rows) {
         articles.append(reader.at(row));
@@ -131,33 +131,39 @@ QMimeData* MainWindow::citationData(const std::vector<int>& rows, bool withDocum
     return data;
 }
 
-bool MainWindow::copyCitations(const std::vector<int>& rows)
+bool Citations::copyRows(const std::vector<int>& rows)
 {
     if (rows.empty()) {
         showInformation(QStringLiteral("There is no article to cite."));
         return false;
     }
-    if (rows.size() > CitationCopyLimit) {
+    if (rows.size() > CopyLimit) {
         showInformation(QStringLiteral("Copy citation takes up to %1 articles at a time; %2 are chosen. "
                                        "Export writes any number of them into a file.")
-                            .arg(CitationCopyLimit)
+                            .arg(CopyLimit)
                             .arg(rows.size()));
         return false;
     }
-    QGuiApplication::clipboard()->setMimeData(citationData(rows, false));
+    QGuiApplication::clipboard()->setMimeData(mimeData(rows, false));
     return true;
 }
 
-void MainWindow::copyCitation()
+void Citations::copyCurrent()
 {
-    const int row = articleQuery_->currentIndex();
-    if (copyCitations(row < 0 ? std::vector<int>{} : std::vector<int>{row}))
-        setStatusText(QStringLiteral("Citation copied"));
+    const int row = host_.currentRow();
+    if (copyRows(row < 0 ? std::vector<int>{} : std::vector<int>{row}))
+        emit currentCopied();
 }
 
-void MainWindow::exportCitations(std::optional<std::vector<int>> rows)
+int Citations::helpTopic(const QAction* item) const
 {
-    const qint64 count = rows ? qint64(rows->size()) : articleQuery_->rowCount();
+    const bool owned = item == copyAction_ || item == exportCurrentAction_ || item == exportChosenAction_ || item == exportAction_;
+    return owned ? 370 : 0;
+}
+
+void Citations::exportRows(std::optional<std::vector<int>> rows)
+{
+    const qint64 count = rows ? qint64(rows->size()) : host_.currentList().rowCount();
     if (count == 0) {
         showInformation(QStringLiteral("There is no article to export."));
         return;
@@ -166,7 +172,7 @@ void MainWindow::exportCitations(std::optional<std::vector<int>> rows)
     for (const ExportFormat& f : ExportFormats)
         filters << QLatin1String(f.filter);
     QString filter = filters.join(QStringLiteral(";;"));
-    const QString path = Dialogs::current().chooseSaveFile(this, QStringLiteral("Export"),
+    const QString path = Dialogs::current().chooseSaveFile(window_, QStringLiteral("Export"),
                                                            QDir::home().filePath(QStringLiteral("kalmora.ris")), filter);
     if (path.isEmpty())
         return;
@@ -187,11 +193,11 @@ void MainWindow::exportCitations(std::optional<std::vector<int>> rows)
                 setProgramCursor(before);
         });
         end = writeCitationFile(
-            path, *articleQuery_, authorList_, format,
+            path, host_.currentList(), authors_, format,
             [&](qint64 done, qint64 total) {
                 if (!progress)
                     progress = ProgressDialogs::current().begin(
-                        this, {QStringLiteral("ProgressCitationExport"), QStringLiteral("Exporting citations"),
+                        window_, {QStringLiteral("ProgressCitationExport"), QStringLiteral("Exporting citations"),
                                QStringLiteral("Export"), // the main window's title is cut short on it
                                written(0)});
                 progress->setText(written(done));
