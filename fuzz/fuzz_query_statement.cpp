@@ -137,5 +137,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QMap<qint64, int> want = expectedRows(c, c.authorId);
     FUZZ_CHECK(got == want, "%lld articles listed, %lld expected\n%s", qlonglong(got.size()), qlonglong(want.size()),
                shown(describe(c, built.lines)).constData());
+
+    // The query as the main window opens it, from the value, its values bound: the same articles.
+    QMap<qint64, int> fromValue;
+    try {
+        query.openQuery(ArticleQuery::matching(c));
+        for (int row = 0; row < query.rowCount(); ++row)
+            ++fromValue[qint64(query.valueAt(row, QStringLiteral("Article ID")).toLongLong())];
+    } catch (const Error& e) {
+        FUZZ_CHECK(false, "the query failed: %s\n%s", e.what(), shown(describe(c, built.lines)).constData());
+    }
+    FUZZ_CHECK(fromValue == want, "%lld articles from the value, %lld expected\n%s", qlonglong(fromValue.size()),
+               qlonglong(want.size()), shown(describe(c, built.lines)).constData());
     return 0;
 }

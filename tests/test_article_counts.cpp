@@ -38,10 +38,10 @@ qint64 engineCount(const QString& dir, const QStringList& lines)
     return count.integer(0);
 }
 
-std::optional<qint64> counted(const QString& dir, const QStringList& lines)
+std::optional<qint64> counted(const QString& dir, const QueryCriteria& criteria)
 {
     auto connection = Connection::ownFor(dir);
-    return storedArticleCount(*connection, lines);
+    return storedArticleCount(*connection, criteria);
 }
 
 QString articleFile(const QString& dir) { return QDir(dir).filePath(QStringLiteral("ARTICLE.DB")); }
@@ -100,19 +100,22 @@ const QList<ArticleRow> fewArticles{{1, "Tip", "", "One", 0, 0, 0, 2, 1, ""},   
 // copied stamp would.
 const QByteArray stampFollows = "; UPDATE ARTICLE_COUNT_STAMP SET \"Article File Version\" = \"Article File Version\" + 1";
 
-QStringList typeStatement(const QString& type)
+QueryCriteria typeCriteria(const QString& type)
 {
     QueryCriteria c;
     c.type = true;
     c.typeText = type;
-    return buildQueryStatement(c).lines;
+    return c;
 }
+
+QStringList typeStatement(const QString& type) { return buildQueryStatement(typeCriteria(type)).lines; }
 
 } // namespace
 
 // The number of articles of a type and issue is taken from the counts the tool
-// stores only for the query dialog's own statements, and only while the counts
-// are the article file's as it stands; then it equals the engine's count.
+// stores only for a query of a type and issue (told by the query's value, never by
+// its statement's text), and only while the counts are the article file's as it
+// stands; then it equals the engine's count of the statement the dialog shows.
 class TestArticleCounts : public QObject {
     Q_OBJECT
 private slots:
@@ -122,21 +125,22 @@ private slots:
         for (int collection = 0; collection < 12; ++collection) {
             QTemporaryDir dir;
             writeRandomArticles(dir.path(), random);
-            QList<QStringList> statements{allArticlesStatement(), allArticlesStatementOneLine()};
+            QList<ArticleQuery> queries{ArticleQuery::wholeList(), ArticleQuery::wholeList(true)};
             for (int i = 0; i < 30; ++i)
-                statements.append(buildQueryStatement(randomCriteria(random)).lines);
-            for (const QStringList& lines : statements) {
+                queries.append(ArticleQuery::matching(randomCriteria(random)));
+            for (const ArticleQuery& value : queries) {
+                const QStringList lines = shownStatement(value);
                 const QString context = QStringLiteral("collection %1, %2").arg(collection).arg(lines.join(u' '));
                 const qint64 expected = engineCount(dir.path(), lines);
-                const auto stored = counted(dir.path(), lines);
+                const auto stored = counted(dir.path(), value.criteria);
                 QVERIFY2(stored, qPrintable(context));
                 QVERIFY2(*stored == expected, qPrintable(context + QStringLiteral(": %1, the engine counts %2")
                                                                         .arg(*stored)
                                                                         .arg(expected)));
                 Query query;
                 query.setDatabaseDir(dir.path());
-                query.setSql(lines);
-                query.open();
+                query.openQuery(value);
+                QVERIFY2(query.shortcuts().storedCount, qPrintable(context));
                 QCOMPARE(query.rowCount(), int(expected));
             }
         }
@@ -170,32 +174,52 @@ private slots:
         QTest::newRow("no empty line") << QStringList{tip[0], tip[1], tip[2], tip[4]};
         QTest::newRow("the whole list in three lines")
             << QStringList{"SELECT *", "FROM ARTICLE", allArticlesStatement().last()};
-        QueryCriteria author = both;
-        author.author = true;
-        author.authorId = 1;
-        QTest::newRow("an author") << buildQueryStatement(author).lines;
-        QueryCriteria keyword = both;
-        keyword.keyword = true;
-        keyword.keywordText = "Grid";
-        QTest::newRow("a keyword") << buildQueryStatement(keyword).lines;
-        QueryCriteria search;
-        search.search = true;
-        search.searchText = "Grid";
-        QTest::newRow("a keyword search") << buildQueryStatement(search).lines;
+        QTest::newRow("the dialog's own statement, given as text") << tip;
     }
 
+    // A statement given as text is run as it stands, whatever it looks like.
     void otherStatementsAreCountedByTheEngine()
     {
         QFETCH(QStringList, lines);
         QTemporaryDir dir;
         writeCollection(dir.path(), CollectionData{fewArticles, {{1, "A", ""}}, {{2, "Grid"}}});
-        QVERIFY(!typeAndIssueConditions(lines));
-        QVERIFY(!counted(dir.path(), lines));
         Query query;
         query.setDatabaseDir(dir.path());
         query.setSql(lines);
         query.open();
+        QVERIFY(!query.shortcuts().storedCount);
         QCOMPARE(query.rowCount(), int(engineCount(dir.path(), lines)));
+    }
+
+    void otherCriteriaAreCountedByTheEngine_data()
+    {
+        QTest::addColumn<int>("criterion");
+        QTest::newRow("an author") << 0;
+        QTest::newRow("a keyword") << 1;
+        QTest::newRow("a keyword search") << 2;
+    }
+
+    void otherCriteriaAreCountedByTheEngine()
+    {
+        QFETCH(int, criterion);
+        QueryCriteria c;
+        c.type = c.issue = true;
+        c.typeText = "Tip";
+        c.issueText = "1";
+        c.author = criterion == 0;
+        c.authorId = 1;
+        c.keyword = criterion == 1;
+        c.keywordText = "Grid";
+        c.search = criterion == 2;
+        c.searchText = "Grid";
+        QTemporaryDir dir;
+        writeCollection(dir.path(), CollectionData{fewArticles, {{1, "A", ""}}, {{2, "Grid"}}});
+        QVERIFY(!counted(dir.path(), c));
+        Query query;
+        query.setDatabaseDir(dir.path());
+        query.openQuery(ArticleQuery::matching(c));
+        QVERIFY(!query.shortcuts().storedCount);
+        QCOMPARE(query.rowCount(), int(engineCount(dir.path(), buildQueryStatement(c).lines)));
     }
 
     void usedOnlyWhileSound_data()
@@ -271,15 +295,17 @@ private slots:
         inOne.type = inOne.issue = true;
         inOne.typeText = "Tip";
         inOne.issueText = "1";
-        for (const QStringList& lines : {typeStatement("Tip"), allArticlesStatement(), buildQueryStatement(inOne).lines}) {
+        for (const ArticleQuery& value :
+             {ArticleQuery::matching(typeCriteria("Tip")), ArticleQuery::wholeList(), ArticleQuery::matching(inOne)}) {
+            const QStringList lines = shownStatement(value);
             const QString context = lines.join(u' ');
-            QVERIFY2(counted(dir.path(), lines).has_value() == used, qPrintable(context));
+            QVERIFY2(counted(dir.path(), value.criteria).has_value() == used, qPrintable(context));
             if (wal)
                 continue; // the engine's own reading of such a file is another test's
             Query query;
             query.setDatabaseDir(dir.path());
-            query.setSql(lines);
-            query.open();
+            query.openQuery(value);
+            QVERIFY2(query.shortcuts().storedCount == used, qPrintable(context));
             QVERIFY2(query.rowCount() == engineCount(dir.path(), lines), qPrintable(context));
         }
     }
@@ -297,8 +323,7 @@ private slots:
         QCOMPARE(engineCount(dir.path(), tip), 3);
         Query query;
         query.setDatabaseDir(dir.path());
-        query.setSql(tip);
-        query.open();
+        query.openQuery(ArticleQuery::matching(typeCriteria("Tip")));
         QCOMPARE(query.rowCount(), 3 + 20);
         QCOMPARE(query.fieldText("Title"), QStringLiteral("Two"));
         try {
@@ -320,16 +345,19 @@ private slots:
         };
         withoutCounts(dir.path(), fewArticles);
         withoutCounts(elsewhere.path(), fewArticles.mid(0, 2));
-        const QStringList whole = allArticlesStatement();
-        const QString sql = translateStatement(whole).trimmed();
+        const ArticleQuery whole = ArticleQuery::wholeList();
 
         Query query;
         query.setDatabaseDir(dir.path());
-        query.setSql(whole);
-        query.open();
+        query.openQuery(whole);
         QCOMPARE(query.rowCount(), 5);
-        QVERIFY(Connection::forDirectory(dir.path())->keptCount(sql) == std::optional<int>(5));
-        QVERIFY(!Connection::forDirectory(dir.path())->keptCount(translateStatement(allArticlesStatementOneLine()).trimmed()));
+        QVERIFY(!query.shortcuts().keptCount);
+        // Every article, whatever the form: the one-line list and a query with no tick too.
+        for (const ArticleQuery& every : {ArticleQuery::wholeList(true), ArticleQuery::matching({})}) {
+            query.openQuery(every);
+            QVERIFY(query.shortcuts().keptCount);
+            QCOMPARE(query.rowCount(), 5);
+        }
 
         // Replaced by a build of two articles while open: the open files are still the ones read.
         withoutCounts(dir.path() + "/new", fewArticles.mid(0, 2));
@@ -337,17 +365,17 @@ private slots:
             QVERIFY(QFile::remove(dir.filePath(name)));
             QVERIFY(QFile::rename(dir.filePath("new/" + name), dir.filePath(name)));
         }
-        query.openWith(typeStatement("Tip"));
-        query.openWith(whole);
+        query.openQuery(ArticleQuery::matching(typeCriteria("Tip")));
+        query.openQuery(whole);
         QCOMPARE(query.rowCount(), 5);
         query.last();
         QCOMPARE(query.fieldText("Title"), QStringLiteral("Five"));
 
         query.setDatabaseDir(elsewhere.path());
-        query.openWith(whole);
+        query.openQuery(whole);
         QCOMPARE(query.rowCount(), 2);
         query.setDatabaseDir(dir.path());
-        query.openWith(whole);
+        query.openQuery(whole);
         QCOMPARE(query.rowCount(), 2);
         query.last();
         QCOMPARE(query.fieldText("Title"), QStringLiteral("One"));

@@ -1,6 +1,7 @@
 #include "HostileCollections.h"
 #include "collection/CollectionWriter.h"
 #include "core/QueryStatement.h"
+#include "data/ArticleStatement.h"
 #include "data/Connection.h"
 #include "data/Dialect.h"
 #include "data/KeywordSearchAnswer.h"
@@ -52,22 +53,22 @@ Rows plainRows(const QString& dir, const QStringList& lines, QStringList& column
     return rows;
 }
 
-bool answeredFromPostings(const QString& dir, const QStringList& lines)
+bool answeredFromPostings(const QString& dir, const QueryCriteria& criteria)
 {
     auto connection = Connection::ownFor(dir);
-    return knownKeywordRows(*connection, lines, translateStatement(lines).trimmed()).has_value();
+    return knownKeywordRows(*connection, criteria, articleTableFactsOf(*connection)).has_value();
 }
 
-// Opens the statement in a query and walks it both ways and by jumps; every row
-// it stands on must be the engine's row at that place. Returns a failure or empty.
-QString walkDiffers(const QString& dir, const QStringList& lines, QRandomGenerator& random)
+// Opens the query and walks it both ways and by jumps; every row it stands on must
+// be the engine's row at that place for the statement the dialog shows. Returns a
+// failure or empty.
+QString walkDiffers(const QString& dir, const QueryCriteria& criteria, QRandomGenerator& random)
 {
     QStringList columns;
-    const Rows expected = plainRows(dir, lines, columns);
+    const Rows expected = plainRows(dir, buildQueryStatement(criteria).lines, columns);
     Query query;
     query.setDatabaseDir(dir);
-    query.setSql(lines);
-    query.open();
+    query.openQuery(ArticleQuery::matching(criteria));
     if (query.rowCount() != expected.size())
         return QStringLiteral("count %1, the statement gives %2").arg(query.rowCount()).arg(expected.size());
     if (query.fieldNames() != columns)
@@ -192,18 +193,22 @@ private slots:
             QTemporaryDir dir;
             writeCollection(dir.path(), randomCollection(random));
             for (int i = 0; i < 30; ++i) {
-                const QStringList lines = buildQueryStatement(randomCriteria(random)).lines;
+                const QueryCriteria criteria = randomCriteria(random);
+                const QStringList lines = buildQueryStatement(criteria).lines;
                 const QString context = QStringLiteral("collection %1, %2").arg(collection).arg(lines.join(u' '));
-                QVERIFY2(answeredFromPostings(dir.path(), lines), qPrintable(context));
-                const QString failure = walkDiffers(dir.path(), lines, random);
+                QVERIFY2(answeredFromPostings(dir.path(), criteria), qPrintable(context));
+                const QString failure = walkDiffers(dir.path(), criteria, random);
                 QVERIFY2(failure.isEmpty(), qPrintable(context + QStringLiteral(": ") + failure));
             }
         }
     }
 
-    // Statements of other kinds than the dialog's keyword statements without an author run as they stand.
+    // A keyword query with an author, and any statement given as text (the dialog's
+    // own included), run as they stand.
     void otherStatementsRunThemselves()
     {
+        QTemporaryDir dir;
+        writeCollection(dir.path(), CollectionData{stampArticles, {}, stampKeywords});
         QueryCriteria author;
         author.keyword = true;
         author.keywordText = QStringLiteral("Grid");
@@ -218,8 +223,22 @@ private slots:
         typeEdited.insert(5, QStringLiteral("  AND (ARTICLE.\"Article Type\" > \"Tip\")"));
         QStringList hugeIssue = buildQueryStatement(search).lines;
         hugeIssue.insert(5, QStringLiteral("  AND (ARTICLE.\"Issue #\" = 99999999999999999999)"));
-        for (const QStringList& lines : {buildQueryStatement(author).lines, edited, typeEdited, hugeIssue})
-            QVERIFY2(!keywordStatementOf(lines), qPrintable(lines.join(u' ')));
+        QVERIFY(!answeredFromPostings(dir.path(), author));
+        for (const QStringList& lines : {buildQueryStatement(search).lines, edited, typeEdited, hugeIssue}) {
+            QStringList columns;
+            Query query;
+            query.setDatabaseDir(dir.path());
+            query.setSql(lines);
+            query.open();
+            QVERIFY2(!query.shortcuts().keywordPostings, qPrintable(lines.join(u' ')));
+            QCOMPARE(query.rowCount(), plainRows(dir.path(), lines, columns).size());
+        }
+        Query query;
+        query.setDatabaseDir(dir.path());
+        query.openQuery(ArticleQuery::matching(author));
+        QVERIFY(!query.shortcuts().keywordPostings);
+        query.openQuery(ArticleQuery::matching(search));
+        QVERIFY(query.shortcuts().keywordPostings);
     }
 
     void usedOnlyWhileSound_data()
@@ -306,9 +325,8 @@ private slots:
             QueryCriteria c;
             c.search = true;
             c.searchText = QString::fromUtf8(text);
-            const QStringList lines = buildQueryStatement(c).lines;
-            QCOMPARE(answeredFromPostings(dir.path(), lines), used);
-            const QString failure = walkDiffers(dir.path(), lines, random);
+            QCOMPARE(answeredFromPostings(dir.path(), c), used);
+            const QString failure = walkDiffers(dir.path(), c, random);
             QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(text, failure)));
         }
     }

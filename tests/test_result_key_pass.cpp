@@ -18,9 +18,17 @@ namespace {
 
 constexpr int Articles = 6000;
 
-QStringList articleSql(const QString& order) { return {QStringLiteral("SELECT * FROM ARTICLE"), order}; }
+ArticleQuery articlesOfType(const QString& type)
+{
+    QueryCriteria c;
+    c.type = true;
+    c.typeText = type;
+    return ArticleQuery::matching(c);
+}
 
 } // namespace
+
+Q_DECLARE_METATYPE(vantry::ArticleQuery)
 
 class ResultKeyPassTest : public QObject {
     Q_OBJECT
@@ -76,22 +84,22 @@ private slots:
 
     void jumpsWhileAndAfterTheKeysAreRead_data()
     {
-        QTest::addColumn<QStringList>("sql");
-        QTest::newRow("by issue and page") << allArticlesStatement();
-        QTest::newRow("by id") << articleSql(QStringLiteral("ORDER BY ARTICLE.\"Article ID\""));
-        QTest::newRow("on one line") << allArticlesStatementOneLine();
+        QTest::addColumn<ArticleQuery>("query");
+        QTest::newRow("by issue and page") << ArticleQuery::wholeList();
+        QTest::newRow("a type's, by issue and page") << articlesOfType(QStringLiteral("Article"));
+        QTest::newRow("on one line") << ArticleQuery::wholeList(true);
     }
 
     void jumpsWhileAndAfterTheKeysAreRead()
     {
-        QFETCH(QStringList, sql);
-        const QList<int> expected = readInOrder(sql);
+        QFETCH(ArticleQuery, query);
+        // As the statement shown reads, given as text: its rows kept whole as they come.
+        const QList<int> expected = readInOrder(shownStatement(query));
         QCOMPARE(expected.size(), Articles);
         KeyPassGate gate;
         Query q;
         q.setDatabaseDir(dir_.path());
-        q.setSql(sql);
-        q.open();
+        q.openQuery(query);
         q.readKeysAhead();
         QTRY_COMPARE_WITH_TIMEOUT(gate.started(), 1, 5000);
 
@@ -119,8 +127,7 @@ private slots:
         KeyPassGate gate;
         Query q;
         q.setDatabaseDir(dir_.path());
-        q.setSql(allArticlesStatement());
-        q.open();
+        q.openQuery(ArticleQuery::wholeList());
         q.readKeysAhead();
         QTRY_COMPARE_WITH_TIMEOUT(gate.started(), 1, 5000);
         if (reopen)

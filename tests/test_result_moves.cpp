@@ -87,27 +87,48 @@ CollectionData tiedCollection(unsigned seed, int articles)
     return d;
 }
 
-QStringList criteriaStatement(void (*set)(QueryCriteria&))
+// A list as the main window opens it: a query's value, or a statement given as text.
+struct Listing {
+    Listing() = default;
+    explicit Listing(QStringList lines) : sql(std::move(lines)) {}
+    explicit Listing(const ArticleQuery& value) : sql(shownStatement(value)), query(value) {}
+    QStringList sql;
+    std::optional<ArticleQuery> query;
+};
+
+void openListing(Query& q, const Listing& listing)
+{
+    if (listing.query) {
+        q.openQuery(*listing.query);
+    } else {
+        q.setSql(listing.sql);
+        q.open();
+    }
+}
+
+Listing criteriaStatement(void (*set)(QueryCriteria&))
 {
     QueryCriteria c;
     set(c);
-    return buildQueryStatement(c).lines;
+    return Listing(ArticleQuery::matching(c));
 }
 
+const Listing WholeList{ArticleQuery::wholeList()};
+
 // The statements a user meets, and some whose order leaves ties to the engine's plan.
-QList<QPair<const char*, QStringList>> tiedStatements()
+QList<QPair<const char*, Listing>> tiedStatements()
 {
     return {
-        {"whole list", allArticlesStatement()},
+        {"whole list", WholeList},
         {"tips", criteriaStatement([](QueryCriteria& c) { c.type = true, c.typeText = "Tip"; })},
         {"issue 2", criteriaStatement([](QueryCriteria& c) { c.issue = true, c.issueText = "2"; })},
         {"tips by author 2", criteriaStatement([](QueryCriteria& c) {
              c.type = true, c.typeText = "Tip", c.author = true, c.authorId = 2;
          })},
         {"keyword", criteriaStatement([](QueryCriteria& c) { c.keyword = true, c.keywordText = "GRID"; })},
-        {"by issue alone", articleSql(QStringLiteral("ORDER BY ARTICLE.\"Issue #\""))},
-        {"tips in the plan's order", articleSql(QStringLiteral("WHERE ARTICLE.\"Article Type\" = \"Tip\""))},
-        {"by id", articleSql(QStringLiteral("ORDER BY ARTICLE.\"Article ID\""))},
+        {"by issue alone", Listing(articleSql(QStringLiteral("ORDER BY ARTICLE.\"Issue #\"")))},
+        {"tips in the plan's order", Listing(articleSql(QStringLiteral("WHERE ARTICLE.\"Article Type\" = \"Tip\"")))},
+        {"by id", Listing(articleSql(QStringLiteral("ORDER BY ARTICLE.\"Article ID\"")))},
     };
 }
 
@@ -121,15 +142,18 @@ const QByteArray ArticleIssueIndex = R"(CREATE INDEX ARTICLE_ISSUE ON ARTICLE ("
 
 } // namespace
 
+Q_DECLARE_METATYPE(Listing)
+
 class ResultMovesTest : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
 
-    QList<int> readInOrder(const QString& dir, const QStringList& sql)
+    // The rows of the statement as shown, read as a statement given as text: kept whole as they come.
+    QList<int> readInOrder(const QString& dir, const Listing& listing)
     {
         Query q;
         q.setDatabaseDir(dir);
-        q.setSql(sql);
+        q.setSql(listing.sql);
         q.open();
         QList<int> ids;
         for (q.first(); ids.size() < q.rowCount(); q.next())
@@ -137,14 +161,13 @@ class ResultMovesTest : public QObject {
         return ids;
     }
 
-    void checkMoves(const QString& dir, const QStringList& sql, const QList<Step>& moves, int atLeast = 1000)
+    void checkMoves(const QString& dir, const Listing& sql, const QList<Step>& moves, int atLeast = 1000)
     {
         const QList<int> expected = readInOrder(dir, sql);
         QVERIFY2(expected.size() >= atLeast, qPrintable(QString::number(expected.size())));
         Query q;
         q.setDatabaseDir(dir);
-        q.setSql(sql);
-        q.open();
+        openListing(q, sql);
         QCOMPARE(q.rowCount(), expected.size());
         int at = 0;
         const int lastRow = int(expected.size()) - 1;
@@ -192,19 +215,20 @@ private slots:
 
     void sameRowsAsReadingInOrder_data()
     {
-        QTest::addColumn<QStringList>("sql");
-        QTest::newRow("whole list, table order") << articleSql({});
-        QTest::newRow("by id") << articleSql(QStringLiteral("ORDER BY ARTICLE.\"Article ID\""));
-        QTest::newRow("tips only") << articleSql(QStringLiteral("WHERE ARTICLE.\"Article Type\" = \"Tip\""));
+        QTest::addColumn<Listing>("sql");
+        QTest::newRow("whole list, table order") << Listing(articleSql({}));
+        QTest::newRow("by id") << Listing(articleSql(QStringLiteral("ORDER BY ARTICLE.\"Article ID\"")));
+        QTest::newRow("tips only") << Listing(articleSql(QStringLiteral("WHERE ARTICLE.\"Article Type\" = \"Tip\"")));
         QTest::newRow("sorted by title")
-            << articleSql(QStringLiteral("ORDER BY ARTICLE.\"Title\", ARTICLE.\"Article ID\""));
-        QTest::newRow("by issue and page") << allArticlesStatement();
+            << Listing(articleSql(QStringLiteral("ORDER BY ARTICLE.\"Title\", ARTICLE.\"Article ID\"")));
+        QTest::newRow("by issue and page") << WholeList;
+        QTest::newRow("tips by issue and page") << criteriaStatement([](QueryCriteria& c) { c.type = true, c.typeText = "Tip"; });
     }
 
     // Prior after Last and Next after First across several blocks, then the ends in turn.
     void sameRowsAsReadingInOrder()
     {
-        QFETCH(QStringList, sql);
+        QFETCH(Listing, sql);
         QList<Move> moves{Move::Last};
         moves << QList<Move>(700, Move::Prior) << Move::First << QList<Move>(700, Move::Next) << Move::Last
               << Move::Prior << Move::First << Move::Prior << Move::Last << Move::Next << Move::Prior;
@@ -216,7 +240,7 @@ private slots:
 
     void randomMoves()
     {
-        QFETCH(QStringList, sql);
+        QFETCH(Listing, sql);
         std::mt19937 random(22);
         checkMoves(dir_.path(), sql, randomSteps(random, 6000, 6000));
     }
@@ -224,7 +248,7 @@ private slots:
     void randomCollectionsWithTies_data()
     {
         QTest::addColumn<unsigned>("seed");
-        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<Listing>("sql");
         for (unsigned seed = 1; seed <= 3; ++seed)
             for (const auto& [name, sql] : tiedStatements())
                 QTest::addRow("%s, collection %u", name, seed) << seed << sql;
@@ -234,7 +258,7 @@ private slots:
     void randomCollectionsWithTies()
     {
         QFETCH(unsigned, seed);
-        QFETCH(QStringList, sql);
+        QFETCH(Listing, sql);
         const QString dir = dir_.filePath(QStringLiteral("tied-%1").arg(seed));
         if (!QDir(dir).exists())
             writeCollection(dir, tiedCollection(seed, 8000 + int(seed) * 3000));
@@ -242,65 +266,55 @@ private slots:
         checkMoves(dir, sql, randomSteps(random, 3000, 20000), 1000);
     }
 
-    // The seek is made only where the engine's order is one total order over the key,
-    // so that the test above meets both ways of reading.
+    // The seek is made only where the statement's order is one total order over the key
+    // by construction, told by the query's value and the table's documented schema, so
+    // that the tests above meet both ways of reading. A statement given as text never seeks.
     void seeksWhereTheOrderIsTotal_data()
     {
-        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<Listing>("sql");
         QTest::addColumn<bool>("seeks");
-        QTest::newRow("whole list") << allArticlesStatement() << true;
-        QTest::newRow("on one line") << allArticlesStatementOneLine() << true;
+        QTest::newRow("whole list") << WholeList << true;
+        QTest::newRow("on one line") << Listing(ArticleQuery::wholeList(true)) << true;
         QTest::newRow("tips") << criteriaStatement([](QueryCriteria& c) { c.type = true, c.typeText = "Tip"; }) << true;
-        QTest::newRow("by id") << articleSql(QStringLiteral("ORDER BY ARTICLE.\"Article ID\"")) << true;
-        QTest::newRow("table order") << articleSql({}) << false;
-        // Ties by page then id, where a seek would read them by id.
-        QTest::newRow("by issue alone") << articleSql(QStringLiteral("ORDER BY ARTICLE.\"Issue #\"")) << false;
-        QTest::newRow("tips in the plan's order")
-            << articleSql(QStringLiteral("WHERE ARTICLE.\"Article Type\" = \"Tip\"")) << false;
-        QTest::newRow("descending") << articleSql(QStringLiteral("ORDER BY ARTICLE.\"Issue #\" DESC")) << false;
-        QTest::newRow("a join")
-            << QStringList{QStringLiteral("SELECT * FROM ARTICLE, KEYWORD"),
-                           QStringLiteral("WHERE ARTICLE.\"Article ID\" = KEYWORD.\"Article ID\""),
-                           QStringLiteral("ORDER BY ARTICLE.\"Article ID\"")}
-            << false;
-        QTest::newRow("a limit") << articleSql(QStringLiteral("ORDER BY ARTICLE.\"Article ID\" LIMIT 5000")) << false;
-        QTest::newRow("a union")
-            << QStringList{QStringLiteral("SELECT * FROM ARTICLE UNION ALL SELECT * FROM ARTICLE"),
-                           QStringLiteral("ORDER BY 1")}
-            << false;
+        QTest::newRow("tips by author 2") << criteriaStatement([](QueryCriteria& c) {
+            c.type = true, c.typeText = "Tip", c.author = true, c.authorId = 2;
+        }) << true;
+        // A join may give an article more than once: its rows are read by position.
+        QTest::newRow("a keyword search") << criteriaStatement([](QueryCriteria& c) {
+            c.search = true, c.searchText = "NO SUCH KEYWORD", c.author = true, c.authorId = 2;
+        }) << false;
+        QTest::newRow("the whole list as text") << Listing(allArticlesStatement()) << false;
+        QTest::newRow("by id, as text") << Listing(articleSql(QStringLiteral("ORDER BY ARTICLE.\"Article ID\""))) << false;
     }
 
     void seeksWhereTheOrderIsTotal()
     {
-        QFETCH(QStringList, sql);
+        QFETCH(Listing, sql);
         QFETCH(bool, seeks);
-        auto connection = Connection::forDirectory(dir_.path());
-        const QString text = translateStatement(sql);
-        Statement plain = connection->prepare(text);
-        QStringList columns;
-        for (int c = 0; c < plain.columnCount(); ++c)
-            columns << plain.columnName(c);
-        QCOMPARE(KeyedSeek::forStatement(*connection, text, columns) != nullptr, seeks);
+        Query q;
+        q.setDatabaseDir(dir_.path());
+        openListing(q, sql);
+        QCOMPARE(q.seeksByKey(), seeks);
     }
 
     void collectionsBuiltElsewhere_data()
     {
         QTest::addColumn<QList<QByteArray>>("indexes");
         QTest::addColumn<bool>("nulls");
-        QTest::addColumn<QStringList>("sql");
+        QTest::addColumn<Listing>("sql");
         // NULL sorts before every value: rows with no issue or page keep their places.
-        QTest::newRow("NULL issues and pages") << QList<QByteArray>{ArticleIssuePageIndex} << true << allArticlesStatement();
+        QTest::newRow("NULL issues and pages") << QList<QByteArray>{ArticleIssuePageIndex} << true << WholeList;
         // The plain statement reads the ties by page from one index, a seek by id would take the other.
         QTest::newRow("a second index orders the ties")
             << QList<QByteArray>{ArticleIssueIndex, ArticleIssuePageIndex} << false
-            << articleSql(QStringLiteral("WHERE (ARTICLE.\"Page Number\" > 0)\nORDER BY ARTICLE.\"Issue #\""));
+            << Listing(articleSql(QStringLiteral("WHERE (ARTICLE.\"Page Number\" > 0)\nORDER BY ARTICLE.\"Issue #\"")));
     }
 
     void collectionsBuiltElsewhere()
     {
         QFETCH(QList<QByteArray>, indexes);
         QFETCH(bool, nulls);
-        QFETCH(QStringList, sql);
+        QFETCH(Listing, sql);
         const QString dir = dir_.filePath(QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(dir));
         std::mt19937 random(5);
@@ -328,12 +342,11 @@ private slots:
         writeCollection(sound, d);
         writeCollection(damaged, d);
         QVERIFY(damageMiddleTablePage(damaged + "/ARTICLE.DB") > 0);
-        const QList<int> expected = readInOrder(sound, allArticlesStatement());
+        const QList<int> expected = readInOrder(sound, WholeList);
 
         Query q;
         q.setDatabaseDir(damaged);
-        q.setSql(allArticlesStatement());
-        q.open();
+        openListing(q, WholeList);
         QCOMPARE(q.rowCount(), expected.size());
         std::mt19937 random(10);
         int failed = 0, read = 0;

@@ -75,7 +75,8 @@ private slots:
         QFETCH(int, mostReads);
         KeyPassGate gate;
         gate.release();
-        ResultSet result(Connection::forDirectory(dir_.path()), translateStatement(allArticlesStatement()));
+        auto connection = Connection::forDirectory(dir_.path());
+        ResultSet result(connection, runStatementOf(ArticleQuery::wholeList(), articleTableFactsOf(*connection)));
         QCOMPARE(result.rowCount(), Articles);
         result.readKeysAhead();
         QTRY_COMPARE_WITH_TIMEOUT(gate.finishedKeys(), long((Articles + 255) / 256), 5000);

@@ -34,20 +34,27 @@ namespace {
 const QStringList WholeList = {"SELECT * FROM ARTICLE", "ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\""};
 const QStringList TipQuery = {"SELECT * FROM ARTICLE", "WHERE (ARTICLE.\"Article Type\" = \"Tip\")",
                               "ORDER BY ARTICLE.\"Issue #\", ARTICLE.\"Page Number\""};
-QStringList dialogStatement(const QString& type, const QString& issue)
+QueryCriteria typeAndIssue(const QString& type, const QString& issue)
 {
     QueryCriteria criteria;
     criteria.type = !type.isEmpty();
     criteria.typeText = type;
     criteria.issue = !issue.isEmpty();
     criteria.issueText = issue;
-    return buildQueryStatement(criteria).lines;
+    return criteria;
 }
-// The query dialog's for a type, an issue or both are found by their fields; the others by their ids.
-QList<QStringList> bases()
+ListSource dialogQuery(Connection& connection, const QString& type, const QString& issue)
 {
-    return {WholeList, TipQuery, {"SELECT * FROM ARTICLE WHERE ARTICLE.\"Page Number\" < 20"},
-            dialogStatement("Tip", {}), dialogStatement({}, "3"), dialogStatement("Disk", "4"), dialogStatement("None", {})};
+    return ListSource::of(connection, ArticleQuery::matching(typeAndIssue(type, issue)));
+}
+// The queries of a type, an issue or both are found by their fields; the others, and
+// statements given as text, by their ids.
+QList<ListSource> bases(Connection& connection)
+{
+    return {ListSource::of(connection, ArticleQuery::wholeList()), WholeList, TipQuery,
+            QStringList{"SELECT * FROM ARTICLE WHERE ARTICLE.\"Page Number\" < 20"},
+            dialogQuery(connection, "Tip", {}), dialogQuery(connection, {}, "3"), dialogQuery(connection, "Disk", "4"),
+            dialogQuery(connection, "None", {})};
 }
 
 CollectionData randomCollection(unsigned seed)
@@ -139,7 +146,7 @@ class SideTableCacheTest : public QObject {
         AuthorList authors;
         loadAuthorDirectory(authors, dir);
         const std::unique_ptr<Connection> connection = Connection::ownFor(dir);
-        for (const QStringList& base : bases()) {
+        for (const ListSource& base : bases(*connection)) {
             const qsizetype rows = readSortedFromKeys(*connection, base, 0, Qt::AscendingOrder, authors).size();
             for (int column = 0; column < ListColumnCount; ++column)
                 for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
@@ -213,18 +220,13 @@ private slots:
         QTemporaryDir tool, dir;
         writeCollection(tool.path(), randomCollection(15));
         const QString path = plainCollection(dir, 15);
-        QList<std::pair<QStringList, qint64>> counts;
+        QList<std::pair<QueryCriteria, qint64>> counts;
         for (const auto& [type, issue] : QList<std::pair<QString, QString>>{{{}, {}}, {"Tip", {}}, {{}, "3"}, {"Disk", "3"}, {"None", {}}}) {
-            QueryCriteria criteria;
-            criteria.type = !type.isEmpty();
-            criteria.typeText = type;
-            criteria.issue = !issue.isEmpty();
-            criteria.issueText = issue;
-            const QStringList lines = buildQueryStatement(criteria).lines;
+            const QueryCriteria criteria = typeAndIssue(type, issue);
             const std::unique_ptr<Connection> toolConnection = Connection::ownFor(tool.path());
-            const auto count = storedArticleCount(*toolConnection, lines);
+            const auto count = storedArticleCount(*toolConnection, criteria);
             QVERIFY(count);
-            counts.append({lines, *count});
+            counts.append({criteria, *count});
         }
         const auto toolList = readStoredKeywordList(*Connection::ownFor(tool.path()));
         QVERIFY(toolList && toolList->size() == 6);
@@ -244,8 +246,8 @@ private slots:
         loadAuthorDirectory(authors, path);
         QCOMPARE(writeSideTableCache(path, authors), CacheOutcome::Written);
         // The connection open while the cache was written finds it once it is whole.
-        for (const auto& [lines, count] : counts)
-            QCOMPARE(storedArticleCount(*connection, lines), std::optional<qint64>(count));
+        for (const auto& [criteria, count] : counts)
+            QCOMPARE(storedArticleCount(*connection, criteria), std::optional<qint64>(count));
         QCOMPARE(readStoredKeywordList(*connection), toolList);
         for (qsizetype k = 0; k < patterns.size(); ++k)
             QCOMPARE(postedArticles(*connection, patterns[k], {}), std::optional<std::vector<qint64>>(posted[k]));
@@ -369,7 +371,7 @@ private slots:
             QueryCriteria tips;
             tips.type = true;
             tips.typeText = QStringLiteral("Tip");
-            QVERIFY(!storedArticleCount(*connection, buildQueryStatement(tips).lines));
+            QVERIFY(!storedArticleCount(*connection, tips));
             QVERIFY(!readStoredKeywordList(*connection));
         }
         QVERIFY(!sortedByStoredRanks(*connection, WholeList, AuthorsColumn, Qt::AscendingOrder, authors,

@@ -36,6 +36,18 @@ class TestStringValues : public QObject {
         return ids;
     }
 
+    // The same criteria as the main window opens them: the values bound, not written in.
+    QList<int> articlesOf(const QueryCriteria& criteria)
+    {
+        Query query;
+        query.setDatabaseDir(fixture_.path());
+        query.openQuery(ArticleQuery::matching(criteria));
+        QList<int> ids;
+        for (int row = 0; row < query.rowCount(); ++row)
+            ids.append(query.valueAt(row, QStringLiteral("Article ID")).toInt());
+        return ids;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -69,6 +81,7 @@ private slots:
         c.searchText = c.keywordText = value;
         try {
             QCOMPARE(articlesOf(buildQueryStatement(c).lines), articles);
+            QCOMPARE(articlesOf(c), articles);
         } catch (const Error& e) {
             QFAIL(qPrintable(e.text()));
         }

@@ -15,19 +15,18 @@ bool isWholeNumberText(const QString& text)
     return number.match(text).hasMatch();
 }
 
-// The issue as written: the box's own text when it is a whole number, which the
-// dialog guarantees while the tick is set; anything else could not be SQL.
-QString issueOf(const QString& issueText)
-{
-    return isWholeNumberText(issueText) ? issueText : QString::number(wholeNumberOf(issueText));
-}
-
 QString likeCondition(const QString& search)
 {
     return QStringLiteral(R"( (KEYWORD."Keyword" LIKE "%)") + quotedValueText(search) + QStringLiteral(R"(%"))");
 }
 
 } // namespace
+
+// Anything but a whole number could not be SQL.
+QString issueLiteral(const QString& issueText)
+{
+    return isWholeNumberText(issueText) ? issueText : QString::number(wholeNumberOf(issueText));
+}
 
 QString quotedValueText(const QString& value)
 {
@@ -65,7 +64,7 @@ BuiltStatement buildQueryStatement(const QueryCriteria& c)
     BuiltStatement out;
     QStringList& lines = out.lines;
     const QString type = quotedValueText(c.typeText);
-    const QString issue = issueOf(c.issueText);
+    const QString issue = issueLiteral(c.issueText);
 
     if (c.keyword || c.search) {
         // Without DISTINCT an article came once per matching keyword row.

@@ -31,6 +31,10 @@ QString quotedValueText(const QString& value);
 // keyword holding a wildcard sign or the escape sign gets an ESCAPE clause.
 QString keywordCondition(const QString& keyword);
 
+// The issue as the statement writes it: the number box's text when it is a whole
+// number, which the dialog guarantees while the tick is set, else its value.
+QString issueLiteral(const QString& issueText);
+
 // The number box's text read as a whole number; 0 when it is not one.
 int wholeNumberOf(const QString& text);
 

@@ -1,9 +1,6 @@
 #pragma once
 #include "core/QueryStatement.h"
 
-#include <QString>
-#include <QStringList>
-
 #include <optional>
 
 namespace vantry {
@@ -19,16 +16,10 @@ class Connection;
 inline constexpr char kArticleCountTable[] = "ARTICLE_COUNT";
 inline constexpr char kArticleCountStampTable[] = "ARTICLE_COUNT_STAMP";
 
-// The condition lines of `lines` (none for the whole list) when the statement is,
-// line for line, the query dialog's statement for a type, an issue, both or
-// neither, or the main window's statement of every article; nothing otherwise.
-std::optional<QStringList> typeAndIssueConditions(const QStringList& lines);
-// The same statements read back into the dialog's criteria (none for the whole list).
-std::optional<QueryCriteria> typeAndIssueCriteria(const QStringList& lines);
-
-// The number of rows such a statement gives, from the stored counts; nothing
-// for any other statement, or when the counts are missing, not a stored table
-// or not the file's as it stands. The statement is then counted by the engine.
-std::optional<qint64> storedArticleCount(Connection& connection, const QStringList& lines);
+// The number of articles of the type and issue ticked in `criteria` (neither:
+// every article), from the stored counts; nothing when the criteria ask for more
+// (an author, a keyword), or when the counts are missing, not a stored table or
+// not the file's as it stands. The articles are then counted by the engine.
+std::optional<qint64> storedArticleCount(Connection& connection, const QueryCriteria& criteria);
 
 } // namespace vantry

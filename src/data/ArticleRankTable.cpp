@@ -1,19 +1,18 @@
 #include "data/ArticleRankTable.h"
+#include "data/ArticleStatement.h"
 #include "data/Connection.h"
-#include "data/Dialect.h"
 #include "data/FieldNames.h"
 #include "data/KeywordListTable.h"
 #include "data/KeywordPostingTable.h"
 #include "data/SideTableCache.h"
+#include "data/SideTableStamp.h"
 #include "data/Statement.h"
-#include "data/Statements.h"
 #include "data/TableFileCheck.h"
 #include "data/TableFileWriter.h"
 #include "platform/Error.h"
 
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
@@ -36,9 +35,11 @@ QString sourceStatement(RankedColumn column)
     QStringList fields{QStringLiteral("L.") + quotedName(field::ArticleId)};
     for (const QString& name : keyFields(column))
         fields.append(QStringLiteral("L.") + quotedName(name));
-    // Every column read, as the main window reads them: with a few alone the engine may take an index, in its order.
+    // Every column read, as the main window reads them, in its order: by issue, page and
+    // the row id, which is the table's INTEGER PRIMARY KEY where it has one.
     return QStringLiteral("SELECT %1, L.* FROM (\n%2\n) AS L")
-        .arg(fields.join(QStringLiteral(", ")), translateStatement(allArticlesStatement()));
+        .arg(fields.join(QStringLiteral(", ")),
+             QStringLiteral(R"(SELECT * FROM ARTICLE ORDER BY ARTICLE."Issue #", ARTICLE."Page Number", ARTICLE.rowid)"));
 }
 
 // Keys of every article back to back, so that a million titles cost their bytes
@@ -119,28 +120,26 @@ struct Stamp {
     QString collection;
 };
 
-// The one stamp row, when it is whole; more than one and none can be trusted.
-std::optional<Stamp> readStamp(Statement& stamp, const QString& context)
+// The one stamp row, when it holds: the collection it was written for (empty for
+// the tool's own), and for the tool's the article file as it stands.
+std::optional<Stamp> heldRankStamp(const StampPrepare& prepare, const QString& schema, const QString& collection,
+                                   const std::optional<ArticleFileStamp>& file, const QString& context)
 {
-    if (stamp.isNull() || !stamp.step(context))
+    std::vector<StampField> fields{{QStringLiteral("Article File Version")}, {QStringLiteral("Article Order")},
+                                   {QStringLiteral("Author Names")}, {QStringLiteral("Articles")},
+                                   {QStringLiteral("Collection"), collection, true}};
+    if (file) {
+        fields[0].expected = file->version;
+        fields[1].expected = file->order;
+    }
+    const auto row = heldStamp(prepare, schema, kArticleRankStampTable, fields, context);
+    if (!row)
         return std::nullopt;
-    for (int c = 0; c < 4; ++c)
-        if (stamp.type(c) != Statement::Type::Integer)
-            return std::nullopt;
-    if (stamp.type(4) != Statement::Type::Text)
-        return std::nullopt;
-    Stamp s{stamp.integer(0), stamp.integer(1), stamp.integer(2), stamp.integer(3), stamp.text(4)};
-    if (s.articles < 0 || s.articles > std::numeric_limits<int>::max() || stamp.step(context))
+    Stamp s{row->at(0).toLongLong(), row->at(1).toLongLong(), row->at(2).toLongLong(), row->at(3).toLongLong(),
+            row->at(4).toString()};
+    if (s.articles < 0 || s.articles > std::numeric_limits<int>::max())
         return std::nullopt;
     return s;
-}
-
-QByteArray stampSelect(const QString& schema)
-{
-    return QStringLiteral("SELECT \"Article File Version\", \"Article Order\", \"Author Names\", \"Articles\", \"Collection\""
-                          " FROM %1\"%2\"")
-        .arg(schema.isEmpty() ? QString() : schema + QLatin1Char('.'), QLatin1String(kArticleRankStampTable))
-        .toUtf8();
 }
 
 QByteArray rowSelect(const QString& schema)
@@ -321,12 +320,12 @@ std::optional<std::pair<QString, Stamp>> toolsRanks(Connection& connection)
     // A view or a virtual table of that name is never read.
     requireStoredTable(connection, schema, QLatin1String(kArticleRankTable), ToolContext);
     requireStoredTable(connection, schema, QLatin1String(kArticleRankStampTable), ToolContext);
-    Statement read = connection.tryPrepare(stampSelect(schema));
-    const std::optional<Stamp> stamp = readStamp(read, ToolContext);
-    read.finalize();
-    const auto state = tableFileState(connection.tableFile(QStringLiteral("ARTICLE")));
-    if (stamp && stamp->collection.isEmpty() && state && state->version && qint64(*state->version) == stamp->articleFileVersion
-        && state->userVersion != 0 && qint64(state->userVersion) == stamp->articleOrder)
+    const auto file = articleFileStamp(connection);
+    if (!file)
+        return std::nullopt;
+    const std::optional<Stamp> stamp = heldRankStamp([&connection](const QByteArray& sql) { return connection.tryPrepare(sql); },
+                                                     schema, QString(), file, ToolContext);
+    if (stamp)
         return std::pair<QString, Stamp>(schema, *stamp);
     return std::nullopt;
 }
@@ -344,23 +343,14 @@ std::optional<QByteArray> toolsRow(Connection& connection, const QString& schema
 
 } // namespace
 
-// The index the engine walks for `sql`, when its plan is that walk alone, with nothing sorted after.
-std::optional<QString> indexWalked(Connection& connection, const QString& sql)
-{
-    static const QRegularExpression walk(QStringLiteral(R"(^(?:SCAN|SEARCH) ARTICLE USING INDEX (\S+)(?: \(.*\))?$)"));
-    Statement plan = connection.tryPrepare("EXPLAIN QUERY PLAN " + sql.toUtf8());
-    if (plan.isNull() || !plan.step(ToolContext))
-        return std::nullopt;
-    const QRegularExpressionMatch m = walk.match(QString::fromUtf8(plan.bytes(3)));
-    if (!m.hasMatch() || plan.step(ToolContext))
-        return std::nullopt;
-    return m.captured(1);
-}
-
 std::optional<std::vector<quint32>> storedPlacesOf(Connection& connection, const std::optional<QString>& type,
-                                                   const std::optional<qint64>& issue, const QString& sql)
+                                                   const std::optional<qint64>& issue)
 {
     try {
+        // The list and any query of a type and issue are ordered by issue, page and the
+        // table's key, so a query gives its articles in the whole list's order by construction.
+        if (articleTableFactsOf(connection).integerKey.isEmpty())
+            return std::nullopt;
         std::function<std::optional<QByteArray>(const QString&)> storedRow;
         size_t articles = 0;
         QString cacheFile, identity;
@@ -371,15 +361,11 @@ std::optional<std::vector<quint32>> storedPlacesOf(Connection& connection, const
             // None stored beside the articles: the cache's, if any.
         }
         if (ranks) {
-            // The tool's order (issue, page, id) is the one its indexes give any such query.
+            // The tool's order is issue, page and id, the table's key.
             articles = size_t(ranks->second.articles);
             storedRow = [&connection, schema = ranks->first](const QString& name) { return toolsRow(connection, schema, name); };
         } else {
-            // In the cache, the order the engine gave the whole list: a query whose plan walks the
-            // same index, nothing sorted after, gives its articles in that order too.
-            const auto walked = indexWalked(connection, sql);
-            if (!walked || walked != indexWalked(connection, translateStatement(allArticlesStatement())))
-                return std::nullopt;
+            // In the cache, the order the whole list's statement gave when the ranks were written.
             identity = collectionIdentity(connection.directory());
             cacheFile = sideTableCacheFile(identity);
             const auto ids = identity.isEmpty() ? std::nullopt : cachedRow(cacheFile, identity, field::ArticleId);
@@ -453,11 +439,9 @@ std::optional<QByteArray> cachedRow(const QString& cacheFile, const QString& col
         return Statement(stmt);
     };
     try {
-        Statement read = prepare(stampSelect({}));
-        const std::optional<Stamp> stamp = readStamp(read, ToolContext);
-        read.finalize();
+        const std::optional<Stamp> stamp = heldRankStamp(prepare, {}, collection, std::nullopt, ToolContext);
         Statement row = prepare(rowSelect({}));
-        if (stamp && stamp->collection == collection && !row.isNull()) {
+        if (stamp && !row.isNull()) {
             row.bind(1, name);
             if (row.step(ToolContext) && row.type(0) == Statement::Type::Blob)
                 out = row.bytes(0).toByteArray();
@@ -489,11 +473,9 @@ std::optional<StoredRanks> readCachedRanks(const QString& cacheFile, const QStri
     };
     std::optional<StoredRanks> out;
     try {
-        Statement read = prepare(stampSelect({}));
-        const std::optional<Stamp> stamp = readStamp(read, context);
-        read.finalize();
         // A file of another collection, or of this one as it was, is foreign here.
-        if (stamp && stamp->collection == collection && stamp->authorNames == authorNamesDigest(authors))
+        const std::optional<Stamp> stamp = heldRankStamp(prepare, {}, collection, std::nullopt, context);
+        if (stamp && stamp->authorNames == authorNamesDigest(authors))
             out = readRows(prepare, {}, column, stamp->articles, context);
     } catch (const Error&) {
         out.reset(); // a damaged file is written again

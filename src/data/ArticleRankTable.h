@@ -59,12 +59,10 @@ struct StoredRanks {
 // The places in the main window's order of the articles of a type and issue
 // (either may be left open), from each article's type and issue stored with the
 // ranks; nothing when they are not stored (a table whose types are not all texts,
-// or whose issues not all whole numbers) or the ranks do not hold, or, for the
-// user's cache, when the engine would not give the query's articles in the
-// order it gave the whole list.
-// `sql` is the query's statement as the engine runs it.
+// or whose issues not all whole numbers) or the ranks do not hold, or the
+// article table has no INTEGER PRIMARY KEY to make the list's order total.
 std::optional<std::vector<quint32>> storedPlacesOf(Connection& connection, const std::optional<QString>& type,
-                                                   const std::optional<qint64>& issue, const QString& sql);
+                                                   const std::optional<qint64>& issue);
 // One row of a cache file's ranks, while its stamp names the collection `collection`.
 std::optional<QByteArray> cachedRow(const QString& cacheFile, const QString& collection, const QString& name);
 

@@ -2,6 +2,7 @@
 #include "data/Connection.h"
 #include "data/DistinctTexts.h"
 #include "data/SideTableCache.h"
+#include "data/SideTableStamp.h"
 #include "data/Statement.h"
 #include "data/TableFileCheck.h"
 #include "platform/Error.h"
@@ -11,22 +12,6 @@
 
 namespace vantry {
 namespace {
-
-// One row of two whole numbers: the file's change counter and the keyword table's last row.
-std::optional<QPair<qint64, qint64>> readStamp(Connection& connection, const QString& schema, const QString& context)
-{
-    Statement stamp = connection.tryPrepare(QStringLiteral("SELECT \"File Version\", \"Last Row\" FROM %1.\"%2\"")
-                                                .arg(schema, QLatin1String(kKeywordListStampTable))
-                                                .toUtf8());
-    if (stamp.isNull() || !stamp.step(context))
-        return std::nullopt;
-    if (stamp.type(0) != Statement::Type::Integer || stamp.type(1) != Statement::Type::Integer)
-        return std::nullopt;
-    const QPair<qint64, qint64> values{stamp.integer(0), stamp.integer(1)};
-    if (stamp.step(context))
-        return std::nullopt; // more than one stamp: none can be trusted
-    return values;
-}
 
 std::optional<QStringList> readList(Connection& connection, const QString& schema, const QString& context)
 {
@@ -100,14 +85,12 @@ static std::optional<QStringList> readToolsKeywordList(Connection& connection)
         // A view or a virtual table of that name is never read: the list is then read from the keywords.
         requireStoredTable(connection, schema, QLatin1String(kKeywordListTable), context);
         requireStoredTable(connection, schema, QLatin1String(kKeywordListStampTable), context);
-        const auto stamp = readStamp(connection, schema, context);
-        if (!stamp)
-            return std::nullopt;
+        // The file's change counter and the keyword table's last row, as the tool stamped them.
         const auto version = tableFileVersion(connection.tableFile(QStringLiteral("KEYWORD")));
-        if (!version || qint64(*version) != stamp->first)
-            return std::nullopt;
         const auto lastRow = lastKeywordRow(connection, schema, context);
-        if (!lastRow || *lastRow != stamp->second)
+        if (!version || !lastRow
+            || !heldStamp(connection, schema, kKeywordListStampTable,
+                          {{QStringLiteral("File Version"), qint64(*version)}, {QStringLiteral("Last Row"), *lastRow}}, context))
             return std::nullopt;
         return readList(connection, schema, context);
     } catch (const Error&) {

@@ -2,59 +2,43 @@
 #include "data/Connection.h"
 #include "data/KeywordListTable.h"
 #include "data/SideTableCache.h"
+#include "data/SideTableStamp.h"
 #include "data/Statement.h"
 #include "data/TableFileCheck.h"
 #include "platform/Error.h"
 
 #include <QtEndian>
 
-#include <array>
 
 namespace vantry {
 namespace {
 
-constexpr int kStampFields = 5;
-
-// One row of whole numbers: the keyword file's change counter and last row, the
-// article file's change counter and order digest, and the number of articles.
-std::optional<std::array<qint64, kStampFields>> readStamp(Connection& connection, const QString& schema,
-                                                          const QString& context)
+// The stamp's number of articles, while it holds: the tool's for the keyword file as
+// it stands (change counter, last row) and the article file (change counter, order
+// digest); the cache's file is named for the collection as it stands already.
+std::optional<qint64> heldArticles(Connection& connection, const QString& schema, bool tools, const QString& context)
 {
-    Statement stamp = connection.tryPrepare(
-        QStringLiteral("SELECT \"Keyword File Version\", \"Keyword Last Row\", \"Article File Version\","
-                       " \"Article Order\", \"Articles\" FROM %1.\"%2\"")
-            .arg(schema, QLatin1String(kKeywordPostingStampTable))
-            .toUtf8());
-    if (stamp.isNull() || !stamp.step(context))
-        return std::nullopt;
-    std::array<qint64, kStampFields> values{};
-    for (int i = 0; i < kStampFields; ++i) {
-        if (stamp.type(i) != Statement::Type::Integer)
+    std::vector<StampField> fields{{QStringLiteral("Keyword File Version")}, {QStringLiteral("Keyword Last Row")},
+                                   {QStringLiteral("Article File Version")}, {QStringLiteral("Article Order")},
+                                   {QStringLiteral("Articles")}};
+    if (tools) {
+        const auto keywordVersion = tableFileVersion(connection.tableFile(QStringLiteral("KEYWORD")));
+        const auto lastRow = lastKeywordRow(connection, schema, context);
+        const auto article = articleFileStamp(connection);
+        if (!keywordVersion || !lastRow || !article)
             return std::nullopt;
-        values[size_t(i)] = stamp.integer(i);
+        fields[0].expected = qint64(*keywordVersion);
+        fields[1].expected = *lastRow;
+        fields[2].expected = article->version;
+        fields[3].expected = article->order;
     }
-    if (stamp.step(context))
-        return std::nullopt; // more than one stamp: none can be trusted
-    return values;
-}
-
-// Both files as the tool left them, with each other.
-bool stampHolds(Connection& connection, const std::array<qint64, kStampFields>& stamp, const QString& keywordSchema,
-                const QString& context)
-{
-    const auto keywordVersion = tableFileVersion(connection.tableFile(QStringLiteral("KEYWORD")));
-    if (!keywordVersion || qint64(*keywordVersion) != stamp[0])
-        return false;
-    const auto lastRow = lastKeywordRow(connection, keywordSchema, context);
-    if (!lastRow || *lastRow != stamp[1])
-        return false;
-    connection.attachTable(QStringLiteral("ARTICLE"));
-    const QString articleFile = connection.tableFile(QStringLiteral("ARTICLE"));
-    const auto article = tableFileState(articleFile);
-    if (!article || !article->version || qint64(*article->version) != stamp[2])
-        return false;
-    const qint32 digest = article->userVersion;
-    return digest != 0 && qint64(digest) == stamp[3] && stamp[4] >= 0 && stamp[4] <= qint64(UINT32_MAX);
+    const auto stamp = heldStamp(connection, schema, kKeywordPostingStampTable, fields, context);
+    if (!stamp)
+        return std::nullopt;
+    const qint64 articles = stamp->at(4).toLongLong();
+    if (articles < 0 || articles > qint64(UINT32_MAX))
+        return std::nullopt;
+    return articles;
 }
 
 // Marks each article of one keyword; false when the postings are not of the kind the tool writes.
@@ -107,24 +91,22 @@ std::optional<std::vector<qint64>> postedArticles(Connection& connection, const 
     const QString context = QStringLiteral("Reading the keyword postings of table KEYWORD");
     try {
         QString schema = connection.schemaOf(QStringLiteral("KEYWORD"));
-        std::optional<std::array<qint64, kStampFields>> stamp;
+        std::optional<qint64> articles;
         try {
             // A view or a virtual table of that name is never read: the statement then reads the keyword rows.
             requireStoredTable(connection, schema, QLatin1String(kKeywordPostingTable), context);
             requireStoredTable(connection, schema, QLatin1String(kKeywordPostingStampTable), context);
-            stamp = readStamp(connection, schema, context);
-            if (stamp && !stampHolds(connection, *stamp, schema, context))
-                stamp.reset();
+            articles = heldArticles(connection, schema, true, context);
         } catch (const Error&) {
         }
-        if (!stamp) {
+        if (!articles) {
             // Else the postings in the user's cache, whose file is this collection's as it stands.
             schema = cachedSideTables(connection);
             if (schema.isEmpty())
                 return std::nullopt;
             requireStoredTable(connection, schema, QLatin1String(kKeywordPostingTable), context);
-            stamp = readStamp(connection, schema, context);
-            if (!stamp || (*stamp)[4] < 0 || (*stamp)[4] > qint64(UINT32_MAX))
+            articles = heldArticles(connection, schema, false, context);
+            if (!articles)
                 return std::nullopt;
         }
 
@@ -142,7 +124,7 @@ std::optional<std::vector<qint64>> postedArticles(Connection& connection, const 
         if (!escape.isEmpty())
             match.bind(2, escape);
 
-        std::vector<quint32> idAtPlace(size_t((*stamp)[4]), 0);
+        std::vector<quint32> idAtPlace(size_t(*articles), 0);
         std::vector<bool> marked(idAtPlace.size(), false);
         while (match.step(context)) {
             postings.reset();

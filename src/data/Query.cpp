@@ -1,5 +1,6 @@
 #include "data/Query.h"
 #include "data/ArticleCountTable.h"
+#include "data/ArticleStatement.h"
 #include "data/Connection.h"
 #include "data/Dialect.h"
 #include "data/KeywordSearchAnswer.h"
@@ -27,16 +28,12 @@ std::int32_t toInt32(const QVariant& value)
 
 namespace {
 
-// The count of `lines` known without counting its rows: the whole list's as kept
-// from its last open on this connection, or any type and issue's from the stored counts.
-std::optional<int> countKnownAhead(Connection& connection, const QStringList& lines, const QString& sql, bool wholeList)
+RunStatement statementOfText(const QStringList& lines)
 {
-    if (wholeList)
-        if (const auto kept = connection.keptCount(sql))
-            return kept;
-    if (const auto stored = storedArticleCount(connection, lines))
-        return int(std::min<qint64>(*stored, std::numeric_limits<int>::max()));
-    return std::nullopt;
+    QString sql = translateStatement(lines).trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return runStatementOfText(sql);
 }
 
 } // namespace
@@ -71,13 +68,13 @@ void Query::setSql(const QStringList& lines)
 void Query::setQuery(const ArticleQuery& query)
 {
     close();
-    sql_ = shownStatement(query);
+    sql_ = wording_.shown ? wording_.shown(shownStatement(query)) : shownStatement(query);
     query_ = query;
 }
 
 void Query::openQuery(const ArticleQuery& query)
 {
-    sql_ = shownStatement(query);
+    sql_ = wording_.shown ? wording_.shown(shownStatement(query)) : shownStatement(query);
     query_ = query;
     open();
 }
@@ -90,10 +87,12 @@ void Query::open()
     result_.reset();
     current_ = -1;
     bof_ = eof_ = true;
+    shortcuts_ = {};
     try {
         if (!connection_)
             connection_ = Connection::forDirectory(databaseDir_);
         if (isRanked()) {
+            run_ = statementOfText(sql_);
             result_ = std::make_unique<ResultSet>(
                 connection_, QStringLiteral("SELECT ARTICLE.* FROM ARTICLE"),
                 KnownRows{QStringLiteral(R"(SELECT ARTICLE.* FROM ARTICLE WHERE ARTICLE."Article ID" = ?1)"), query_->rankedIds});
@@ -115,20 +114,43 @@ void Query::open()
 
 void Query::openStatement()
 {
-    QString sql = translateStatement(sql_).trimmed();
-    while (sql.endsWith(QLatin1Char(';')))
-        sql.chop(1);
-    if (auto known = knownKeywordRows(*connection_, sql_, sql)) {
-        // A keyword statement is answered from the collection's keyword postings when they can be.
-        result_ = std::make_unique<ResultSet>(connection_, sql, std::move(*known));
-    } else {
-        const auto conditions = typeAndIssueConditions(sql_);
-        const bool wholeList = conditions && conditions->isEmpty();
-        result_ = std::make_unique<ResultSet>(connection_, sql, countKnownAhead(*connection_, sql_, sql, wholeList));
-        if (wholeList)
-            connection_->keepCount(sql, result_->rowCount());
+    if (!query_) {
+        // A statement given as text: nothing is known of it, and no shortcut applies.
+        run_ = statementOfText(sql_);
+        result_ = std::make_unique<ResultSet>(connection_, run_);
+        return;
     }
+    const ArticleTableFacts schema = articleTableFactsOf(*connection_);
+    run_ = runStatementOf(*query_, schema, wording_.blank);
+    RunStatement run = run_;
+    if (query_->readsKeywords()) {
+        // Answered from the collection's keyword postings when they can be.
+        if (auto known = knownKeywordRows(*connection_, query_->criteria, schema)) {
+            shortcuts_.keywordPostings = true;
+            result_ = std::make_unique<ResultSet>(connection_, run.sql, std::move(*known));
+            return;
+        }
+    }
+    // The count known without counting rows: the whole list's as kept from its last open
+    // on this connection (its tables never change), or a type and issue's from the stored counts.
+    const bool every = query_->isEveryArticle();
+    std::optional<int> count;
+    if (every)
+        count = connection_->keptCount(run.sql);
+    shortcuts_.keptCount = count.has_value();
+    if (!count && query_->isTypeAndIssueOnly()) {
+        if (const auto stored = storedArticleCount(*connection_, query_->criteria)) {
+            count = int(std::min<qint64>(*stored, std::numeric_limits<int>::max()));
+            shortcuts_.storedCount = true;
+        }
+    }
+    const QString sql = run.sql;
+    result_ = std::make_unique<ResultSet>(connection_, std::move(run), count);
+    if (every)
+        connection_->keepCount(sql, result_->rowCount());
 }
+
+bool Query::seeksByKey() const { return result_ && result_->seeksByKey(); }
 
 void Query::openWith(const QStringList& lines)
 {

@@ -1,11 +1,13 @@
 #pragma once
 #include "core/ArticleQuery.h"
+#include "data/ArticleStatement.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,6 +47,9 @@ public:
     void setQuery(const ArticleQuery& query);
     // The value the statement was made from; none for a statement given as text.
     const std::optional<ArticleQuery>& articleQuery() const { return query_; }
+    // The statement the engine runs for the query, with its values (for views that
+    // read the whole result their own way).
+    const RunStatement& runStatement() const { return run_; }
     bool isRanked() const { return query_ && query_->kind == ArticleQuery::Kind::Ranked; }
     const std::vector<qint64>* rankedIds() const { return isRanked() ? &query_->rankedIds : nullptr; }
     // Closing a closed query does nothing.
@@ -80,6 +85,24 @@ public:
     // For views that jump anywhere in the result: readies far rows off this thread.
     void readKeysAhead();
 
+    // What the last open of an article query took its count and rows from, told by
+    // the query's value alone; and whether far rows are read by a keyed seek.
+    struct Shortcuts {
+        bool keptCount = false;       // the whole list's count, kept from its last open
+        bool storedCount = false;     // the counts stored per type and issue
+        bool keywordPostings = false; // the keyword postings
+    };
+    const Shortcuts& shortcuts() const { return shortcuts_; }
+    bool seeksByKey() const;
+
+    // For tests: how the statements are worded (the shown lines, the blank between the
+    // clauses of the statement that runs). No shortcut may depend on either.
+    struct Wording {
+        std::function<QStringList(const QStringList&)> shown;
+        QString blank = QStringLiteral("\n");
+    };
+    void setWording(Wording wording) { wording_ = std::move(wording); }
+
 signals:
     // Once per move, open and close, after the row and both ends are settled.
     void currentRowChanged();
@@ -93,6 +116,9 @@ private:
     QString databaseDir_ = QStringLiteral(".");
     QStringList sql_;
     std::optional<ArticleQuery> query_;
+    Wording wording_;
+    RunStatement run_;
+    Shortcuts shortcuts_;
     std::shared_ptr<Connection> connection_;
     std::unique_ptr<ResultSet> result_;
     int current_ = -1;

@@ -1,7 +1,6 @@
 #include "data/ResultSet.h"
 #include "data/Connection.h"
 #include "data/ResultSetSeek.h"
-#include "data/SqlTokens.h"
 #include "platform/Error.h"
 
 #include <cstdlib>
@@ -16,37 +15,6 @@ constexpr int SeekBlockSize = 64;
 constexpr int AnchorLimit = 1024;
 // A jump that would skip more rows than this starts the pass over the keys.
 constexpr int SampleFrom = 16 * BlockSize;
-
-// The statement that counts the rows of `sql` with the engine's own count: a final
-// ORDER BY changes no count, and without it the engine may count a table from its
-// pages' headers or a smaller index, without reading the rows. A damaged page is then
-// met when a move reads it. A statement with a LIMIT of its own is counted as it stands.
-QString countingStatement(const QString& sql)
-{
-    int depth = 0;
-    qsizetype orderAt = -1;
-    bool limitAfter = false;
-    for (const sql::Token& token : sql::tokenize(sql)) {
-        const QStringView text = sql::tokenText(sql, token);
-        if (token.kind == sql::TokenKind::Symbol) {
-            if (text == u"(")
-                ++depth;
-            else if (text == u")")
-                --depth;
-        } else if (token.kind == sql::TokenKind::Word && depth == 0) {
-            if (text.compare(QLatin1String("ORDER"), Qt::CaseInsensitive) == 0) {
-                orderAt = token.start;
-                limitAfter = false;
-            } else if (text.compare(QLatin1String("LIMIT"), Qt::CaseInsensitive) == 0) {
-                limitAfter = true;
-            }
-        }
-    }
-    if (limitAfter)
-        return QStringLiteral("SELECT count(*) FROM (%1)").arg(sql);
-    // On a line of its own: the statement may end in a line comment.
-    return QStringLiteral("SELECT count(*) FROM (%1\n)").arg(orderAt >= 0 ? sql.left(orderAt) : sql);
-}
 
 } // namespace
 
@@ -113,15 +81,16 @@ QVariant StoredRow::value(int column) const
     return {};
 }
 
-ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql, std::optional<int> knownCount)
-    : connection_(std::move(connection)), sql_(sql)
+ResultSet::ResultSet(std::shared_ptr<Connection> connection, RunStatement statement, std::optional<int> knownCount)
+    : connection_(std::move(connection)), run_(std::move(statement))
 {
-    Statement forward = connection_->prepare(sql_);
+    Statement forward = connection_->prepare(run_.sql);
+    run_.values.bindTo(forward);
     const int columns = forward.columnCount();
     for (int c = 0; c < columns; ++c)
         columns_.append(forward.columnName(c));
 
-    if (sortsWholeResult()) {
+    if (!run_.streams) {
         // The first row costs the whole result anyway: keep it, and the count comes free.
         materialised_ = true;
         while (forward.step(QStringLiteral("Reading the result")))
@@ -131,7 +100,11 @@ ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql,
         count_ = *knownCount;
         forward_ = std::move(forward);
     } else {
-        Statement counter = connection_->prepare(countingStatement(sql_));
+        // The engine's own count over the statement without its order: it may count a
+        // table from its pages' headers or a smaller index. A damaged page is then met
+        // when a move reads it. On a line of its own: the body may end in a comment.
+        Statement counter = connection_->prepare(QStringLiteral("SELECT count(*) FROM (%1\n)").arg(run_.body));
+        run_.values.bindTo(counter);
         if (!counter.step(QStringLiteral("Counting the result")))
             throw connection_->lastError(QStringLiteral("Counting the result"));
         count_ = int(std::min<qint64>(counter.integer(0), INT32_MAX));
@@ -142,9 +115,9 @@ ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql,
 ResultSet::~ResultSet() = default; // the pass over the keys is stopped and awaited
 
 ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql, KnownRows rows)
-    : connection_(std::move(connection)), sql_(sql), knownKeys_(std::move(rows.keys))
+    : connection_(std::move(connection)), run_(runStatementOfText(sql)), knownKeys_(std::move(rows.keys))
 {
-    Statement statement = connection_->prepare(sql_);
+    Statement statement = connection_->prepare(run_.sql);
     knownRow_ = connection_->prepare(rows.rowSql);
     for (int c = 0; c < statement.columnCount(); ++c)
         columns_.append(statement.columnName(c));
@@ -154,20 +127,6 @@ ResultSet::ResultSet(std::shared_ptr<Connection> connection, const QString& sql,
     if (knownColumns != columns_)
         throw Error(kind::Database, QStringLiteral("The rows read by key are not the statement's"));
     count_ = int(std::min<size_t>(knownKeys_.size(), INT32_MAX));
-}
-
-bool ResultSet::sortsWholeResult() const
-{
-    Statement plan = connection_->tryPrepare("EXPLAIN QUERY PLAN " + sql_.toUtf8());
-    if (plan.isNull())
-        return true; // cannot tell: keep the rows, which is always correct
-    try {
-        while (plan.step({}))
-            if (plan.bytes(3).contains("USE TEMP B-TREE"))
-                return true;
-    } catch (const Error&) {
-    }
-    return false;
 }
 
 const StoredRow& ResultSet::row(int index)
@@ -322,7 +281,7 @@ const KeyedSeek* ResultSet::seek()
 {
     if (!seekTried_) {
         seekTried_ = true;
-        seek_ = KeyedSeek::keptFor(connection_, sql_, columns_);
+        seek_ = KeyedSeek::forStatement(run_, columns_);
     }
     return seek_.get();
 }
@@ -341,7 +300,7 @@ void ResultSet::startSampling()
         return;
     sampleStarted_ = true;
     try {
-        sampling_ = std::make_unique<KeyPass>(connection_->directory(), seek_->keysStatement(), count_, BlockSize);
+        sampling_ = std::make_unique<KeyPass>(connection_->directory(), seek_->keysStatement(), run_.values, count_, BlockSize);
     } catch (const std::system_error&) {
         // No thread to be had: the jumps count rows as before.
     }
@@ -357,7 +316,8 @@ void ResultSet::fetchByPosition(int start)
 {
     Statement block =
         connection_->prepare(QStringLiteral("SELECT * FROM (%1) LIMIT %2 OFFSET %3")
-                                .arg(sql_, QString::number(BlockSize), QString::number(start)));
+                                .arg(run_.sql, QString::number(BlockSize), QString::number(start)));
+    run_.values.bindTo(block);
     ++blockReads_;
     const int columns = int(columns_.size());
     for (int index = start; block.step(QStringLiteral("Reading the result")); ++index)

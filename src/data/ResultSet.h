@@ -1,4 +1,5 @@
 #pragma once
+#include "data/ArticleStatement.h"
 #include "data/Statement.h"
 
 #include <QByteArray>
@@ -52,13 +53,14 @@ struct KnownRows {
     std::vector<qint64> keys;
 };
 
-// The rows of one open statement. When the engine must sort the whole result
-// before it can give the first row, every row is kept as the sort gives it;
-// otherwise rows are counted at open and read as they are asked for.
+// The rows of one open statement. Where an index gives the statement's order,
+// rows are counted at open and read as they are asked for; otherwise (the engine
+// would sort the whole result for each block, or nothing is known of the
+// statement) every row is kept as it comes.
 class ResultSet {
 public:
     // With `knownCount`, the rows are not counted at open: the count is taken as given.
-    ResultSet(std::shared_ptr<Connection> connection, const QString& sql, std::optional<int> knownCount = std::nullopt);
+    ResultSet(std::shared_ptr<Connection> connection, RunStatement statement, std::optional<int> knownCount = std::nullopt);
     ~ResultSet();
     // The rows of `sql` as `rows` gives them, each read by its key when asked for.
     ResultSet(std::shared_ptr<Connection> connection, const QString& sql, KnownRows rows);
@@ -73,6 +75,8 @@ public:
     // off this thread, so that a far jump is one short seek. Rows read meanwhile are
     // read as before. Does nothing where rows are not read by seeking.
     void readKeysAhead();
+    // Whether far rows are read by a seek from the sort key of a row next to them.
+    bool seeksByKey() { return !materialised_ && knownRow_.isNull() && seek(); }
     // The blocks read by a statement of their own so far (a seek or a count from the
     // first row), not the rows stepped over in order: what a far move costs.
     int blockReads() const { return blockReads_; }
@@ -90,10 +94,9 @@ private:
     void fetchByPosition(int start);
     void fetchKnownBlock(int start);
     void trimCache(int around);
-    bool sortsWholeResult() const;
 
     std::shared_ptr<Connection> connection_;
-    QString sql_;
+    RunStatement run_;
     Statement forward_;
     int forwardNext_ = 0; // index of the row the forward statement gives next
     int count_ = 0;

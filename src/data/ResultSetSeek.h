@@ -1,4 +1,5 @@
 #pragma once
+#include "data/ArticleStatement.h"
 #include "data/Statement.h"
 
 #include <QString>
@@ -17,19 +18,13 @@ class StoredRow;
 
 // Reads a block of a result from the sort key of a row next to it, so that reaching
 // row n costs the same wherever n lies, in place of counting n rows from the first.
-// Made only where the engine's own order is provably one total order over the key:
-// a statement `SELECT * FROM table [WHERE ...] ORDER BY columns` over one table with
-// an INTEGER PRIMARY KEY (each table row at most once, the key unique), whose program
-// the engine runs unchanged when the primary key ends its ORDER BY.
+// Made only where the statement's order is one total order over its key by
+// construction: one table, each row at most once, its INTEGER PRIMARY KEY ending
+// the ORDER BY, and an index giving that order, so that a seek sorts nothing.
 class KeyedSeek {
 public:
-    // Null when that cannot be shown; the rows are then read by position.
-    static std::unique_ptr<KeyedSeek> forStatement(Connection& connection, const QString& sql,
-                                                   const QStringList& columns);
-    // The same, kept for the statements opened last on each connection: the list is
-    // opened again and again (Clear, a query run twice), and its tables never change.
-    static std::shared_ptr<const KeyedSeek> keptFor(const std::shared_ptr<Connection>& connection, const QString& sql,
-                                                    const QStringList& columns);
+    // Null for any other statement; the rows are then read by position.
+    static std::unique_ptr<KeyedSeek> forStatement(const RunStatement& statement, const QStringList& columns);
 
     // The sort key of a row of the result: the row a seek starts from.
     StoredRow keyOf(const StoredRow& row) const;
@@ -54,6 +49,7 @@ private:
     Statement bound(Connection& connection, const QString& sql, const StoredRow& key) const;
 
     QString body_;              // the statement without its ORDER BY
+    BoundValues values_;        // its values
     QStringList keyNames_;      // quoted result column names, the primary key last
     std::vector<int> keyColumns_; // their places in the result
 };
@@ -64,7 +60,7 @@ private:
 // error, or when it counts other than `count` rows. Stopped and awaited when destroyed.
 class KeyPass {
 public:
-    KeyPass(const QString& directory, const QString& keysSql, int count, int every);
+    KeyPass(const QString& directory, const QString& keysSql, BoundValues values, int count, int every);
     ~KeyPass();
     KeyPass(const KeyPass&) = delete;
     KeyPass& operator=(const KeyPass&) = delete;

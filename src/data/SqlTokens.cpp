@@ -87,13 +87,4 @@ QString unquoted(QStringView text, const Token& token)
     return value;
 }
 
-QStringList doubleQuotedValues(QStringView text)
-{
-    QStringList values;
-    for (const Token& token : tokenize(text))
-        if (token.kind == TokenKind::DoubleQuoted && token.terminated)
-            values.append(unquoted(text, token));
-    return values;
-}
-
 } // namespace vantry::sql

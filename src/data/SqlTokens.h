@@ -37,7 +37,5 @@ inline bool isQuoted(const Token& token)
 }
 // What a quoted token stands for: its text without the quotes, a doubled quote read as one.
 QString unquoted(QStringView text, const Token& token);
-// What the double-quoted runs of `text` stand for, in order; one left open is not counted.
-QStringList doubleQuotedValues(QStringView text);
 
 } // namespace vantry::sql

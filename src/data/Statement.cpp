@@ -57,6 +57,8 @@ void Statement::bindPointer(int parameter, void* pointer, const char* type)
 
 void Statement::bindReal(int parameter, double value) { sqlite3_bind_double(stmt_, parameter, value); }
 
+int Statement::parameterIndex(const char* name) const { return stmt_ ? sqlite3_bind_parameter_index(stmt_, name) : 0; }
+
 void Statement::bindBlob(int parameter, QByteArrayView bytes)
 {
     sqlite3_bind_blob(stmt_, parameter, bytes.data() ? bytes.data() : "", int(bytes.size()), SQLITE_TRANSIENT);

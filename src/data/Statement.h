@@ -31,7 +31,8 @@ public:
     void reset() noexcept;
     void clearBindings() noexcept;
 
-    // Parameters are counted from 1.
+    // Parameters are counted from 1; a named one (":type") by its place, 0 when the statement has none so named.
+    int parameterIndex(const char* name) const;
     void bind(int parameter, qint64 value);
     void bind(int parameter, const QString& text);
     void bindReal(int parameter, double value);

@@ -1,7 +1,6 @@
 #include "results/ResultListModel.h"
 #include "core/IssueDate.h"
 #include "data/Connection.h"
-#include "data/Dialect.h"
 #include "data/FieldNames.h"
 #include "data/Query.h"
 
@@ -178,10 +177,11 @@ Qt::ItemFlags ResultListModel::flags(const QModelIndex& index) const
 namespace {
 
 // Every row's text of `column`, in the main window's order (a row's place in it).
-ListTexts readColumnTexts(Connection& connection, const QString& sql, int column, const AuthorList& authors,
+ListTexts readColumnTexts(Connection& connection, const RunStatement& list, int column, const AuthorList& authors,
                           int expectedRows)
 {
-    Statement read = connection.prepare(sql);
+    Statement read = connection.prepare(list.sql);
+    list.values.bindTo(read);
     int fields[7];
     const QString names[7] = {field::Issue,   field::PageNumber, field::ArticleType, field::Title,
                               field::Author1, field::Author2,    field::Author3};
@@ -221,14 +221,13 @@ ListTexts readColumnTexts(Connection& connection, const QString& sql, int column
 
 ResultListModel::~ResultListModel() { stopReadingAhead(); }
 
-QString ResultListModel::listTextsStatement() const
+RunStatement ResultListModel::listTextsStatement() const
 {
-    QString base = translateStatement(articles_->sql()).trimmed();
-    while (base.endsWith(QLatin1Char(';')))
-        base.chop(1);
-    // Every column of the base read, as the main window reads it: with fewer, the
+    RunStatement list = articles_->runStatement();
+    // Every column of the list read, as the main window reads it: with fewer, the
     // engine may read them from an index, in another order.
-    return QStringLiteral("SELECT L.* FROM (\n%1\n) AS L").arg(base);
+    list.sql = QStringLiteral("SELECT L.* FROM (\n%1\n) AS L").arg(list.sql);
+    return list;
 }
 
 void ResultListModel::stopReadingAhead() const
@@ -323,8 +322,8 @@ bool ResultListModel::sortWithProgress(int column, Qt::SortOrder order, const Wo
     std::vector<ListEntry> entries;
     if (column >= 0 && articles_->isOpen()) {
         try {
-            entries = readSortedOrder(*Connection::forDirectory(articles_->databaseDir()), articles_->sql(), column,
-                                      order, authors_, articles_->rowCount(), progress, articles_->rankedIds());
+            entries = readSortedOrder(*Connection::forDirectory(articles_->databaseDir()), ListSource::of(*articles_), column,
+                                      order, authors_, articles_->rowCount(), progress);
         } catch (const WorkCancelled&) {
             return false;
         }

@@ -71,7 +71,7 @@ public:
 private:
     ListRow rowAt(int row, int column) const;
     void readListTexts(int column) const;
-    QString listTextsStatement() const;
+    RunStatement listTextsStatement() const;
     void stopReadingAhead() const;
     const std::vector<ListRow>& sortedBlock(int block) const;
 

@@ -1,5 +1,5 @@
 #include "results/ResultOrder.h"
-#include "data/ArticleCountTable.h"
+#include "data/Query.h"
 #include "data/ArticleRankTable.h"
 #include "data/Connection.h"
 #include "data/Dialect.h"
@@ -32,12 +32,12 @@ RankedColumn rankedColumn(int column)
     }
 }
 
-QString baseStatement(const QStringList& baseLines)
+QString statementOfLines(const QStringList& lines)
 {
-    QString base = translateStatement(baseLines).trimmed();
-    while (base.endsWith(QLatin1Char(';')))
-        base.chop(1);
-    return base;
+    QString sql = translateStatement(lines).trimmed();
+    while (sql.endsWith(QLatin1Char(';')))
+        sql.chop(1);
+    return sql;
 }
 
 // Bytes appended to one block grown in place: the system moves a large block's
@@ -243,12 +243,14 @@ QString sortKeysOver(const QString& base, int column)
 // a ranked list (Find's matches, which no statement orders) read by id.
 class ListRows {
 public:
-    // `select` reads from "(%1) AS L", the base put in its place.
-    ListRows(Connection& connection, const QString& select, const QStringList& baseLines, const std::vector<qint64>* ranked)
-        : ranked_(ranked),
-          statement_(connection.prepare(select.arg(ranked ? QStringLiteral(R"(SELECT ARTICLE.* FROM ARTICLE WHERE ARTICLE."Article ID" = ?1)")
-                                                          : baseStatement(baseLines))))
+    // `select` reads from "(%1) AS L", the list's statement put in its place.
+    ListRows(Connection& connection, const QString& select, const ListSource& source)
+        : ranked_(source.rankedIds()),
+          statement_(connection.prepare(select.arg(ranked_ ? QStringLiteral(R"(SELECT ARTICLE.* FROM ARTICLE WHERE ARTICLE."Article ID" = ?1)")
+                                                           : source.run.sql)))
     {
+        if (!ranked_)
+            source.run.values.bindTo(statement_);
     }
     bool step()
     {
@@ -272,15 +274,32 @@ private:
 
 } // namespace
 
-QString sortKeyStatement(const QStringList& baseLines, int column)
+ListSource::ListSource(const QStringList& lines) : run(runStatementOfText(statementOfLines(lines))) {}
+
+ListSource ListSource::of(const Query& articles)
 {
-    return sortKeysOver(baseStatement(baseLines), column);
+    ListSource source;
+    source.run = articles.runStatement();
+    source.query = articles.articleQuery();
+    return source;
 }
 
-std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection, const QStringList& baseLines, int column,
+ListSource ListSource::of(Connection& connection, const ArticleQuery& query)
+{
+    ListSource source;
+    source.run = runStatementOf(query, articleTableFactsOf(connection));
+    source.query = query;
+    return source;
+}
+
+const std::vector<qint64>* ListSource::rankedIds() const
+{
+    return query && query->kind == ArticleQuery::Kind::Ranked ? &query->rankedIds : nullptr;
+}
+
+std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection, const ListSource& source, int column,
                                                          Qt::SortOrder order, const AuthorList& authors,
-                                                         qsizetype expectedRows, const WorkProgress& progress,
-                                                         const std::vector<qint64>* rankedIds)
+                                                         qsizetype expectedRows, const WorkProgress& progress)
 {
     std::optional<StoredRanks> stored = readStoredRanks(connection, rankedColumn(column), authors);
     if (!stored)
@@ -292,21 +311,23 @@ std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection
     const bool descending = order == Qt::DescendingOrder;
     std::vector<quint32> rowRanks;
     std::vector<qint64> ids;
-    const std::optional<QueryCriteria> criteria = typeAndIssueCriteria(baseLines);
+    // The value tells which articles the list holds: a type and issue's are found by the
+    // type and issue stored beside the ranks, and every article's are the stored order itself.
+    const bool typeAndIssue = source.query && source.query->isTypeAndIssueOnly();
+    const QueryCriteria* criteria = typeAndIssue ? &source.query->criteria : nullptr;
     std::optional<std::vector<quint32>> places;
-    if (!rankedIds && criteria && (criteria->type || criteria->issue)) {
+    if (criteria && (criteria->type || criteria->issue)) {
         // A query of a type and issue gives its articles in the whole list's order (see
         // storedPlacesOf): they are found by their type and issue stored beside the ranks.
         bool whole = true;
         const qint64 issue = criteria->issueText.toLongLong(&whole);
         if (!criteria->issue || whole)
             places = storedPlacesOf(connection, criteria->type ? std::optional<QString>(criteria->typeText) : std::nullopt,
-                                    criteria->issue ? std::optional<qint64>(issue) : std::nullopt,
-                                    baseStatement(baseLines));
+                                    criteria->issue ? std::optional<qint64>(issue) : std::nullopt);
         if (places && qsizetype(places->size()) != expectedRows)
             places.reset();
     }
-    if (!rankedIds && criteria && !criteria->type && !criteria->issue && qsizetype(stored->ids.size()) == expectedRows) {
+    if (criteria && !criteria->type && !criteria->issue && qsizetype(stored->ids.size()) == expectedRows) {
         // The whole list in the main window's order: the stored order itself.
         rowRanks = std::move(stored->ranks);
         ids = std::move(stored->ids);
@@ -325,7 +346,7 @@ std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection
         stored.reset();
         std::sort(rankOf.begin(), rankOf.end());
         ListRows rows(connection, QStringLiteral("SELECT L.%1, L.* FROM (\n%2\n) AS L").arg(quotedName(field::ArticleId)),
-                      baseLines, rankedIds);
+                      source);
         Statement& statement = rows.statement();
         ids.reserve(size_t(std::max<qsizetype>(0, expectedRows)));
         rowRanks.reserve(ids.capacity());
@@ -358,21 +379,21 @@ std::optional<std::vector<ListEntry>> sortedByStoredRanks(Connection& connection
     return entries;
 }
 
-std::vector<ListEntry> readSortedOrder(Connection& connection, const QStringList& baseLines, int column,
+std::vector<ListEntry> readSortedOrder(Connection& connection, const ListSource& source, int column,
                                        Qt::SortOrder order, const AuthorList& authors, qsizetype expectedRows,
-                                       const WorkProgress& progress, const std::vector<qint64>* rankedIds)
+                                       const WorkProgress& progress)
 {
-    if (auto ranked = sortedByStoredRanks(connection, baseLines, column, order, authors, expectedRows, progress, rankedIds))
+    if (auto ranked = sortedByStoredRanks(connection, source, column, order, authors, expectedRows, progress))
         return std::move(*ranked);
-    return readSortedFromKeys(connection, baseLines, column, order, authors, expectedRows, progress, rankedIds);
+    return readSortedFromKeys(connection, source, column, order, authors, expectedRows, progress);
 }
 
-std::vector<ListEntry> readSortedFromKeys(Connection& connection, const QStringList& baseLines, int column,
+std::vector<ListEntry> readSortedFromKeys(Connection& connection, const ListSource& source, int column,
                                           Qt::SortOrder order, const AuthorList& authors, qsizetype expectedRows,
-                                          const WorkProgress& progress, const std::vector<qint64>* rankedIds)
+                                          const WorkProgress& progress)
 {
-    ListRows source(connection, sortKeysOver(QStringLiteral("%1"), column), baseLines, rankedIds);
-    Statement& statement = source.statement();
+    ListRows read(connection, sortKeysOver(QStringLiteral("%1"), column), source);
+    Statement& statement = read.statement();
     std::vector<qint64> ids;
     PackedKeys keys;
     ids.reserve(size_t(std::max<qsizetype>(0, expectedRows)));
@@ -382,7 +403,7 @@ std::vector<ListEntry> readSortedFromKeys(Connection& connection, const QStringL
     for (qint64 done = 0;; ++done) {
         if (done % SortProgress::Every == 0)
             reports.report(done, 2 * std::max<qint64>(expectedRows, done));
-        if (!source.step())
+        if (!read.step())
             break;
         ids.push_back(statement.integer(0));
         key.resize(0); // its room kept for the next
