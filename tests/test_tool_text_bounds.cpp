@@ -108,15 +108,17 @@ class ToolTextBoundsTest : public QObject {
 
     static QString pdf(const QString& dir, int id) { return QStringLiteral("%1/PDF/%2.PDF").arg(dir).arg(id, 4, 10, QLatin1Char('0')); }
 
-    // Far more than the good documents need: only the looping one reaches it.
+    // Far more than a good document needs: a run with one stays short.
     static int timeBound() { return 10 * qMax(1, qEnvironmentVariableIntValue("VANTRY_TIME_SCALE")); }
 
-    static ToolOptions bounded()
+    static ToolOptions bounded(int seconds = timeBound())
     {
         ToolOptions options;
-        options.environment = {"VANTRY_PDF_SECONDS=" + QString::number(timeBound()), "VANTRY_PDF_CHARACTERS=1000000"};
+        options.environment = {"VANTRY_PDF_SECONDS=" + QString::number(seconds), "VANTRY_PDF_CHARACTERS=1000000"};
         return options;
     }
+
+    static QByteArray loopingPageTree() { return pdfFile({Catalog, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"}); }
 
 private slots:
     void initTestCase() { QVERIFY(work_.isValid()); }
@@ -125,7 +127,7 @@ private slots:
     {
         const QString dir = collection("hostile", 9);
         write(pdf(dir, 1), onePage(Text));
-        write(pdf(dir, 2), pdfFile({Catalog, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"})); // its own kid
+        write(pdf(dir, 2), onePage("BT /F1 12 Tf 72 700 Td (A second article) Tj ET"));
         write(pdf(dir, 3), pageCountBomb());
         // One content stream of 120,000 characters, deflated to a few hundred bytes, on each of 20 pages.
         write(pdf(dir, 4), pdfFile({Catalog, "<< /Type /Pages /Kids [" + QByteArray("3 0 R ").repeated(20) + "] /Count 20 >>", page(2, 4, 5),
@@ -143,14 +145,12 @@ private slots:
         const ToolRun run = runBuiltTool({"text", dir}, bounded());
         QCOMPARE(run.status, 1);
         const QString pdfDir = QDir::toNativeSeparators(dir + "/PDF/");
-        const QString seconds = QString::number(timeBound());
-        for (const QString& line : QStringList{"0002.PDF: over the time bound (" + seconds + " s",
-                                    "0003.PDF: over the page bound (10000000 pages, at most 10000)",
+        for (const QString& line : QStringList{"0003.PDF: over the page bound (10000000 pages, at most 10000)",
                                     "0004.PDF: over the text bound (more than 1000000 characters by page ",
                                     "0005.PDF: encrypted", "0006.PDF: not a regular file", "0007.PDF: not a regular file",
                                     "0009.PDF: the file is not a readable PDF"})
             QVERIFY2(run.err.contains("vantry-collection: " + pdfDir + line), qPrintable(line + "\n" + run.err));
-        QVERIFY2(run.err.contains("7 of 9 documents could not be read"), qPrintable(run.err));
+        QVERIFY2(run.err.contains("6 of 9 documents could not be read"), qPrintable(run.err));
         QVERIFY2(!run.out.contains("0002.PDF"), qPrintable(run.out)); // failures are not on standard output
         // A missing one is the collection's state, which check reports too: a note on standard output.
         QVERIFY2(run.out.contains("Missing PDFs, their articles have no text (1):\n  " + pdfDir + "0008.PDF"), qPrintable(run.out));
@@ -159,6 +159,21 @@ private slots:
         const ToolRun found = runBuiltTool({"find", dir, "environment"});
         QCOMPARE(found.status, 0);
         QVERIFY2(found.out.startsWith("1\t1\tArticle 1\t") && found.out.contains("the environment of grids"), qPrintable(found.out));
+        for (const QString& entry : treeOf(dir))
+            QVERIFY2(!entry.endsWith(".part"), qPrintable(entry));
+    }
+
+    // A page tree that contains itself keeps its worker busy until the time
+    // bound ends it: long by construction, so the shortest bound will do.
+    void aLoopingDocumentMeetsTheTimeBound()
+    {
+        const QString dir = collection("looping", 1);
+        write(pdf(dir, 1), loopingPageTree());
+        const ToolRun run = runBuiltTool({"text", dir}, bounded(1));
+        QCOMPARE(run.status, 1);
+        const QString pdfDir = QDir::toNativeSeparators(dir + "/PDF/");
+        QVERIFY2(run.err.contains("vantry-collection: " + pdfDir + "0001.PDF: over the time bound (1 s"), qPrintable(run.err));
+        QVERIFY2(run.err.contains("1 of 1 documents could not be read"), qPrintable(run.err));
         for (const QString& entry : treeOf(dir))
             QVERIFY2(!entry.endsWith(".part"), qPrintable(entry));
     }
@@ -177,7 +192,7 @@ private slots:
         QFETCH(int, signal);
         const QString dir = collection(QStringLiteral("interrupted-%1").arg(signal), 2);
         write(pdf(dir, 1), onePage(Text));
-        write(pdf(dir, 2), pdfFile({Catalog, "<< /Type /Pages /Kids [2 0 R] /Count 1 >>"}));
+        write(pdf(dir, 2), loopingPageTree());
         QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VANTRY_PDF_SECONDS", "600");
@@ -205,9 +220,11 @@ private slots:
             const ToolRun check = runBuiltTool({"check", dir});
             QVERIFY2(check.out.contains("TEXT.XDB.build.part"), qPrintable(check.out));
         }
-        // The next run removes what the kill left.
+        // The next run removes what the kill left (the looping document mended,
+        // so that it does not wait out a time bound).
+        write(pdf(dir, 2), onePage(Text));
         const ToolRun again = runBuiltTool({"text", dir}, bounded());
-        QCOMPARE(again.status, 1);
+        QCOMPARE(again.status, 0);
         QVERIFY(QFileInfo::exists(dir + "/TEXT.XDB"));
         for (const QString& entry : treeOf(dir))
             QVERIFY2(!entry.endsWith(".part"), qPrintable(entry));
