@@ -91,7 +91,7 @@ double timeStartUp(const QString& dir)
 {
     const auto start = Clock::now();
     StartedProgram started = startProgram(dir, {});
-    if (started.terminateRequested) {
+    if (started.failed()) {
         std::fprintf(stderr, "bench: start-up failed on %s\n", qPrintable(dir));
         std::exit(3);
     }
@@ -105,7 +105,7 @@ double timeStartUp(const QString& dir)
 ProgramSession::ProgramSession(const QString& dir)
 {
     StartedProgram started = startProgram(dir, {});
-    if (started.terminateRequested) {
+    if (started.failed()) {
         std::fprintf(stderr, "bench: start-up failed on %s\n", qPrintable(dir));
         std::exit(3);
     }
@@ -205,7 +205,7 @@ void typeKeywordSearch(QueryDialog* dialog, const QString& text)
 double timeFirstQueryClick(const QString& dir, int idleMs, int& keywords, long long& bytes)
 {
     StartedProgram started = startProgram(dir, {});
-    if (started.terminateRequested) {
+    if (started.failed()) {
         std::fprintf(stderr, "bench: start-up failed on %s\n", qPrintable(dir));
         std::exit(3);
     }

@@ -75,7 +75,7 @@ private slots:
         FakeMessageBoxes boxes;
         Program p;
         p.start(p.path);
-        QVERIFY(!p.started.terminateRequested);
+        QVERIFY(!p.started.failed());
         auto* tabs = p.child<QTabBar>("TabSetAuthor");
         for (int article = 0; article < 2; ++article) {
             if (article == 1)

@@ -87,30 +87,29 @@ void checkCase(const BadCase& c, Program& p)
     boxes.allowAny({BoxKind::Stop, BoxKind::Plain, BoxKind::Error}); // each case shows its own; checked below
 
     p.start();
-    // A start-up that fails makes no window at all.
-    QCOMPARE(p.started.mainWindow == nullptr, p.started.terminateRequested);
     const QList<BoxRequest> atStartUp = boxes.shown();
     switch (c.startUp) {
     case StartUp::Clean:
         QVERIFY2(atStartUp.isEmpty(), qPrintable(describe(atStartUp)));
-        QVERIFY(!p.started.terminateRequested);
+        QVERIFY(!p.started.failed());
         break;
     case StartUp::Reported:
         QCOMPARE(atStartUp.size(), 1);
         QCOMPARE(atStartUp.first().kind, BoxKind::Stop);
         QVERIFY(atStartUp.first().text.endsWith(QLatin1Char('.')));
-        QVERIFY(!p.started.terminateRequested);
+        QVERIFY(!p.started.failed());
         QVERIFY(!p.started.mainWindow->articleQuery()->isOpen());
         break;
     case StartUp::Ends:
         QCOMPARE(atStartUp.size(), 1);
         QCOMPARE(atStartUp.first().kind, BoxKind::Error);
         QVERIFY2(atStartUp.first().text.contains(QStringLiteral("Error: ")), qPrintable(atStartUp.first().text));
-        QVERIFY(p.started.terminateRequested);
+        QVERIFY(p.started.failed()); // no window at all
+        QVERIFY(!p.started.queryDialog);
         break;
     }
 
-    if (!p.started.terminateRequested) {
+    if (!p.started.failed()) {
         drive(p);
         QVERIFY(p.started.mainWindow->isEnabled());
     }
@@ -210,7 +209,7 @@ private slots:
         FakeMessageBoxes boxes;
         boxes.allowAny({BoxKind::Stop, BoxKind::Plain, BoxKind::Error}); // where the damage is met varies; checked below
         p.start();
-        if (p.started.terminateRequested) {
+        if (p.started.failed()) {
             qInfo("start-up read the damaged page and ended");
             QCOMPARE(boxes.count(), 1);
             QCOMPARE(boxes.last().kind, BoxKind::Error);

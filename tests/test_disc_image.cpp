@@ -207,7 +207,7 @@ private slots:
         RunningProgram program;
         program.start(disc);
         MainWindow* form = program.started.mainWindow;
-        QVERIFY(form && !program.started.terminateRequested);
+        QVERIFY(form && !program.started.failed());
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form));
         Query* articles = form->articleQuery();

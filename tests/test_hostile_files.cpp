@@ -156,8 +156,7 @@ void runCase(const HostileCase& c, const QString& dir)
     boxes.allowAny({BoxKind::Stop, BoxKind::Plain, BoxKind::Error}); // each case shows its own; checked below
     RunningProgram p;
     p.start(dir);
-    QCOMPARE(p.started.mainWindow == nullptr, p.started.terminateRequested);
-    if (!p.started.terminateRequested && p.started.mainWindow->articleQuery()->isOpen()) {
+    if (!p.started.failed() && p.started.mainWindow->articleQuery()->isOpen()) {
         for (const char* button : {"Next", "Next", "Last", "First"})
             p.child<QToolButton>(button)->click();
         if (c.action == Action::KeywordSearch) {

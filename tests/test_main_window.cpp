@@ -61,7 +61,7 @@ private slots:
         FakeMessageBoxes boxes;
         Program p(smallCollection());
         p.start();
-        QVERIFY(!p.started.terminateRequested);
+        QVERIFY(!p.started.failed());
         QCOMPARE(p.form()->windowTitle(), QStringLiteral("The Kalmora Article Index Database v" VANTRY_VERSION));
         QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QStringLiteral("Title 1"));
         QCOMPARE(p.child<QLineEdit>("EditIssueMonthYear")->text(), QStringLiteral("April 1995"));
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(boxes.count(), 1);
         QCOMPARE(boxes.last().kind, BoxKind::Error);
         QVERIFY2(boxes.last().text.startsWith("DatabaseError: "), qPrintable(boxes.last().text));
-        QVERIFY(p.started.terminateRequested);
+        QVERIFY(p.started.failed());
         QVERIFY(!p.form());
         QVERIFY(!p.dialog());
     }
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(boxes.last().kind, BoxKind::Stop);
         QCOMPARE(boxes.last().caption, QStringLiteral("Vantry"));
         QVERIFY(boxes.last().text.endsWith('.'));
-        QVERIFY(!p.started.terminateRequested);
+        QVERIFY(!p.started.failed());
         QVERIFY(!p.form()->articleQuery()->isOpen());
         QCOMPARE(p.child<QLineEdit>("EditTitle")->text(), QString());
         QVERIFY(p.started.queryDialog);

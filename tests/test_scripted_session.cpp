@@ -66,7 +66,7 @@ private slots:
         FakeLauncher launcher;
 
         StartedProgram started = startProgram(dir.path(), {});
-        QVERIFY(!started.terminateRequested);
+        QVERIFY(!started.failed());
         MainWindow* form = started.mainWindow;
         auto button = [form](const char* name) { return form->findChild<QToolButton*>(name); };
         form->show();

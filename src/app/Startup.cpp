@@ -99,7 +99,6 @@ StartedProgram startProgram(const ProgramPlaces& places, const QStringList& argu
     } catch (const std::exception& e) {
         // The error said, the program ends before it has a window.
         showErrorBox(kindAndMessageOf(e));
-        started.terminateRequested = true;
         return started;
     }
     const QString dir = opened->databaseDir;
@@ -148,7 +147,7 @@ int runProgram(QApplication& app, const QStringList& arguments)
     }
 
     StartedProgram started = startProgram(places, arguments);
-    if (started.terminateRequested)
+    if (started.failed())
         return 1; // the error was shown; there is no window
     if (places.collectionDir != places.programDir)
         rememberCollection(places.collectionDir);

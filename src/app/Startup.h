@@ -16,7 +16,7 @@ class QueryDialog;
 struct StartedProgram {
     MainWindow* mainWindow = nullptr;
     QueryDialog* queryDialog = nullptr;
-    bool terminateRequested = false;
+    bool failed() const { return mainWindow == nullptr; }
 };
 
 // Where a run finds its files: the program's own directory (the help file, the

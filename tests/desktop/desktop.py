@@ -169,6 +169,8 @@ class DesktopTest(unittest.TestCase):
     time limit for the whole scenario."""
 
     arguments = ()
+    # False for a program that is not to show its main window (a start-up that fails).
+    main_window_expected = True
     # The screen the scenario runs on ("800x600"), and Qt's scale factor (None: Qt's own).
     screen_size = DEFAULT_SCREEN
     scale_factor = None
@@ -199,6 +201,9 @@ class DesktopTest(unittest.TestCase):
             env.setdefault("QT_SCALE_FACTOR", str(self.scale_factor))
         self.program = Program(self.collection_directory(), self.out_dir, self.arguments, env)
         self.addCleanup(self.program.stop)
+        if not self.main_window_expected:
+            self.main = None
+            return
         self.main = self.program.window(MAIN_TITLE, timeout=15)
         # Keys go to the active window: the main window once the splash has gone.
         wait_for(lambda: has_state(self.main, "active"), "the main window active")
