@@ -31,10 +31,15 @@ PACKAGE_DIR = $(BUILD)/package
 # What make run and make install build: the program and the collection tool, no tests.
 PROGRAMS = vantry vantry-collection
 
-.PHONY: deps configure build programs run test test-desktop package clean
+.PHONY: deps configure build programs run test test-desktop package clean deps-all
 
 deps:
 	$(call install_missing,$(BUILD_PACKAGES))
+
+# Every package the tests, the package and the sanitizer and fuzz builds need, at
+# once: CI installs them first, as builds run side by side would meet on apt's lock.
+deps-all:
+	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(PACKAGE_PACKAGES) $(DESKTOP_TEST_PACKAGES) $(SANITIZE_PACKAGES) $(FUZZ_PACKAGES))
 
 configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRY_PCH=$(PCH)
@@ -121,11 +126,12 @@ SANITIZER_ENV = ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:detect_stack_use_aft
 
 # The hostile-files cases run the engine up to its work bounds; under the
 # sanitizers that takes many minutes a case, so `make test` alone runs them.
-.PHONY: test-sanitize
-test-sanitize: deps
+.PHONY: test-sanitize build-sanitize
+build-sanitize: deps
 	$(call install_missing,$(SANITIZE_PACKAGES) $(TEST_PACKAGES))
 	cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVANTRY_SANITIZE=ON -DVANTRY_PCH=$(PCH)
 	cmake --build $(SANITIZE_BUILD) -j$(JOBS) --target vantry-tests
+test-sanitize: build-sanitize
 	cd $(SANITIZE_BUILD) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS) \
 	  -E '^test_hostile_files$$'
 
@@ -135,9 +141,10 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 20
 FUZZ_PACKAGES = clang-14 libclang-rt-14-dev
 
-.PHONY: fuzz
-fuzz: deps
+.PHONY: fuzz build-fuzz
+build-fuzz: deps
 	$(call install_missing,$(FUZZ_PACKAGES))
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTRY_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DVANTRY_PCH=$(PCH)
 	cmake --build $(FUZZ_BUILD) -j$(JOBS) --target vantry-fuzz-targets
+fuzz: build-fuzz
 	$(SANITIZER_ENV) FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)

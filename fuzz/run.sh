@@ -28,15 +28,26 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../tools/lsan.supp:print_suppressions=0}
 export QT_QPA_PLATFORM=offscreen
 
+# One target a core at a time: each still gets its FUZZ_SECONDS of a core.
+run_one() {
+  local name=$1
+  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/$name-" "$work/$name" >"$work/$name.log" 2>&1
+  echo $? >"$work/$name.status"
+}
+for name in "${targets[@]}"; do
+  [ -x "$build/fuzz/fuzz_$name" ] || { echo "missing $build/fuzz/fuzz_$name"; exit 1; }
+  cp -r "$here/corpus/$name" "$work/$name"
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
+  run_one "$name" &
+done
+wait
+
 failed=()
 for name in "${targets[@]}"; do
-  program="$build/fuzz/fuzz_$name"
-  [ -x "$program" ] || { echo "missing $program"; exit 1; }
-  cp -r "$here/corpus/$name" "$work/$name"
   echo "== fuzz_$name for ${seconds}s"
   log="$work/$name.log"
-  if "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-       -artifact_prefix="$artifacts/$name-" "$work/$name" >"$log" 2>&1; then
+  if [ "$(cat "$work/$name.status")" = 0 ]; then
     grep -E '^(#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" | sed 's/^/   /'
     echo "   corpus: $(ls "$here/corpus/$name" | wc -l) seeds, $(ls "$work/$name" | wc -l) after the run"
   else
