@@ -1,0 +1,33 @@
+# Builds each probe of tests/layers and checks it builds, or fails with the
+# compiler naming the header it cannot have. cmake -DBUILD_DIR=... -DPROBES=name@@expect;... -P
+set(faults 0)
+foreach(probe ${PROBES})
+  string(REPLACE "@@" ";" probe "${probe}")
+  list(GET probe 0 name)
+  list(GET probe 1 expect)
+  # Compiled anew each time, never from ccache: a header put in a directory searched
+  # earlier is seen by neither make's dependencies nor ccache's direct mode.
+  file(GLOB_RECURSE objects ${BUILD_DIR}/tests/layers/CMakeFiles/${name}.dir/*.o)
+  if(objects)
+    file(REMOVE ${objects})
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env CCACHE_DISABLE=1 ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${name}
+    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(expect STREQUAL "builds")
+    if(NOT result EQUAL 0)
+      message(SEND_ERROR "${name} should build and does not:\n${output}")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  elseif(result EQUAL 0)
+    message(SEND_ERROR "${name} builds: a library reaches a header above it")
+    math(EXPR faults "${faults} + 1")
+  elseif(NOT output MATCHES "${expect}")
+    message(SEND_ERROR "${name} fails, but not with \"${expect}\":\n${output}")
+    math(EXPR faults "${faults} + 1")
+  else()
+    message(STATUS "${name}: refused as it should be")
+  endif()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "${faults} layering probes went wrong")
+endif()
