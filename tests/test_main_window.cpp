@@ -163,6 +163,31 @@ private slots:
         QCOMPARE(p.form()->settings().lastIssue, 2);
     }
 
+    // The leftover goes first, before any table is read: also when a table fails.
+    void leftoverGoesBeforeTheTablesAreRead_data()
+    {
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("AUTHOR") << "AUTHOR.DB" << true;
+        QTest::newRow("ARTICLE") << "ARTICLE.DB" << false;
+        QTest::newRow("KEYWORD") << "KEYWORD.DB" << false;
+    }
+
+    void leftoverGoesBeforeTheTablesAreRead()
+    {
+        QFETCH(QString, missing);
+        QFETCH(bool, starts);
+        FakeMessageBoxes boxes;
+        boxes.allowAny({BoxKind::Stop, BoxKind::Error});
+        Program p(smallCollection(), {}, true);
+        QVERIFY(QDir(p.dir.path()).mkpath("$$TEMP/SUB"));
+        QVERIFY(QFile::remove(p.dir.filePath(missing)));
+        p.start();
+        QCOMPARE(p.started.failed(), !starts);
+        QCOMPARE(boxes.count(), 1);
+        QVERIFY(!QFileInfo::exists(p.dir.filePath("$$TEMP")));
+    }
+
     // View and Source answer Alt+V and Alt+S only while the settings file shows them.
     void commandsAnswerTheirAccessKeysOnlyWhenShown_data()
     {
