@@ -90,6 +90,7 @@ ArticleTableFacts articleTableFactsOf(Connection& connection)
             schema.typeIssuePageIndex = schema.typeIssuePageIndex
                                         || leadsWith(index, {field::ArticleType, field::Issue, field::PageNumber});
         }
+        schema.read = true;
     } catch (const Error&) {
         // Nothing known: the statement runs as it stands, its rows kept as read. It reports the fault itself.
     }

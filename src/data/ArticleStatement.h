@@ -20,6 +20,7 @@ struct ArticleTableFacts {
     QString integerKey;              // empty without one
     bool issuePageIndex = false;     // an index leading with "Issue #", "Page Number"
     bool typeIssuePageIndex = false; // one leading with "Article Type", "Issue #", "Page Number"
+    bool read = false;               // false when the table could not be read: nothing known
 };
 ArticleTableFacts articleTableFactsOf(Connection& connection);
 

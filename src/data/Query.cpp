@@ -49,6 +49,7 @@ void Query::setDatabaseDir(const QString& dir)
     close();
     databaseDir_ = dir;
     connection_.reset();
+    facts_.reset();
 }
 
 void Query::addSql(const QString& line)
@@ -120,7 +121,10 @@ void Query::openStatement()
         result_ = std::make_unique<ResultSet>(connection_, run_);
         return;
     }
-    const ArticleTableFacts schema = articleTableFactsOf(*connection_);
+    // Read once a connection: its tables never change while it lives.
+    const ArticleTableFacts schema = facts_ ? *facts_ : articleTableFactsOf(*connection_);
+    if (schema.read)
+        facts_ = schema;
     run_ = runStatementOf(*query_, schema, wording_.blank);
     RunStatement run = run_;
     if (query_->readsKeywords()) {

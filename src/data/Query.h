@@ -120,6 +120,7 @@ private:
     RunStatement run_;
     Shortcuts shortcuts_;
     std::shared_ptr<Connection> connection_;
+    std::optional<ArticleTableFacts> facts_; // of connection_'s tables, which never change while it lives
     std::unique_ptr<ResultSet> result_;
     int current_ = -1;
     bool bof_ = true;
