@@ -53,7 +53,7 @@ QueryDialog::QueryDialog(const AuthorList& authors, const QString& databaseDir, 
         check->resize(std::max(check->width(), check->sizeHint().width()), check->height()); // the whole caption
     connectHandlers();
     setUpQueryDialogAccess(this);
-    guarded([&] { FormCreate(authors); });
+    guarded([&] { fillAuthorList(authors); });
 }
 
 // The worker threads are stopped or waited for before the controls go.
@@ -63,17 +63,17 @@ void QueryDialog::connectHandlers()
 {
     // toggled: the click handler runs for a user's click and for a tick set
     // from code, and only when the tick changes.
-    connectGuarded(typeCheck_, &QCheckBox::toggled, this, [this](bool) { CheckArticleTypeClick(); });
-    connectGuarded(issueCheck_, &QCheckBox::toggled, this, [this](bool) { CheckIssueNumberClick(); });
-    connectGuarded(authorCheck_, &QCheckBox::toggled, this, [this](bool) { CheckAuthorNameClick(); });
-    connectGuarded(keywordCheck_, &QCheckBox::toggled, this, [this](bool) { CheckKeywordClick(); });
-    connectGuarded(keySearchCheck_, &QCheckBox::toggled, this, [this](bool) { CheckKeySearchClick(); });
+    connectGuarded(typeCheck_, &QCheckBox::toggled, this, [this](bool) { typeCheckClicked(); });
+    connectGuarded(issueCheck_, &QCheckBox::toggled, this, [this](bool) { issueCheckClicked(); });
+    connectGuarded(authorCheck_, &QCheckBox::toggled, this, [this](bool) { authorCheckClicked(); });
+    connectGuarded(keywordCheck_, &QCheckBox::toggled, this, [this](bool) { keywordCheckClicked(); });
+    connectGuarded(keySearchCheck_, &QCheckBox::toggled, this, [this](bool) { keySearchCheckClicked(); });
     // Selections changed from code are made with the list's signals blocked.
-    connectGuarded(typeList_, &QComboBox::currentIndexChanged, this, [this](int) { ArticleTypeChange(); });
-    connectGuarded(authorBox_, &QComboBox::currentIndexChanged, this, [this](int) { AuthorNameChange(); });
-    connectGuarded(keywordList_, &QComboBox::currentIndexChanged, this, [this](int) { KeywordChange(); });
-    connectGuarded(issueNumberBox_, &NumberBox::changed, this, [this] { IssueNumberChange(); });
-    connectGuarded(keywordSearchEdit_, &QLineEdit::textChanged, this, [this](const QString&) { KeywordSearchChange(); });
+    connectGuarded(typeList_, &QComboBox::currentIndexChanged, this, [this](int) { typeChanged(); });
+    connectGuarded(authorBox_, &QComboBox::currentIndexChanged, this, [this](int) { authorChanged(); });
+    connectGuarded(keywordList_, &QComboBox::currentIndexChanged, this, [this](int) { keywordChanged(); });
+    connectGuarded(issueNumberBox_, &NumberBox::changed, this, [this] { issueNumberChanged(); });
+    connectGuarded(keywordSearchEdit_, &QLineEdit::textChanged, this, [this](const QString&) { keywordSearchChanged(); });
 
     connectGuarded(okButton_, &QPushButton::clicked, this, [this](bool) {
         composeStatement(okButton_);
@@ -112,7 +112,7 @@ void QueryDialog::setOuterHeight(int heightAt96Dpi)
     statementBox_->setVisible(heightAt96Dpi == EnlargedHeight);
 }
 
-void QueryDialog::FormCreate(const AuthorList& authors)
+void QueryDialog::fillAuthorList(const AuthorList& authors)
 {
     setOuterHeight(CollapsedHeight);
     // Ordered by the padded entry texts; each item shows the whole name and holds the id as its data.
@@ -127,7 +127,7 @@ void QueryDialog::setKeywords(const QStringList& keywords)
     keywordList_->setCurrentIndex(-1);
 }
 
-void QueryDialog::FormShow()
+void QueryDialog::readKeywordsOnce()
 {
     if (keywordList_->count() > 0)
         return;
@@ -160,7 +160,7 @@ void QueryDialog::showEvent(QShowEvent* event)
     setOuterHeight(heightAt96Dpi_);
     centreOnScreen(this);
     okButton_->setFocus();
-    guarded([this] { FormShow(); });
+    guarded([this] { readKeywordsOnce(); });
 }
 
 QueryCriteria QueryDialog::criteria() const
@@ -218,14 +218,14 @@ void QueryDialog::listCheckClicked(QCheckBox* check, QComboBox* list)
 
 void QueryDialog::listChanged(QCheckBox* check, QComboBox* list) { check->setChecked(list->currentIndex() >= 0); }
 
-void QueryDialog::CheckArticleTypeClick() { listCheckClicked(typeCheck_, typeList_); }
-void QueryDialog::ArticleTypeChange() { listChanged(typeCheck_, typeList_); }
-void QueryDialog::CheckAuthorNameClick() { listCheckClicked(authorCheck_, authorBox_); }
-void QueryDialog::AuthorNameChange() { listChanged(authorCheck_, authorBox_); }
-void QueryDialog::CheckKeywordClick() { listCheckClicked(keywordCheck_, keywordList_); }
-void QueryDialog::KeywordChange() { listChanged(keywordCheck_, keywordList_); }
+void QueryDialog::typeCheckClicked() { listCheckClicked(typeCheck_, typeList_); }
+void QueryDialog::typeChanged() { listChanged(typeCheck_, typeList_); }
+void QueryDialog::authorCheckClicked() { listCheckClicked(authorCheck_, authorBox_); }
+void QueryDialog::authorChanged() { listChanged(authorCheck_, authorBox_); }
+void QueryDialog::keywordCheckClicked() { listCheckClicked(keywordCheck_, keywordList_); }
+void QueryDialog::keywordChanged() { listChanged(keywordCheck_, keywordList_); }
 
-void QueryDialog::CheckIssueNumberClick()
+void QueryDialog::issueCheckClicked()
 {
     if (issueCheck_->isChecked()) {
         if (issueNumberBox_->value() == 0)
@@ -235,15 +235,15 @@ void QueryDialog::CheckIssueNumberClick()
     }
 }
 
-void QueryDialog::IssueNumberChange() { issueCheck_->setChecked(issueNumberBox_->value() > 0); }
+void QueryDialog::issueNumberChanged() { issueCheck_->setChecked(issueNumberBox_->value() > 0); }
 
-void QueryDialog::CheckKeySearchClick()
+void QueryDialog::keySearchCheckClicked()
 {
     if (!keySearchCheck_->isChecked())
         keywordSearchEdit_->clear();
 }
 
-void QueryDialog::KeywordSearchChange()
+void QueryDialog::keywordSearchChanged()
 {
     if (!keywordSearchEdit_->text().isEmpty())
         keySearchCheck_->setChecked(true);

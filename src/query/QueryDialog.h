@@ -45,23 +45,23 @@ public:
     void clearCriteria();
     QueryCriteria criteria() const;
 
-    void FormCreate(const AuthorList& authors);
-    void FormShow();
+    void fillAuthorList(const AuthorList& authors);
+    void readKeywordsOnce();
     // Composes the statement from the ticked criteria and shows it; `pressed` is
     // the OK button (the main window's query becomes active when it narrows) or
     // the SQL button (the dialog first grows to show the statement).
     void composeStatement(const QAbstractButton* pressed);
 
-    void CheckArticleTypeClick();
-    void ArticleTypeChange();
-    void CheckIssueNumberClick();
-    void IssueNumberChange();
-    void CheckAuthorNameClick();
-    void AuthorNameChange();
-    void CheckKeywordClick();
-    void KeywordChange();
-    void CheckKeySearchClick();
-    void KeywordSearchChange();
+    void typeCheckClicked();
+    void typeChanged();
+    void issueCheckClicked();
+    void issueNumberChanged();
+    void authorCheckClicked();
+    void authorChanged();
+    void keywordCheckClicked();
+    void keywordChanged();
+    void keySearchCheckClicked();
+    void keywordSearchChanged();
 
     static constexpr int HelpContext = 330;
 
