@@ -68,7 +68,7 @@ QVariant issueValue(const QString& issueText)
 
 ArticleTableFacts articleTableFactsOf(Connection& connection)
 {
-    ArticleTableFacts schema;
+    ArticleTableFacts facts;
     try {
         const QString name = connection.schemaOf(QStringLiteral("ARTICLE"));
         const QString context = QStringLiteral("Reading the key of table ARTICLE");
@@ -83,18 +83,18 @@ ArticleTableFacts articleTableFactsOf(Connection& connection)
                 integer = info.text(1).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
             }
             if (keys.size() == 1 && integer)
-                schema.integerKey = keys.front(); // the row id itself: unique, never NULL
+                facts.integerKey = keys.front(); // the row id itself: unique, never NULL
         }
         for (const QStringList& index : plainIndexes(connection, name)) {
-            schema.issuePageIndex = schema.issuePageIndex || leadsWith(index, {field::Issue, field::PageNumber});
-            schema.typeIssuePageIndex = schema.typeIssuePageIndex
+            facts.issuePageIndex = facts.issuePageIndex || leadsWith(index, {field::Issue, field::PageNumber});
+            facts.typeIssuePageIndex = facts.typeIssuePageIndex
                                         || leadsWith(index, {field::ArticleType, field::Issue, field::PageNumber});
         }
-        schema.read = true;
+        facts.read = true;
     } catch (const Error&) {
         // Nothing known: the statement runs as it stands, its rows kept as read. It reports the fault itself.
     }
-    return schema;
+    return facts;
 }
 
 void BoundValues::bindTo(Statement& statement) const
@@ -141,7 +141,7 @@ KeywordPattern keywordPatternOf(const QueryCriteria& c)
     return {escaped, QStringLiteral("\\")};
 }
 
-RunStatement runStatementOf(const ArticleQuery& query, const ArticleTableFacts& schema, const QString& blank)
+RunStatement runStatementOf(const ArticleQuery& query, const ArticleTableFacts& table, const QString& blank)
 {
     RunStatement run;
     const bool criteria = query.kind == ArticleQuery::Kind::Criteria;
@@ -177,14 +177,14 @@ RunStatement runStatementOf(const ArticleQuery& query, const ArticleTableFacts& 
 
     // The table's key last makes the order total; an index on issue and page ends in it anyway.
     run.orderBy = QStringList{field::Issue, field::PageNumber};
-    if (!schema.integerKey.isEmpty())
-        run.orderBy << schema.integerKey;
+    if (!table.integerKey.isEmpty())
+        run.orderBy << table.integerKey;
     QStringList order;
     for (const QString& name : run.orderBy)
         order << field::inTable(QStringLiteral("ARTICLE"), QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")));
     run.sql = run.body + blank + QStringLiteral("ORDER BY ") + order.join(QStringLiteral(", "));
-    run.totalOrder = !schema.integerKey.isEmpty();
-    run.streams = schema.issuePageIndex || (criteria && c.type && schema.typeIssuePageIndex);
+    run.totalOrder = !table.integerKey.isEmpty();
+    run.streams = table.issuePageIndex || (criteria && c.type && table.typeIssuePageIndex);
     run.oneTable = !keywords;
     return run;
 }

@@ -58,7 +58,7 @@ KeywordPattern keywordPatternOf(const QueryCriteria& criteria);
 
 // The statement for `query` (the whole list or criteria; Find's ids are read by
 // key). `blank` parts its clauses; tests reword it to show that nothing reads it.
-RunStatement runStatementOf(const ArticleQuery& query, const ArticleTableFacts& schema,
+RunStatement runStatementOf(const ArticleQuery& query, const ArticleTableFacts& table,
                             const QString& blank = QStringLiteral("\n"));
 // A statement given as text, of which nothing is known: its rows are kept as they come.
 RunStatement runStatementOfText(const QString& sql);

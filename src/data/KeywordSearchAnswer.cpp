@@ -37,12 +37,12 @@ std::optional<std::vector<qint64>> narrowed(Connection& connection, std::vector<
 } // namespace
 
 std::optional<KnownRows> knownKeywordRows(Connection& connection, const QueryCriteria& criteria,
-                                          const ArticleTableFacts& schema)
+                                          const ArticleTableFacts& table)
 {
     // The postings list each keyword's articles by issue, page and id: the statement's
     // order when the id is the key that ends it.
     if (!(criteria.keyword || criteria.search) || criteria.author
-        || schema.integerKey.compare(field::ArticleId, Qt::CaseInsensitive) != 0)
+        || table.integerKey.compare(field::ArticleId, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     try {
         connection.attachTable(QStringLiteral("ARTICLE"));

@@ -15,6 +15,6 @@ struct ArticleTableFacts;
 // Nothing when the criteria are of another kind or the postings cannot be used;
 // the statement itself is then run.
 std::optional<KnownRows> knownKeywordRows(Connection& connection, const QueryCriteria& criteria,
-                                          const ArticleTableFacts& schema);
+                                          const ArticleTableFacts& table);
 
 } // namespace vantry

@@ -122,14 +122,14 @@ void Query::openStatement()
         return;
     }
     // Read once a connection: its tables never change while it lives.
-    const ArticleTableFacts schema = facts_ ? *facts_ : articleTableFactsOf(*connection_);
-    if (schema.read)
-        facts_ = schema;
-    run_ = runStatementOf(*query_, schema, wording_.blank);
+    const ArticleTableFacts table = facts_ ? *facts_ : articleTableFactsOf(*connection_);
+    if (table.read)
+        facts_ = table;
+    run_ = runStatementOf(*query_, table, wording_.blank);
     RunStatement run = run_;
     if (query_->readsKeywords()) {
         // Answered from the collection's keyword postings when they can be.
-        if (auto known = knownKeywordRows(*connection_, query_->criteria, schema)) {
+        if (auto known = knownKeywordRows(*connection_, query_->criteria, table)) {
             shortcuts_.keywordPostings = true;
             result_ = std::make_unique<ResultSet>(connection_, run.sql, std::move(*known));
             return;

@@ -24,7 +24,8 @@ struct ListSource {
     std::optional<ArticleQuery> query;
 
     ListSource() = default;
-    ListSource(const QStringList& lines); // NOLINT: a statement's lines stand for themselves
+    // A statement given as text, run as it stands (implicit, as the lines are the list).
+    ListSource(const QStringList& lines); // NOLINT(google-explicit-constructor)
     static ListSource of(const Query& articles);
     // The list of `query` as the main window's query would run it on `connection`.
     static ListSource of(Connection& connection, const ArticleQuery& query);
