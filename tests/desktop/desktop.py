@@ -195,8 +195,12 @@ class DesktopTest(unittest.TestCase):
         session().use_screen(self.screen_size)
         self.addCleanup(session().use_screen, DEFAULT_SCREEN)
         env = dict(self.environment())
-        # The program's cache of side tables, of this scenario alone.
+        # The program's cache of side tables and its last collection, of this
+        # scenario alone: never the machine's own.
         env.setdefault("XDG_CACHE_HOME", os.path.join(self.out_dir, "cache"))
+        env.setdefault("XDG_CONFIG_HOME", os.path.join(self.out_dir, "config"))
+        for key in ("XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
+            os.makedirs(env[key], exist_ok=True)  # there from the start: a scenario lists out_dir
         if self.scale_factor is not None:
             env.setdefault("QT_SCALE_FACTOR", str(self.scale_factor))
         self.program = Program(self.collection_directory(), self.out_dir, self.arguments, env)
