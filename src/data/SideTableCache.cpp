@@ -1,4 +1,5 @@
 #include "data/SideTableCache.h"
+#include "data/SideTableStamp.h"
 #include "data/ArticleRankTable.h"
 #include "data/ArticleCountTable.h"
 #include "data/Connection.h"
@@ -358,12 +359,7 @@ QString cachedSideTables(Connection& connection)
                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(file).absoluteFilePath(), "/"))));
             attach.step(context);
         }
-        Statement stamp = connection.tryPrepare(
-            QStringLiteral("SELECT \"Collection\" FROM %1.\"%2\"").arg(schema, QLatin1String(kSideTableCacheStampTable)).toUtf8());
-        const bool ours = !stamp.isNull() && stamp.step(context) && stamp.type(0) == Statement::Type::Text
-                          && stamp.text(0) == identity && !stamp.step(context);
-        stamp.finalize();
-        if (ours)
+        if (heldStamp(connection, schema, kSideTableCacheStampTable, {{QStringLiteral("Collection"), identity, true}}, context))
             return schema;
     } catch (const Error&) {
         // A damaged file is written again.
