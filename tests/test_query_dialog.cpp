@@ -50,6 +50,7 @@ private slots:
     void clearCriteriaUnticksEverything();
 
     void sqlButtonGrowsAndLeavesQueryActive();
+    void buttonsToldApartByThemselvesNotTheirCaptions();
     void okComposesSetsQueryActiveAndCloses();
     void enterInTheNumberBoxPressesOk();
     void cancelClosesWithoutComposing();
@@ -373,6 +374,26 @@ void TestQueryDialog::sqlButtonGrowsAndLeavesQueryActive()
     QVERIFY(child<QPlainTextEdit>("Memo1")->isVisible());
     QCOMPARE(child<QPlainTextEdit>("Memo1")->toPlainText().split(QLatin1Char('\n')), dlg->statementLines());
     QVERIFY(dlg->statementLines().join(QLatin1Char(' ')).contains(QLatin1String("Article Type")));
+}
+
+// A caption is text for the reader (a translation may change it): the SQL button
+// grows the dialog whatever it reads, and OK never does, even captioned "&SQL".
+void TestQueryDialog::buttonsToldApartByThemselvesNotTheirCaptions()
+{
+    child<QPushButton>("HelpBtn")->setText(QStringLiteral("&Statement"));
+    child<QPushButton>("OKBtn")->setText(QStringLiteral("&SQL"));
+    child<QCheckBox>("CheckArticleType")->setChecked(true);
+    QTimer::singleShot(0, this, [this] {
+        QTRY_VERIFY(dlg->isVisible());
+        QTest::mouseClick(child<QPushButton>("OKBtn"), Qt::LeftButton);
+    });
+    QCOMPARE(dlg->exec(), int(QDialog::Accepted));
+    QVERIFY(dlg->statementNarrows());
+    showDialog();
+    QVERIFY(!child<QPlainTextEdit>("Memo1")->isVisible());
+    QTest::mouseClick(child<QPushButton>("HelpBtn"), Qt::LeftButton);
+    QCOMPARE(dlg->frameGeometry().height(), dpi() * 385 / 96);
+    QVERIFY(child<QPlainTextEdit>("Memo1")->isVisible());
 }
 
 void TestQueryDialog::okComposesSetsQueryActiveAndCloses()
