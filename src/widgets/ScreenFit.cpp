@@ -61,6 +61,11 @@ void fitInsideScreen(QWidget* window)
 
 namespace {
 
+// Fits the window where the program put it, never where the window manager
+// was heard to have it: while it frames a window, the manager reparents it
+// into a frame that is still at the screen's corner, and the position read
+// then is stale by the time a fit runs. A move sent from it would override
+// the manager's placement for good.
 class ScreenKeeper final : public QObject {
 public:
     explicit ScreenKeeper(QWidget* window) : QObject(window) { window->installEventFilter(this); }
@@ -76,11 +81,19 @@ protected:
             // manager's own first configure and be undone by it.
             framed_ = false;
             fitInsideScreen(window);
+            placed_ = window->geometry();
             fitLater(window);
             break;
-        case QEvent::Resize: fitLater(window); break;
+        case QEvent::Resize:
+            if (!event->spontaneous()) {
+                placed_ = window->geometry();
+                fitLater(window);
+            }
+            break;
         case QEvent::Move:
         case QEvent::Paint:
+            if (event->type() == QEvent::Move && !event->spontaneous())
+                placed_ = window->geometry();
             // The window manager's frame arrives after the window is shown,
             // with a move when it shifts the window, else before its first paint.
             if (!framed_ && !frameOf(window).isNull()) {
@@ -96,13 +109,29 @@ protected:
 private:
     void fitLater(QWidget* window)
     {
-        QTimer::singleShot(0, this, [w = QPointer<QWidget>(window)] {
+        QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(window)] {
             if (w)
-                fitInsideScreen(w);
+                fitPlaced(w);
         });
     }
 
+    // The placement the program asked for, with the frame as now known.
+    void fitPlaced(QWidget* window)
+    {
+        const QScreen* screen = window->screen();
+        if (!screen || !window->isVisible() || window->isMaximized() || window->isFullScreen())
+            return;
+        const QMargins margins = expectedFrame(window);
+        const QRect frame = placed_.marginsAdded(margins);
+        const QRect fitted = fittedInside(frame, screen->availableGeometry());
+        if (fitted == frame)
+            return;
+        const QRect client = fitted.marginsRemoved(margins);
+        window->setGeometry(QRect(client.topLeft(), client.size().expandedTo(window->minimumSize())));
+    }
+
     bool framed_ = false;
+    QRect placed_;
 };
 
 } // namespace
